@@ -1,0 +1,68 @@
+// The records that hold a decoded program.
+//
+// A program decodes into a module chain: the seven analog-section modules,
+// then the algorithm's modules in dump order, the master mix "MMix" last.
+// Each module holds its parameters in catalog order, and every parameter
+// keeps its parsed catalog definition, where its value lies in the dump, and
+// its finished display text.  Positions are byte offsets from the first byte
+// of the program dump message.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tev {
+
+// One parameter definition of the catalog: "title,type,MIDIval,tiedInfo,wordSize".
+struct ParamInfo {
+  std::string title;  // empty for a placeholder, which the listing leaves out
+  std::string type;   // the value-type name that selects the rendering rule
+  int MIDIval = 0;    // a reference value; nothing reads it
+  int tiedInfo = 0;   // words from this value to the value that selects its row
+  int wordSize = 0;   // MIDI words the value takes in the dump (1 or 2)
+};
+
+// Splits one definition at commas, assigning fields by position; numbers are
+// read like atol (optional sign, empty gives 0), missing trailing fields stay
+// empty or 0.
+ParamInfo parseParamInfo(std::string_view paramData);
+
+// One controller assignment of the program.
+struct CC {
+  int param = 0;    // number of the parameter it moves
+  int cc_link = 0;  // control source
+  long max = 0;     // position of the 4-byte upper bound
+  long min = 0;     // position of the 4-byte lower bound
+  std::string tevmax;  // bounds as text, in the moved parameter's units
+  std::string tevmin;
+};
+
+struct LLparam {
+  long sysexData = 0;      // position of the value's first byte
+  std::string TEVoutput;   // value, controller text and slot markers
+  int number = 0;          // index of its first word among all parameter words
+  CC* cc = nullptr;        // its controller assignment, owned by the program
+  ParamInfo info;
+};
+
+struct LLmod {
+  int moduleNumber = 0;            // catalog number; negative in the analog section
+  const char* moduleName = "";     // short name, points into the catalog
+  const char* longName = "";       // long name, points into the catalog
+  int MIDIwords = 0;               // words the module's block takes in the dump
+  int inMtraxII = 0;               // 1 when counted on the second DSP chip
+  long sysexData = 0;              // position of the module's block
+  std::string tevOutput;           // display name, set by the listing writer
+  std::vector<LLparam> param;      // parameters in catalog order
+};
+
+using ModuleChain = std::vector<LLmod>;
+
+// A decoded program: its controller list (in dump order) and module chain.
+struct Program {
+  std::vector<CC> controllers;
+  ModuleChain modules;
+};
+
+}  // namespace tev

@@ -1,0 +1,53 @@
+// MIDI words, the bounded view of a dump buffer, and fixed-width fields.
+//
+// Every data byte of a System Exclusive message has its top bit clear, so the
+// QMX-7400 sends an 8-bit value as a MIDI word: two bytes, bit 0 of the first
+// being bit 7 of the value and the low 7 bits of the second bits 0 to 6.  A
+// 16-bit value is a MIDI double word: two MIDI words, high byte first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tev {
+
+// A read-only view of bytes read from a file.  Positions are byte offsets;
+// any position outside the data read (negative, or at or beyond the count)
+// reads as 0, so no decoding step can ever leave the buffer.
+class Bytes {
+ public:
+  Bytes() = default;
+  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  uint8_t at(long pos) const {
+    return (pos >= 0 && static_cast<size_t>(pos) < size_) ? data_[pos] : 0;
+  }
+  size_t size() const { return size_; }
+  const uint8_t* data() const { return data_; }
+  // The view from `offset` on (empty when offset is past the end).
+  Bytes from(size_t offset) const {
+    return offset >= size_ ? Bytes(data_ + size_, 0) : Bytes(data_ + offset, size_ - offset);
+  }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The 8-bit value of the MIDI word at `pos` (0 to 255).
+inline unsigned midi2Word(const Bytes& b, long pos) {
+  return ((b.at(pos) & 1u) << 7) | (b.at(pos + 1) & 0x7Fu);
+}
+
+// The 16-bit value of the MIDI double word at `pos` (0 to 65535).
+inline unsigned long midi2DWord(const Bytes& b, long pos) {
+  return midi2Word(b, pos) * 256ul + midi2Word(b, pos + 2);
+}
+
+// `s` cut or filled with blanks to exactly `len` characters, left-aligned;
+// the empty string for a negative width.
+std::string padded(std::string_view s, int len);
+
+}  // namespace tev

@@ -1,0 +1,97 @@
+// In-process runs, temporary directories and file helpers for the tests.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dump_builder.h"
+#include "run.h"
+#include "sink.h"
+
+namespace tevtest {
+
+struct RunResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs the converter in-process with argv[0] = "tev".
+inline RunResult runTev(std::vector<std::string> args) {
+  args.insert(args.begin(), "tev");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  tev::Sink out, err;
+  RunResult r;
+  r.status = tev::run(static_cast<int>(args.size()), argv.data(), out, err);
+  r.out = out.text();
+  r.err = err.text();
+  return r;
+}
+
+// A fresh directory that is the current directory for the test's lifetime,
+// so "tev.dat", "author.dat" and "U<n>.atx" never leak between tests.
+class TempDir {
+ public:
+  TempDir() {
+    old_ = std::filesystem::current_path();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tevtestXXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    char* made = mkdtemp(buf.data());
+    if (!made) std::abort();
+    path_ = made;
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path path_;
+};
+
+inline void writeFile(const std::string& path, const ByteVec& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void writeText(const std::string& path, const std::string& s) {
+  std::ofstream f(path, std::ios::binary);
+  f << s;
+}
+
+inline std::string readText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command and returns its standard output.
+inline std::string shellOutput(const std::string& cmd, int* status = nullptr) {
+  std::string result;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return result;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) result.append(buf, n);
+  int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return result;
+}
+
+}  // namespace tevtest

@@ -85,6 +85,18 @@ struct DumpBuilder {
   }
 };
 
+// Raw values of the seven analog-section modules that every program holds:
+// Comp on at 4:1, Dist off, EQ flat, MVol 0 dB, FxL off, NGt on, MMix 50:W.
+inline std::vector<int> analogWords() {
+  return {1, 3, 2, 1,                     // Comp
+          0, 1, 0, 13, 13,                // Dist
+          6, 6, 6, 6, 6, 6, 6,            // EQ
+          16, 0,                          // MVol
+          0,                              // FxL
+          1, 30, 6, 25, 0, 36, 20, 10,    // NGt
+          50};                            // MMix
+}
+
 // One record of an algorithm link table: a module (or 0x7F for a routing
 // node), its input links (source node, source output) and its output count.
 struct LinkRecord {

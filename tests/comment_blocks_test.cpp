@@ -1,0 +1,354 @@
+#include "comment_blocks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "test_support.h"
+
+namespace tev {
+namespace {
+
+using tevtest::TempDir;
+using tevtest::writeText;
+
+const std::string kSep = std::string("#") + std::string(60, '=') + "\n";
+
+// Sets TZ for one test and puts the old value back afterwards.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+void setMtime(const std::string& path, time_t when) {
+  struct utimbuf t;
+  t.actime = when;
+  t.modtime = when;
+  ASSERT_EQ(utime(path.c_str(), &t), 0);
+}
+
+constexpr time_t k2003Jan05Noon = 1041768000;  // 2003-01-05 12:00:00 UTC
+
+struct Capture {
+  Sink out, err;
+  Run run{out, err};
+};
+
+TEST(ShortenedFileName, RemovesOnlyTheLastComponentsExtension) {
+  struct Case {
+    const char* in;
+    const char* expected;
+  } cases[] = {
+      {"LEAD.SYX", "LEAD"},
+      {"songs/prog.syx", "songs/prog"},
+      {"a.b.syx", "a.b"},
+      {"prog", "prog"},
+      {"prog.", "prog"},
+      {"../dumps/lead", "../dumps/lead"},
+      {"..\\dumps\\lead", "..\\dumps\\lead"},
+      {"my.dir/prog", "my.dir/prog"},
+      {"my.dir\\prog.syx", "my.dir\\prog"},
+      {".hidden", ".hidden"},
+      {"dir/.hidden", "dir/.hidden"},
+      {"dir\\.hidden.syx", "dir\\.hidden"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(getShortenedFileName(c.in), c.expected) << c.in;
+}
+
+TEST(SingleLineFromFile, FirstLineTrimmedOfControlBytesAndBlanksOnly) {
+  TempDir dir;
+  struct Case {
+    std::string content;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"  Jane Doe \t\r\nsecond line\n", "Jane Doe"},
+      {"no newline", "no newline"},
+      {"\n", ""},
+      {" \t \nsecond\n", ""},
+      {"", std::nullopt},
+      // Accented letters of an 8-bit character set are part of the name.
+      {"\xC9lo\xEFse Ren\xE9\n", "\xC9lo\xEFse Ren\xE9"},
+      {" \x01\x1F\xA0x\x7F\x80 \x02\n", "\xA0x\x7F\x80"},
+      {std::string(250, 'a') + "\n", std::string(199, 'a')},
+      {"  " + std::string(197, 'b') + "cd\n", std::string(197, 'b')},
+  };
+  for (const Case& c : cases) {
+    writeText("side.aut", c.content);
+    EXPECT_EQ(getSingleLineFromFile("side.aut"), c.expected) << c.content;
+  }
+}
+
+TEST(SingleLineFromFile, NothingForEmptyNameMissingFileOrDirectory) {
+  TempDir dir;
+  std::filesystem::create_directory("adir");
+  EXPECT_EQ(getSingleLineFromFile(""), std::nullopt);
+  EXPECT_EQ(getSingleLineFromFile("missing.dat"), std::nullopt);
+  EXPECT_EQ(getSingleLineFromFile("adir"), std::nullopt);
+}
+
+TEST(SingleLineFromOneOfTwoFiles, FirstFileWinsUnlessItYieldsNoLine) {
+  TempDir dir;
+  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), std::nullopt);
+  writeText("author.dat", "Fallback Author\n");
+  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "Fallback Author");
+  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", nullptr), std::nullopt);
+  writeText("LEAD.aut", "Own Author\n");
+  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "Own Author");
+  // A blank first line is still a line: the author is empty.
+  writeText("LEAD.aut", "   \n");
+  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "");
+  // A file with no line at all yields nothing, so the fall-back is read.
+  writeText("LEAD.aut", "");
+  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "Fallback Author");
+}
+
+TEST(CommentedDataFromFile, PrintsPiecesOfAtMost59Characters) {
+  TempDir dir;
+  const std::string s59(59, 'x');
+  const std::string s70 = std::string(59, 'y') + std::string(11, 'z');
+  struct Case {
+    std::string content;
+    std::string body;
+  } cases[] = {
+      {"one\ntwo\n", "#       one\n#       two\n"},
+      {"last line without end", "#       last line without end\n"},
+      {s70 + "\n", "#       " + std::string(59, 'y') + "\n#       " + std::string(11, 'z') + "\n"},
+      {s59 + "\n", "#       " + s59 + "\n#       \n"},
+      {s59, "#       " + s59 + "\n"},
+      {"\n\n", "#       \n#       \n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    writeText("prog.txt", c.content);
+    Sink out;
+    EXPECT_EQ(printCommentedDataFromFile(out, "prog.txt", "   Description:"), 1);
+    EXPECT_EQ(out.text(), "#   Description:\n#\n" + c.body) << c.content;
+  }
+}
+
+TEST(CommentedDataFromFile, NothingPrintedWithoutAFile) {
+  TempDir dir;
+  std::filesystem::create_directory("adir");
+  Sink out;
+  EXPECT_EQ(printCommentedDataFromFile(out, "", "   Notes:"), 0);
+  EXPECT_EQ(printCommentedDataFromFile(out, "missing.rig", "   Notes:"), 0);
+  EXPECT_EQ(printCommentedDataFromFile(out, "adir", "   Notes:"), 0);
+  EXPECT_EQ(out.text(), "");
+}
+
+TEST(CommentedDataFromOneOfTwoFile, FallBackOnlyWhenTheFirstCannotBeOpened) {
+  TempDir dir;
+  {
+    Sink out;
+    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", "rig.dat", "   Notes:"), 0);
+    EXPECT_EQ(out.text(), "");
+  }
+  writeText("rig.dat", "shared rig\n");
+  {
+    Sink out;
+    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", "rig.dat", "   Notes:"), 1);
+    EXPECT_EQ(out.text(), "#   Notes:\n#\n#       shared rig\n");
+  }
+  {
+    Sink out;
+    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", nullptr, "   Notes:"), 0);
+    EXPECT_EQ(out.text(), "");
+  }
+  // An existing empty file is printed (title only) and the fall-back is not.
+  writeText("prog.rig", "");
+  {
+    Sink out;
+    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", "rig.dat", "   Notes:"), 1);
+    EXPECT_EQ(out.text(), "#   Notes:\n#\n");
+  }
+  // The footer's title starts with a line end.
+  writeText("prog.use", "Hold the pedal.\n");
+  {
+    Sink out;
+    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "use", nullptr, "\n#   Usage:"), 1);
+    EXPECT_EQ(out.text(), "#\n#   Usage:\n#\n#       Hold the pedal.\n");
+  }
+}
+
+TEST(DateStringFromFile, LocalMonthDayAndFullYear) {
+  TempDir dir;
+  writeText("prog.syx", "x");
+  setMtime("prog.syx", k2003Jan05Noon);
+  {
+    ScopedTimeZone tz("UTC");
+    EXPECT_EQ(dateStringFromFile("prog.syx"), "1/5/2003");
+  }
+  {
+    // Local time decides the day: 2003-01-05 12:00 UTC is already the 6th
+    // east of UTC+12.
+    ScopedTimeZone tz("XYZ-13");
+    EXPECT_EQ(dateStringFromFile("prog.syx"), "1/6/2003");
+  }
+  {
+    ScopedTimeZone tz("UTC");
+    setMtime("prog.syx", 946684799);  // 1999-12-31 23:59:59 UTC
+    EXPECT_EQ(dateStringFromFile("prog.syx"), "12/31/1999");
+  }
+  EXPECT_EQ(dateStringFromFile("missing.syx"), "");
+}
+
+TEST(TEVheader, BoxWithAllSideFiles) {
+  TempDir dir;
+  ScopedTimeZone tz("UTC");
+  std::filesystem::create_directory("songs");
+  writeText("songs/prog.syx", "x");
+  setMtime("songs/prog.syx", k2003Jan05Noon);
+  writeText("songs/prog.aut", " J. Smith \n");
+  writeText("author.dat", "Someone Else\n");
+  writeText("songs/prog.txt", "A warm lead.\nSecond line");
+  writeText("rig.dat", "Guitar into input 1.\n");
+
+  Capture c;
+  doTEVheader(c.run, "songs/prog.syx", "Lead Patch", "Alg", "QK1/QK2");
+  EXPECT_EQ(c.out.text(), kSep + kSep +
+                              "#\n"
+                              "#   +--------------------+\n"
+                              "#   |Lead Patch          |\n"
+                              "#   |Alg                 |\n"
+                              "#   |                    |\n"
+                              "#   |QK1/QK2             |\n"
+                              "#   +--------------------+\n"
+                              "#\n"
+                              "#   Author:        J. Smith\n"
+                              "#   Date Created:  1/5/2003\n"
+                              "#\n"
+                              "#   Description:\n"
+                              "#\n"
+                              "#       A warm lead.\n"
+                              "#       Second line\n"
+                              "#\n"
+                              "#   Notes:\n"
+                              "#\n"
+                              "#       Guitar into input 1.\n"
+                              "#\n" +
+                              kSep + kSep);
+  EXPECT_EQ(c.err.text(), "");
+}
+
+TEST(TEVheader, ProgramLineWithoutSideFiles) {
+  TempDir dir;
+  ScopedTimeZone tz("UTC");
+  writeText("LEAD.SYX", "x");
+  setMtime("LEAD.SYX", k2003Jan05Noon);
+
+  Capture c;
+  c.run.opt.doScreenDump = 0;
+  doTEVheader(c.run, "LEAD.SYX", "Lead Patch", "Alg", "QK");
+  EXPECT_EQ(c.out.text(), kSep + kSep +
+                              "#\n"
+                              "#   Program:       Lead Patch\n"
+                              "#   Date Created:  1/5/2003\n"
+                              "#\n" +
+                              kSep + kSep);
+}
+
+TEST(TEVheader, SideFilesFollowTheLastPathComponent) {
+  TempDir dir;
+  std::filesystem::create_directories("my.dir");
+  std::filesystem::create_directories("sub");
+  std::filesystem::create_directories("dumps");
+  writeText("my.dir/prog", "x");
+  writeText("my.dir/prog.aut", "Right Author\n");
+  writeText("my.aut", "Wrong Author\n");
+  writeText("dumps/lead", "x");
+  writeText("dumps/lead.aut", "Lead Author\n");
+  writeText("sub/..aut", "Wrong Author\n");
+
+  struct Case {
+    const char* fileName;
+    const char* author;
+  } cases[] = {
+      {"my.dir/prog", "#   Author:        Right Author\n"},
+      {"sub/../dumps/lead", "#   Author:        Lead Author\n"},
+  };
+  for (const Case& k : cases) {
+    Capture c;
+    doTEVheader(c.run, k.fileName, "P", "A", "Q");
+    EXPECT_NE(c.out.text().find(k.author), std::string::npos) << c.out.text();
+    EXPECT_EQ(c.out.text().find("Wrong"), std::string::npos) << c.out.text();
+  }
+}
+
+TEST(TEVheader, SideFileTextIsEscapedInsideAPage) {
+  TempDir dir;
+  writeText("prog.syx", "x");
+  writeText("prog.aut", "Tom & Jerry\n");
+  writeText("prog.rig", "<b>amp</b>\n");
+  Capture c;
+  c.out.setHtmlEscape(true);
+  doTEVheader(c.run, "prog.syx", "A<B", "Alg", "QK");
+  const std::string& t = c.out.text();
+  EXPECT_NE(t.find("#   |A&lt;B                 |\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("#   Author:        Tom &amp; Jerry\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("#       &lt;b&gt;amp&lt;/b&gt;\n"), std::string::npos) << t;
+}
+
+TEST(TEVheader, FooterCarriesTheUsageNotesOfTheDumpsBaseName) {
+  TempDir dir;
+  std::filesystem::create_directory("songs");
+  // Not a program dump: the run stops after its error line, but the footer
+  // still follows.
+  writeText("songs/prog.syx", "not a dump at all");
+  writeText("songs/prog.use", "Pedal to taste.\n");
+  writeText("prog.use", "Wrong notes\n");
+  tevtest::RunResult r = tevtest::runTev({"songs/prog.syx"});
+  const std::string expectedTail = "# END OF PROGRAM\n" + kSep + "#\n#   Usage:\n#\n" +
+                                   "#       Pedal to taste.\n#\n" + kSep + "# Produced by";
+  EXPECT_NE(r.out.find(expectedTail), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Wrong"), std::string::npos) << r.out;
+
+  r = tevtest::runTev({"-n", "songs/prog.syx"});
+  EXPECT_EQ(r.out.find("Usage"), std::string::npos) << r.out;
+}
+
+TEST(TEVheader, WholeRunPutsTheHeaderBeforeTheHeaderLines) {
+  TempDir dir;
+  ScopedTimeZone tz("UTC");
+  tevtest::DumpBuilder b;
+  b.programName = tevtest::text("Big Lead");
+  b.numberOfParameters = 255;  // leaves room for every module of F2
+  tevtest::writeFile("LEAD.SYX", b.build());
+  setMtime("LEAD.SYX", k2003Jan05Noon);
+  writeText("LEAD.aut", "Jo\n");
+
+  tevtest::RunResult r = tevtest::runTev({"-p", "LEAD.SYX"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind(kSep + kSep + "#\n#   Program:       Big Lead\n#   Author:        Jo\n" +
+                            "#   Date Created:  1/5/2003\n#\n" + kSep + kSep + "QMX-7400 ",
+                        0),
+            0u)
+      << r.out;
+
+  r = tevtest::runTev({"-n", "LEAD.SYX"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("QMX-7400 ", 0), 0u) << r.out;
+}
+
+}  // namespace
+}  // namespace tev

@@ -1,0 +1,192 @@
+// The command line, the run sequence, rejection of foreign files and the CGI
+// page frame, run in-process through the output sink.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+using tevtest::DumpBuilder;
+using tevtest::runTev;
+using tevtest::TempDir;
+using tevtest::writeFile;
+using tevtest::writeText;
+
+constexpr const char* kRejected = "# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file \n";
+constexpr const char* kPrologue =
+    "Content-type: text/html\n\n<html>\n<head>\n<title>TEV Output</title>\n</head>\n<body>\n<pre>\n";
+constexpr const char* kEpilogue = "\n</pre>\n</body>\n</html>\n";
+
+// A program on F29, which holds only the analog section.
+DumpBuilder analogOnly() {
+  DumpBuilder d;
+  d.algorithm = 92;
+  d.words = tevtest::analogWords();
+  return d;
+}
+
+TEST(CommandLine, NoDumpFileNamedPrintsUsage) {
+  TempDir dir;
+  for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"-v", "-n"}}) {
+    auto r = runTev(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tev: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n");
+    EXPECT_EQ(r.out.rfind("Usage: tev <options> <program dump sysex file> <algorithm link file>\n\n", 0), 0u);
+    EXPECT_NE(r.out.find("   \"tev myprog.syx >myprog.tev\"\n\n"), std::string::npos);
+    EXPECT_NE(r.out.find("     -a = (A)lgorithm text file produced during processing.\n\n"
+                         "See read.me! file distributed with this program for more help.\n\n"
+                         "TEV 1.01, QMX-7400 program dump converter.\n\n"),
+              std::string::npos);
+  }
+}
+
+TEST(CommandLine, UnopenableDumpFile) {
+  TempDir dir;
+  std::filesystem::create_directory("adir");
+  for (const char* name : {"missing.syx", "adir"}) {
+    auto r = runTev({"-c", name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "") << "not even the page prologue";
+    EXPECT_EQ(r.err, std::string("tev: ERROR: cannot open input file ") + name + ".\n");
+  }
+}
+
+TEST(CommandLine, OptionSpellingsAndDefaultsFileAgree) {
+  TempDir dir;
+  writeFile("p.syx", analogOnly().build());
+  const std::string expected = runTev({"-v", "-n", "p.syx"}).out;
+  ASSERT_NE(expected.find("### Compressor"), std::string::npos);  // verbose
+  EXPECT_EQ(expected.find("END OF PROGRAM"), std::string::npos);   // no footer
+
+  EXPECT_EQ(runTev({"-VN", "p.syx"}).out, expected);
+  EXPECT_EQ(runTev({"-x1", "-", "-vn", "p.syx", "third", "fourth"}).out, expected);
+  for (const char* line : {"nv", "-v -n", "V N\n", "  vn  \n"}) {
+    writeText("tev.dat", line);
+    EXPECT_EQ(runTev({"p.syx"}).out, expected) << line;
+  }
+  // Letters only ever switch options on: the defaults file cannot be undone.
+  writeText("tev.dat", "v");
+  EXPECT_NE(runTev({"-n", "p.syx"}).out.find("### Compressor"), std::string::npos);
+}
+
+TEST(CommandLine, HelpAndVersionAnswerBeforeAnythingElse) {
+  TempDir dir;
+  writeText("tev.dat", "c");
+  auto help = runTev({"--help", "nothing.syx"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: tev <options>", 0), 0u);
+  auto version = runTev({"-v", "--version", "--help"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "TEV 1.01\n");
+  // Any other spelling is an option group as always.
+  auto group = runTev({"---help"});
+  EXPECT_EQ(group.status, 1);
+}
+
+TEST(Rejection, FilesThatAreNotProgramDumps) {
+  TempDir dir;
+  DumpBuilder wrongIds = analogOnly();
+  wrongIds.id5 = 0x42;
+  wrongIds.id6 = 0x41;
+  const std::vector<tevtest::ByteVec> files = {
+      {}, {0xF0}, {0xF0, 0, 0, 0, 0, 0x41}, wrongIds.build()};
+  for (const auto& bytes : files) {
+    writeFile("x.syx", bytes);
+    auto plain = runTev({"-n", "x.syx"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out, kRejected);
+    auto cgi = runTev({"-nc", "x.syx"});
+    EXPECT_EQ(cgi.out, std::string(kPrologue) + kRejected + kEpilogue);
+    auto full = runTev({"x.syx"});
+    EXPECT_EQ(full.out.rfind(kRejected, 0), 0u);
+    EXPECT_NE(full.out.find("# END OF PROGRAM\n"), std::string::npos);
+  }
+}
+
+TEST(Rejection, IdentityBytesOnlyDecodeWithZeros) {
+  TempDir dir;
+  // Seven bytes pass the identity test; everything beyond reads as 0, so the
+  // algorithm is U1 and, without a link file, its structure is unknown.
+  writeFile("short.syx", {0xF0, 0, 0, 0, 0, 0x41, 0x42});
+  auto r = runTev({"short.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "# ERROR: Cannot determine algorithm structure. \n");
+}
+
+TEST(RunSequence, LeadingMessageIsSkipped) {
+  TempDir dir;
+  DumpBuilder d = analogOnly();
+  writeFile("plain.syx", d.build());
+  d.leadingMessage = true;
+  writeFile("lead.syx", d.build());
+  auto a = runTev({"-n", "plain.syx"});
+  auto b = runTev({"-n", "lead.syx"});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+}
+
+TEST(RunSequence, WholeListingOfTheAnalogSection) {
+  TempDir dir;
+  DumpBuilder d = analogOnly();
+  d.programName = tevtest::text("Clean Lead");
+  writeFile("p.syx", d.build());
+  auto r = runTev({"-n", "p.syx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "QMX-7400                      #  Device ID\n"
+            "2.00.00                       #  Software Version \n"
+            "Clean Lead                    #  Program Name\n"
+            "F29                           #  Algorithm\n"
+            "\n"
+            "Comp (On, 4:1, -40dB, 0 dB)\n"
+            "Dist (Bypass)\n"
+            "EQ   (0dB, 0dB, 0dB, 0dB, 0dB, 0dB, 0dB)\n"
+            "MVol (0)\n"
+            "FxL  (Bypass)\n"
+            "NGt  (On, -70dB, 6dB, 50ms, 0ms, 100ms, 20dB, 1.0ms)\n"
+            "MMix (50:W)\n");
+  // Two runs in one process give the same result.
+  EXPECT_EQ(runTev({"-n", "p.syx"}).out, r.out);
+}
+
+TEST(RunSequence, FooterAndCgiFrame) {
+  TempDir dir;
+  DumpBuilder d = analogOnly();
+  d.programName = tevtest::text("<b>&amp");
+  writeFile("p.syx", d.build());
+  auto r = runTev({"-c", "p.syx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind(kPrologue, 0), 0u);
+  const std::string tail =
+      "\n#============================================================\n"
+      "#============================================================\n"
+      "# END OF PROGRAM\n"
+      "#============================================================\n"
+      "# Produced by \"TEV v1.01\" by the TEV project.\n"
+      "#============================================================\n" +
+      std::string(kEpilogue);
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  // Outside input inside the page is escaped, never markup.
+  EXPECT_NE(r.out.find("&lt;b&gt;&amp;amp"), std::string::npos);
+  EXPECT_EQ(r.out.find("<b>"), std::string::npos);
+}
+
+TEST(RunSequence, OnlyTheFirst64000BytesAreRead) {
+  TempDir dir;
+  DumpBuilder d = analogOnly();
+  // Zeros inside the program name are skipped, so they can move the dump's
+  // last word (MMix, 50) until its second byte lies just past the cut.
+  size_t plain = d.build().size();
+  d.programName.insert(d.programName.begin(), 64000 + 2 - plain, 0x00);
+  ASSERT_EQ(d.build().size(), 64002u);
+  writeFile("big.syx", d.build());
+  auto r = runTev({"-n", "big.syx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Lead                          #  Program Name\n"), std::string::npos);
+  EXPECT_NE(r.out.find("MMix (0:W)\n"), std::string::npos) << r.out;
+}
+
+}  // namespace

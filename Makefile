@@ -2,13 +2,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE ?= examples/f2_lead.syx
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 120
 
-.PHONY: all build run test clean
+.PHONY: all build run test test-sanitize fuzz bench install package examples clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -17,5 +19,34 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTEV_SANITIZE=ON >/dev/null
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# A bounded libFuzzer run over the whole conversion (clang).
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEV_FUZZ=ON \
+	  -DTEV_BUILD_TESTS=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target tev_fuzz
+	fuzz/run.sh build-fuzz/tev_fuzz $(FUZZ_SECONDS)
+
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTEV_BUILD_BENCH=ON -DTEV_BUILD_TESTS=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	build-bench/tev_bench
+	bench/process.sh build-bench/tev
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Regenerates the example files from the generator's source.
+examples: build
+	$(BUILD)/make_examples examples
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-sanitize build-fuzz build-bench

@@ -156,7 +156,7 @@ int getUserAlgorithmModuleArray(Sink& out, const std::string& fn, ModuleArray& a
   }
 
   // A second chip that would begin after the last module is not used.
-  *mtraxIIstart = secondChip == count ? 0 : secondChip;
+  if (mtraxIIstart) *mtraxIIstart = secondChip == count ? 0 : secondChip;
   return count;
 }
 

@@ -26,7 +26,8 @@ int getFactoryModuleArray(int id, ModuleArray& a, int* mtraxIIstart);
 // From the link table file `fn`.  -1, with the array all zeros and
 // mtraxIIstart untouched, when the file cannot be read or validated, or when
 // it holds more module records than the array has room for (29).
-int getUserAlgorithmModuleArray(Sink& out, const std::string& fn, ModuleArray& a, int* mtraxIIstart);
+int getUserAlgorithmModuleArray(Sink& out, const std::string& fn, ModuleArray& a,
+                                int* mtraxIIstart);
 
 // Reads a link table file whole (at most 64,000 bytes).  Returns the count
 // read and sets *start to the body position (7, or 15 after a leading 8-byte

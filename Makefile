@@ -47,6 +47,9 @@ package: build
 # Regenerates the example files from the generator's source.
 examples: build
 	$(BUILD)/make_examples examples
+	d=$$(mktemp -d) && cp examples/u5_chorus_echo.syx examples/u5_chorus_echo.lnk $$d && \
+	  (cd $$d && $(CURDIR)/$(BUILD)/tev -a -n u5_chorus_echo.syx u5_chorus_echo.lnk >/dev/null) && \
+	  cp $$d/U5.atx examples/u5_chorus_echo.atx && rm -rf $$d
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz build-bench

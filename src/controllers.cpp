@@ -1,6 +1,6 @@
 #include "controllers.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -20,12 +20,11 @@ long CC_handler(const Bytes& buff, std::vector<CC>& ccsave, int numccs, long sta
   ccsave.reserve(ccsave.size() + static_cast<size_t>(numccs));
   for (int i = 0; i < numccs; ++i) {
     const long pos = startpos + 12L * i;
-    CC c;
+    CC& c = ccsave.emplace_back();
     c.cc_link = static_cast<int>(midi2Word(buff, pos));
     c.param = static_cast<int>(midi2Word(buff, pos + 2));
     c.max = pos + 4;
     c.min = pos + 8;
-    ccsave.push_back(std::move(c));
   }
   return startpos + 12L * numccs;
 }
@@ -36,28 +35,43 @@ CC* findCC(int number, std::vector<CC>& cc) {
   return nullptr;
 }
 
-std::string CCstring(int CCparam, std::string_view CCmin, std::string_view CCmax) {
-  char number[8] = "";
-  const char* name = "";
+void appendCCstring(std::string& to, int CCparam, std::string_view CCmin, std::string_view CCmax) {
+  char number[8];
+  std::string_view name;
   if (CCparam >= 0 && CCparam <= 127) {
-    std::snprintf(number, sizeof number, "%d", CCparam);
-    name = number;
+    const char* end = std::to_chars(number, number + sizeof number, CCparam).ptr;
+    name = std::string_view(number, static_cast<size_t>(end - number));
   } else if (CCparam == 128) {
     name = "chP";
   } else if (CCparam >= 140 && CCparam <= 151) {
     name = CCnames[CCparam - 140];
-    if (std::strcmp(name, "INT") == 0) name = "";
+    if (name == "INT") name = std::string_view();
   }
 
+  // Put together in one buffer and appended at once: the text is made for
+  // every parameter that a controller moves.
+  const std::string_view parts[] = {name.empty() ? "cc" : "cc:", name, "[", CCmin, ",", CCmax, "]"};
+  char buf[96];
+  size_t n = 0;
+  for (std::string_view part : parts) {
+    if (part.empty()) continue;  // an absent name has no data pointer
+    if (n + part.size() > sizeof buf) {
+      to.append(buf, n);
+      n = 0;
+      if (part.size() > sizeof buf) {
+        to += part;
+        continue;
+      }
+    }
+    std::memcpy(buf + n, part.data(), part.size());
+    n += part.size();
+  }
+  to.append(buf, n);
+}
+
+std::string CCstring(int CCparam, std::string_view CCmin, std::string_view CCmax) {
   std::string r;
-  r.reserve(8 + std::strlen(name) + CCmin.size() + CCmax.size());
-  r += *name ? "cc:" : "cc";
-  r += name;
-  r += '[';
-  r += CCmin;
-  r += ',';
-  r += CCmax;
-  r += ']';
+  appendCCstring(r, CCparam, CCmin, CCmax);
   return r;
 }
 

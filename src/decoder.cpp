@@ -1,6 +1,7 @@
 #include "decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "catalog.h"
@@ -21,6 +22,13 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
 
   int numccs = static_cast<int>(midi2Word(buff, ccpos));
   long abpos = CC_handler(buff, prog.controllers, numccs, ccpos + 2);
+  // The first assignment of each parameter number, in dump order: what
+  // findCC answers, looked up once per parameter instead of by a walk along
+  // the whole table.  A parameter number in an entry is a MIDI word (0..255).
+  std::array<CC*, 256> firstCC{};
+  for (CC& c : prog.controllers)
+    if (c.param >= 0 && c.param < 256 && !firstCC[static_cast<size_t>(c.param)])
+      firstCC[static_cast<size_t>(c.param)] = &c;
   const int ABarray[3] = {static_cast<int>(midi2Word(buff, abpos)),
                           static_cast<int>(midi2Word(buff, abpos + 2)),
                           static_cast<int>(midi2Word(buff, abpos + 4))};
@@ -31,6 +39,7 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
   int number = 0;  // running parameter number: words of all parameters so far
 
   const int count = std::min<int>(numberOfModules, static_cast<int>(moduleArray.size()));
+  prog.modules.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     if (number > numberOfParameters) {
       out.put("#\n# ERROR: This QMX Program does not match its algorithm.\n#\n");
@@ -59,31 +68,42 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
 
       if (getModuleParameterDataByModuleNu(moduleArray[i], &params) >= 0) {
         std::string_view rest(params);
+        m.param.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '|')) + 1);
         while (!rest.empty()) {
           size_t bar = rest.find('|');
           std::string_view def = rest.substr(0, bar);
           rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
 
-          LLparam p;
+          LLparam& p = m.param.emplace_back();
           p.info = parseParamInfo(def);
           p.sysexData = paramPos;
           // The master volume is read one word later while the distortion
           // (the first word of "Dist", 12 words earlier) is switched on.
-          if (p.info.type == "mvolDB" && midi2Word(buff, p.sysexData - 24) != 0) p.sysexData += 2;
+          if (std::string_view(p.info.type) == "mvolDB" && midi2Word(buff, p.sysexData - 24) != 0)
+            p.sysexData += 2;
           p.number = number;
           number += p.info.wordSize;
 
-          p.cc = findCC(p.number, prog.controllers);
+          p.cc = p.number >= 0 && p.number < 256 ? firstCC[static_cast<size_t>(p.number)] : nullptr;
           if (p.cc) {
-            p.cc->tevmax = getTEVoutput(out, buff, 1, p, p.cc->max);
-            p.cc->tevmin = getTEVoutput(out, buff, 1, p, p.cc->min);
+            p.cc->tevmax.clear();
+            appendTEVoutput(p.cc->tevmax, out, buff, 1, p, p.cc->max);
+            p.cc->tevmin.clear();
+            appendTEVoutput(p.cc->tevmin, out, buff, 1, p, p.cc->min);
           }
 
-          std::string text;
-          if (!p.info.title.empty()) text = getTEVoutput(out, buff, 0, p, p.sysexData);
+          // The display text: value, " cc:NAME[min,max]" and the slot
+          // markers, in one string sized once for the usual value length.
+          std::string& text = p.TEVoutput;
+          int marks = 0;
+          for (int k = 1; k <= 3; ++k) marks += ABarray[k - 1] == p.number;
+          if (p.cc || marks)
+            text.reserve(16 + (p.cc ? 10 + p.cc->tevmin.size() + p.cc->tevmax.size() : 0) +
+                         6 * static_cast<size_t>(marks));
+          if (!p.info.title.empty()) appendTEVoutput(text, out, buff, 0, p, p.sysexData);
           if (p.cc) {
             text += ' ';
-            text += CCstring(p.cc->cc_link, p.cc->tevmin, p.cc->tevmax);
+            appendCCstring(text, p.cc->cc_link, p.cc->tevmin, p.cc->tevmax);
           }
           for (int k = 1; k <= 3; ++k) {
             if (ABarray[k - 1] == p.number) {
@@ -92,9 +112,7 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
               text += ']';
             }
           }
-          p.TEVoutput = std::move(text);
           paramPos += 2L * p.info.wordSize;
-          m.param.push_back(std::move(p));
         }
       }
       prog.modules.push_back(std::move(m));

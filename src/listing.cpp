@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "midi.h"
+#include <string_view>
 
 namespace tev {
 
@@ -14,9 +13,51 @@ constexpr size_t kWrapWidth = 60;
 // The verbose layout puts a module's "###" at this column at the least.
 constexpr int kVerboseColumn = 26;
 
-bool startsWith(const std::string& s, const char* prefix) {
-  return s.compare(0, std::strlen(prefix), prefix) == 0;
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
 }
+
+// Collects the pieces of the listing and hands them to the sink in large
+// blocks; a module entry is made of dozens of short pieces.
+class Writer {
+ public:
+  explicit Writer(Sink& out) : out_(out) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() { flush(); }
+
+  Writer& operator<<(std::string_view s) {
+    if (s.empty()) return *this;
+    if (n_ + s.size() > sizeof buf_) {
+      flush();
+      if (s.size() > sizeof buf_) {
+        out_.put(s);
+        return *this;
+      }
+    }
+    std::memcpy(buf_ + n_, s.data(), s.size());
+    n_ += s.size();
+    return *this;
+  }
+  Writer& blanks(size_t n) {
+    static constexpr std::string_view kBlanks = "                                        ";
+    for (; n > kBlanks.size(); n -= kBlanks.size()) *this << kBlanks;
+    return *this << kBlanks.substr(0, n);
+  }
+  void flush() {
+    out_.put(std::string_view(buf_, n_));
+    n_ = 0;
+  }
+
+ private:
+  Sink& out_;
+  size_t n_ = 0;
+  char buf_[4096];
+};
+
+// Short names point into the catalog, so one row's name is one pointer; two
+// rows may still share a name.
+bool sameName(const char* a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
 
 void makeDisplayNames(ModuleChain& chain, int isDual) {
   bool secondChipMarked = false;
@@ -36,10 +77,10 @@ void makeDisplayNames(ModuleChain& chain, int isDual) {
     name += m.moduleName;
     int earlier = 0;
     for (size_t j = 0; j < idx; ++j)
-      if (std::strcmp(chain[j].moduleName, m.moduleName) == 0) ++earlier;
+      if (sameName(chain[j].moduleName, m.moduleName)) ++earlier;
     bool later = false;
     for (size_t j = idx + 1; j < chain.size() && !later; ++j)
-      later = std::strcmp(chain[j].moduleName, m.moduleName) == 0;
+      later = sameName(chain[j].moduleName, m.moduleName);
     if (earlier > 0)
       name += static_cast<char>('A' + earlier);
     else if (later)
@@ -55,47 +96,52 @@ struct Listed {
 };
 
 // The parameters a module shows: those with a title, up to and including one
-// that switches the module off.
-std::vector<Listed> listedParameters(const LLmod& m) {
-  std::vector<Listed> listed;
+// that switches the module off.  Fills `listed`, which the caller reuses.
+void listedParameters(const LLmod& m, std::vector<Listed>& listed) {
+  listed.clear();
   for (size_t i = 0; i < m.param.size(); ++i) {
     const LLparam& p = m.param[i];
     if (p.info.title.empty()) continue;
     bool off = moduleTurnedOff(m, i) != 0;
     // "Dist" shows no second gain for some types: no comma before it then.
-    bool gainPair = p.info.title == "Gain1" && i + 1 < m.param.size() &&
-                    m.param[i + 1].info.title == "Gain2" && m.param[i + 1].TEVoutput.empty();
+    bool gainPair = std::string_view(p.info.title) == "Gain1" && i + 1 < m.param.size() &&
+                    std::string_view(m.param[i + 1].info.title) == "Gain2" &&
+                    m.param[i + 1].TEVoutput.empty();
     listed.push_back({&p, !off && !gainPair});
     if (off) break;
   }
   if (!listed.empty()) listed.back().comma = false;
-  return listed;
 }
 
-void printCompact(Sink& out, const LLmod& m, const std::vector<Listed>& listed,
+// `line` counts the characters since the last wrap, not counting the
+// indentation of a continuation line.
+void printCompact(Writer& w, const LLmod& m, const std::vector<Listed>& listed,
                   size_t longestModlen) {
-  const std::string name = padded(m.tevOutput, static_cast<int>(longestModlen));
+  w << m.tevOutput;
+  w.blanks(longestModlen - std::min(longestModlen, m.tevOutput.size())) << " (";
   if (listed.size() == 1) {
-    out.printf("%s (%s)\n", name.c_str(), listed[0].p->TEVoutput.c_str());
+    w << listed[0].p->TEVoutput << ")\n";
     return;
   }
-  std::string line = name + " (";
+  size_t line = longestModlen + 2;
   for (const Listed& l : listed) {
     const std::string& t = l.p->TEVoutput;
-    if (line.size() + t.size() + 1 >= kWrapWidth) {
-      out.put(line);
-      out.put("\n");
-      out.put(std::string(longestModlen + 2, ' '));
-      line.clear();
+    if (line + t.size() + 1 >= kWrapWidth) {
+      w << "\n";
+      w.blanks(longestModlen + 2);
+      line = 0;
     }
-    line += t;
-    if (l.comma) line += ", ";
+    w << t;
+    line += t.size();
+    if (l.comma) {
+      w << ", ";
+      line += 2;
+    }
   }
-  line += ")\n";
-  out.put(line);
+  w << ")\n";
 }
 
-void printVerbose(Sink& out, const LLmod& m, const std::vector<Listed>& listed) {
+void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) {
   const std::string& name = m.tevOutput;
   size_t longest = static_cast<size_t>(std::max(0, kVerboseColumn - static_cast<int>(name.size())));
   for (const Listed& l : listed) longest = std::max(longest, l.p->TEVoutput.size());
@@ -104,26 +150,28 @@ void printVerbose(Sink& out, const LLmod& m, const std::vector<Listed>& listed) 
     const std::string& value = listed[0].p->TEVoutput;
     long fill = static_cast<long>(longest) - static_cast<long>(value.size()) - 1;
     if (fill > 0) {
-      out.printf("%s (%s)%s### %s\n", name.c_str(), value.c_str(),
-                 std::string(static_cast<size_t>(fill), ' ').c_str(), m.longName);
+      w << name << " (" << value << ")";
+      w.blanks(static_cast<size_t>(fill)) << "### " << m.longName << "\n";
     } else {
-      out.printf("%s (%s### %s\n%s%s\n%s)\n", name.c_str(), std::string(longest, ' ').c_str(),
-                 m.longName, std::string(name.size() + 2, ' ').c_str(), value.c_str(),
-                 std::string(name.size() + 1, ' ').c_str());
+      w << name << " (";
+      w.blanks(longest) << "### " << m.longName << "\n";
+      w.blanks(name.size() + 2) << value << "\n";
+      w.blanks(name.size() + 1) << ")\n";
     }
     return;
   }
 
-  out.printf("%s (%s### %s\n", name.c_str(), std::string(longest, ' ').c_str(), m.longName);
-  const std::string indent(name.size() + 2, ' ');
+  w << name << " (";
+  w.blanks(longest) << "### " << m.longName << "\n";
   for (const Listed& l : listed) {
     const std::string& t = l.p->TEVoutput;
     if (t.empty()) continue;
-    out.printf("%s%s # %s\n", indent.c_str(),
-               padded(l.comma ? t + "," : t, static_cast<int>(longest) + 1).c_str(),
-               l.p->info.title.c_str());
+    // The value and its comma in a column of longest + 1 characters.
+    w.blanks(name.size() + 2) << t << (l.comma ? "," : "");
+    w.blanks(longest + 1 - std::min(longest + 1, t.size() + (l.comma ? 1 : 0)));
+    w << " # " << l.p->info.title << "\n";
   }
-  out.printf("%s)\n", std::string(name.size() + 1, ' ').c_str());
+  w.blanks(name.size() + 1) << ")\n";
 }
 
 }  // namespace
@@ -139,12 +187,14 @@ void TEVmoduleOutput(Run& run, ModuleChain& chain, int isDual) {
   size_t longestModlen = 0;
   for (const LLmod& m : chain) longestModlen = std::max(longestModlen, m.tevOutput.size());
 
+  Writer w(run.out);
+  std::vector<Listed> listed;
   for (const LLmod& m : chain) {
-    std::vector<Listed> listed = listedParameters(m);
+    listedParameters(m, listed);
     if (run.opt.outputType)
-      printVerbose(run.out, m, listed);
+      printVerbose(w, m, listed);
     else
-      printCompact(run.out, m, listed, longestModlen);
+      printCompact(w, m, listed, longestModlen);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -139,68 +140,84 @@ constexpr ValueType kValueTypes[] = {
 constexpr int kTypeCount = static_cast<int>(std::size(kValueTypes));
 static_assert(kTypeCount == 80, "the device knows 80 value types");
 
-// The rows of kValueTypes in name order, for a binary search per parameter.
-struct NameOrder {
-  unsigned char row[kTypeCount];
+// The value types by name in an open-addressed hash table built at compile
+// time, so that a lookup costs a few character reads and, as a rule, one
+// comparison, where a chain of comparisons would test up to 80 names per
+// parameter.  The hash reads the length and three characters only; the
+// build checks that no name lies far from its first slot.
+constexpr uint32_t hashName(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto c = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
+  return static_cast<uint32_t>(s.size()) + c(0) + c(s.size() / 2) + c(s.size() - 1) * 17u;
+}
+
+constexpr int kHashSlots = 256;  // a power of two, over three times the types
+constexpr int kMaxProbe = 3;     // slots tested at most for a known name
+constexpr unsigned char kNoRow = 0xFF;
+
+struct NameIndex {
+  unsigned char row[kHashSlots];
 };
 
-constexpr NameOrder sortByName() {
-  NameOrder o{};
+constexpr NameIndex indexByName() {
+  NameIndex x{};
+  for (unsigned char& r : x.row) r = kNoRow;
   for (int i = 0; i < kTypeCount; ++i) {
-    int j = i;
-    for (; j > 0 && kValueTypes[i].name < kValueTypes[o.row[j - 1]].name; --j)
-      o.row[j] = o.row[j - 1];
-    o.row[j] = static_cast<unsigned char>(i);
+    uint32_t slot = hashName(kValueTypes[i].name) & (kHashSlots - 1);
+    for (int tested = 1; x.row[slot] != kNoRow; ++tested) {
+      if (kValueTypes[x.row[slot]].name == kValueTypes[i].name)
+        throw "a value type is listed twice";
+      if (tested == kMaxProbe) throw "the value-type hash crowds its slots";
+      slot = (slot + 1) & (kHashSlots - 1);
+    }
+    x.row[slot] = static_cast<unsigned char>(i);
   }
-  return o;
+  return x;
 }
 
-constexpr NameOrder kByName = sortByName();
-
-constexpr bool namesDistinct() {
-  for (int i = 1; i < kTypeCount; ++i)
-    if (kValueTypes[kByName.row[i - 1]].name == kValueTypes[kByName.row[i]].name) return false;
-  return true;
-}
-static_assert(namesDistinct(), "a value type is listed twice");
+constexpr NameIndex kByName = indexByName();
 
 const ValueType* findValueType(std::string_view type) {
-  int lo = 0, hi = kTypeCount;
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    const ValueType& t = kValueTypes[kByName.row[mid]];
-    const int c = type.compare(t.name);
-    if (c == 0) return &t;
-    if (c < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
+  for (uint32_t slot = hashName(type) & (kHashSlots - 1);; slot = (slot + 1) & (kHashSlots - 1)) {
+    const unsigned char row = kByName.row[slot];
+    if (row == kNoRow) return nullptr;
+    if (kValueTypes[row].name == type) return &kValueTypes[row];
   }
-  return nullptr;
+}
+
+// Appends `a` then `b` to `to` in one step: a value text and its unit.
+void appendJoined(std::string& to, std::string_view a, std::string_view b) {
+  char buf[64];
+  if (a.size() + b.size() > sizeof buf) {
+    to.append(a).append(b);
+    return;
+  }
+  std::memcpy(buf, a.data(), a.size());
+  std::memcpy(buf + a.size(), b.data(), b.size());
+  to.append(buf, a.size() + b.size());
 }
 
 // "@{raw}": shown for a value that no text stands for.
-std::string rawValueMarker(const Bytes& dump, long sysexData) {
+void appendRawValueMarker(std::string& to, const Bytes& dump, long sysexData) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "@{%u}", midi2Word(dump, sysexData));
-  return buf;
+  const int n = std::snprintf(buf, sizeof buf, "@{%u}", midi2Word(dump, sysexData));
+  to.append(buf, static_cast<size_t>(n));
 }
 
-}  // namespace
+// The rules, each appending its text to `to`; the public functions below
+// return the same texts as new strings.
 
-std::string idText(const Bytes& dump, long sysexData, int maxV, const TextTable& pArray,
-                   const char* plusText) {
+void appendIdText(std::string& to, const Bytes& dump, long sysexData, int maxV,
+                  const TextTable& pArray, const char* plusText) {
   int id = static_cast<int>(midi2Word(dump, sysexData));
   if (id > maxV) id = maxV;
   // Only a bound that does not fit its table gets here.
-  if (id < 0 || id >= pArray.count) return rawValueMarker(dump, sysexData);
-  std::string r(pArray[id]);
-  r += plusText;
-  return r;
+  if (id < 0 || id >= pArray.count) return appendRawValueMarker(to, dump, sysexData);
+  appendJoined(to, pArray[id], plusText);
 }
 
-std::string idTextTied(Sink& out, const Bytes& dump, const LLparam& p, long sysexData, int maxID,
-                       const int16_t* IDArray, int maxV, const TextGrid& pArray) {
+const char* idTextTiedText(Sink& out, const Bytes& dump, const LLparam& p, long sysexData,
+                           int maxID, const int16_t* IDArray, int maxV, const TextGrid& pArray) {
   // The row always comes from the tying value at the parameter's own place,
   // also when a controller bound is rendered.
   const int tieLoc = p.info.tiedInfo;
@@ -219,51 +236,89 @@ std::string idTextTied(Sink& out, const Bytes& dump, const LLparam& p, long syse
   return pArray.at(tid, correctedVid);
 }
 
-std::string idWord(const Bytes& dump, long sysexData, int stepBy, int iWmin, int /*iWmax*/,
-                   int /*midiMin*/, int midiMax, const char* plusText) {
+void appendIdWord(std::string& to, const Bytes& dump, long sysexData, int stepBy, int iWmin,
+                  int midiMax, const char* plusText) {
   int id = static_cast<int>(midi2Word(dump, sysexData));
   if (id > midiMax) id = midiMax;
   int v = id * (stepBy == 0 ? 1 : stepBy) + iWmin;
   if (v < iWmin) v = iWmin;
   char buf[16];
   const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  std::string r(buf, end);
-  r += plusText;
+  appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), plusText);
+}
+
+void appendDoubleWord(std::string& to, int isCC, const Bytes& dump, long sysexData,
+                      const char* plusText) {
+  const unsigned hi = midi2Word(dump, sysexData);
+  const unsigned lo = midi2Word(dump, sysexData + 2);
+  // A whole number of milliseconds, printed as seconds with three decimals
+  // ("%1.03f" of the same value in single precision gives the same text).
+  const unsigned ms = isCC ? lo * 256 + hi : hi * 100 + lo;
+  char buf[16];
+  char* end = std::to_chars(buf, buf + 8, ms / 1000).ptr;
+  const unsigned frac = ms % 1000;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + frac / 100);
+  *end++ = static_cast<char>('0' + frac / 10 % 10);
+  *end++ = static_cast<char>('0' + frac % 10);
+  appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), plusText);
+}
+
+}  // namespace
+
+std::string idText(const Bytes& dump, long sysexData, int maxV, const TextTable& pArray,
+                   const char* plusText) {
+  std::string r;
+  appendIdText(r, dump, sysexData, maxV, pArray, plusText);
+  return r;
+}
+
+std::string idTextTied(Sink& out, const Bytes& dump, const LLparam& p, long sysexData, int maxID,
+                       const int16_t* IDArray, int maxV, const TextGrid& pArray) {
+  return idTextTiedText(out, dump, p, sysexData, maxID, IDArray, maxV, pArray);
+}
+
+std::string idWord(const Bytes& dump, long sysexData, int stepBy, int iWmin, int /*iWmax*/,
+                   int /*midiMin*/, int midiMax, const char* plusText) {
+  std::string r;
+  appendIdWord(r, dump, sysexData, stepBy, iWmin, midiMax, plusText);
   return r;
 }
 
 std::string doubleWord(int isCC, const Bytes& dump, long sysexData, int /*dWmin*/, int /*dWmax*/,
                        const char* plusText) {
-  const unsigned hi = midi2Word(dump, sysexData);
-  const unsigned lo = midi2Word(dump, sysexData + 2);
-  // Every value is a whole number of thousandths below 66, well inside
-  // single precision, so three decimals print it exactly.
-  const float v = isCC ? static_cast<float>(lo * 256 + hi) / 1000.0f
-                       : static_cast<float>(hi) * 0.1f + static_cast<float>(lo) * 0.001f;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%1.03f%s", static_cast<double>(v), plusText);
-  return buf;
+  std::string r;
+  appendDoubleWord(r, isCC, dump, sysexData, plusText);
+  return r;
+}
+
+void appendTEVoutput(std::string& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
+                     long sysexData) {
+  const ValueType* t = findValueType(p.info.type);
+  if (!t) {
+    out.printf("ERROR: %s:%s not supported.\n", p.info.title.c_str(), p.info.type.c_str());
+    to += "ERROR";
+    return;
+  }
+  switch (t->rule) {
+    case Rule::Text:
+      return appendIdText(to, dump, sysexData, t->maxV, *t->table, t->plusText);
+    case Rule::Tied:
+      to += idTextTiedText(out, dump, p, sysexData, t->maxID, t->IDArray, t->maxV, *t->grid);
+      return;
+    case Rule::Word:
+      return appendIdWord(to, dump, sysexData, t->stepBy, t->min, t->midiMax, t->plusText);
+    case Rule::DoubleWord:
+      return appendDoubleWord(to, isCC, dump, sysexData, t->plusText);
+  }
+  to += "ERROR";
 }
 
 std::string getTEVoutput(Sink& out, const Bytes& dump, int isCC, const LLparam& p,
                          long sysexData) {
-  const ValueType* t = findValueType(p.info.type);
-  if (!t) {
-    out.printf("ERROR: %s:%s not supported.\n", p.info.title.c_str(), p.info.type.c_str());
-    return "ERROR";
-  }
-  switch (t->rule) {
-    case Rule::Text:
-      return idText(dump, sysexData, t->maxV, *t->table, t->plusText);
-    case Rule::Tied:
-      return idTextTied(out, dump, p, sysexData, t->maxID, t->IDArray, t->maxV, *t->grid);
-    case Rule::Word:
-      return idWord(dump, sysexData, t->stepBy, t->min, t->max, t->midiMin, t->midiMax,
-                    t->plusText);
-    case Rule::DoubleWord:
-      return doubleWord(isCC, dump, sysexData, t->min, t->max, t->plusText);
-  }
-  return "ERROR";
+  std::string r;
+  appendTEVoutput(r, out, dump, isCC, p, sysexData);
+  return r;
 }
 
 }  // namespace tev

@@ -1,0 +1,299 @@
+// In-process conversion benchmarks, into memory sinks:
+//   Run/...     the whole run as "tev -n <file>" does it (defaults file probe,
+//               file read, decoding, rendering), minus the final write to the
+//               terminal;
+//   Decode/...  decoding and rendering of a dump already in memory, the part
+//               of a conversion that is the converter's own work.
+//
+//   tev_bench [benchmark flags]       runs the benchmarks
+//   tev_bench --write-dump=<path>     writes the largest dump and exits
+//                                     (bench/process.sh converts it)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "algorithms.h"
+#include "catalog.h"
+#include "dump_builder.h"
+#include "dump_header.h"
+#include "midi.h"
+#include "options.h"
+#include "run.h"
+#include "sink.h"
+
+namespace {
+
+using tevtest::ByteVec;
+using tevtest::DumpBuilder;
+
+// One parameter of the largest dump: where its words lie among all
+// parameter words (its parameter number) and how many it takes.
+struct ParamSlot {
+  int number;
+  int wordSize;
+  bool twoWordTime;  // a delay or sample time: tenths of a second, then milliseconds
+};
+
+// The titled parameters of a module array, in dump order.
+std::vector<ParamSlot> titledParameters(const tev::ModuleArray& a, int count) {
+  std::vector<ParamSlot> slots;
+  int number = 0;
+  for (int i = 0; i < count; ++i) {
+    const char* params = nullptr;
+    if (tev::getModuleParameterDataByModuleNu(a[static_cast<size_t>(i)], &params) < 0) continue;
+    std::string rest(params);
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t bar = rest.find('|', start);
+      std::string def =
+          rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+      // "title,type,MIDIval,tiedInfo,wordSize"
+      const size_t c1 = def.find(',');
+      const size_t c2 = def.find(',', c1 + 1);
+      std::string title = def.substr(0, c1);
+      std::string type = def.substr(c1 + 1, c2 - c1 - 1);
+      int wordSize = std::atoi(def.substr(def.rfind(',') + 1).c_str());
+      // The master volume's two words hold one one-word value.
+      if (!title.empty()) slots.push_back({number, wordSize, wordSize == 2 && type != "mvolDB"});
+      number += wordSize;
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+  }
+  return slots;
+}
+
+// The largest realistic program: factory F33 on both chips (the seven
+// analog-section modules and fifteen DSP modules), every parameter at an
+// in-range value, and a full controller table of 255 entries.  Each entry
+// moves a real parameter between half its stored value and the value itself,
+// so every bound renders in the parameter's own units; the sources cycle
+// through MIDI controllers, channel pressure, the pedal and the footswitches.
+DumpBuilder largestDump() {
+  DumpBuilder d;
+  d.algorithm = 96;  // F33
+  d.programName = tevtest::text("Wide Stereo Hall");
+  d.algorithmName = tevtest::text("DualDlyVerb");
+  d.quickKeyNames = tevtest::text("Echo L\x15" "Echo R\x15" "Hall");
+  d.words = tevtest::analogWords();
+  d.words[0] = 1;    // Comp on
+  d.words[4] = 1;    // Dist on: MVol reads its second word,
+  d.words[17] = 16;  // which holds 0 dB
+  d.words.insert(d.words.end(), {
+      90, 85, 80, 100,                                          // 3x1
+      5,                                                        // HPF
+      26,                                                       // LPF
+      1, 2, 50, 35, 70, 0,                                      // Dly2
+      1, 40, 60, 100,                                           // Pan
+      1, 0, 100,                                                // Inv
+      4,                                                        // HPF
+      25,                                                       // LPF
+      1, 3, 0, 30, 70, 1,                                       // Dly2
+      1, 60, 60, 100,                                           // Pan
+      0, 0, 100,                                                // Inv
+      100, 0, 0, 100, 26, 0, 90, 5, 0, 90, 21, 0, 80, 13, 0, 80, 13, 0, 100, 100,  // 6x2
+      1, 30, 50, 100,                                           // STrm
+      1, 20, 5, 4, 50, 80, 10, 3, 15, 7, 20, 25, 5, 15, 80, 70, 50, 90,  // SGig
+      100, 0, 0, 100, 26, 0, 100, 0, 0, 100, 26, 0, 100, 100,   // 4x2
+  });
+
+  tev::ModuleArray a{};
+  int mtraxIIstart = 0;
+  int count = tev::getFactoryModuleArray(96 - 64, a, &mtraxIIstart);
+  std::vector<ParamSlot> slots = titledParameters(a, count);
+
+  static constexpr int kSources[] = {1,   2,   4,   7,   11,  12,  64,  65,  128, 141,
+                                     142, 143, 144, 145, 146, 147, 148, 149, 150, 151};
+  for (int i = 0; i < 255; ++i) {
+    // A stride prime to the parameter count spreads the entries over the
+    // whole chain instead of piling them onto its first modules.
+    const size_t stride = slots.size() % 7 != 0 ? 7 : 11;
+    const ParamSlot& s = slots[(static_cast<size_t>(i) * stride) % slots.size()];
+    tevtest::Controller c;
+    c.cc_link = kSources[static_cast<size_t>(i) % (sizeof kSources / sizeof kSources[0])];
+    c.param = s.number;
+    const int w1 = d.words[static_cast<size_t>(s.number)];
+    if (s.twoWordTime) {
+      // A time bound is one 16-bit count of milliseconds, low byte first.
+      const int ms = w1 * 100 + d.words[static_cast<size_t>(s.number) + 1];
+      c.max1 = ms & 0xFF;
+      c.max2 = ms >> 8;
+      c.min1 = (ms / 2) & 0xFF;
+      c.min2 = (ms / 2) >> 8;
+    } else {
+      c.max1 = w1;
+      c.min1 = w1 / 2;
+    }
+    d.controllers.push_back(c);
+  }
+  d.slots[0] = slots[slots.size() / 3].number;
+  d.slots[1] = slots[slots.size() / 2].number;
+  d.slots[2] = 0;
+  return d;
+}
+
+// The typical program: F2, the bundled example's content.
+DumpBuilder typicalDump() {
+  DumpBuilder d;
+  d.algorithm = 65;  // F2
+  d.programName = tevtest::text("Shimmer Lead");
+  d.algorithmName = tevtest::text("PchChoDly");
+  d.quickKeyNames = tevtest::text("Pitch\x15" "Chorus\x15" "Delay");
+  d.words = tevtest::analogWords();
+  d.words.insert(d.words.end(), {
+      1, 100, 10, 36, 100, 4, 99,                                        // Pch
+      100, 100, 100,                                                     // 2x1
+      1, 50, 40, 60, 80, 100, 30, 20,                                    // 4PCho
+      100, 0, 0, 100, 26, 0, 80, 13, 0, 80, 13, 0, 100, 13, 0, 100, 100, // 5x2
+      1, 3, 125, 30, 60, 0,                                              // Dly2
+      1, 50, 100, 100,                                                   // Pan
+      100, 0, 0, 100, 26, 0, 100, 0, 0, 100, 26, 0, 100, 100,           // 4x2
+  });
+  d.controllers = {{141, 16, 31, 0, 0, 0}, {7, 29, 100, 0, 0, 0}};
+  d.slots[0] = 29;
+  d.slots[1] = 16;
+  d.slots[2] = 0;
+  return d;
+}
+
+bool writeBytes(const std::string& path, const ByteVec& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The benchmarks' working directory: a fresh temporary directory (so no
+// "tev.dat" applies) holding the two dumps; removed at exit.
+struct BenchDir {
+  std::filesystem::path path;
+  std::string largest, typical;
+
+  BenchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tevbenchXXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+      std::perror("tev_bench: mkdtemp");
+      std::exit(1);
+    }
+    path = buf.data();
+    std::filesystem::current_path(path);
+    largest = "f33_full.syx";
+    typical = "f2_lead.syx";
+    if (!writeBytes(largest, largestDump().build()) ||
+        !writeBytes(typical, typicalDump().build())) {
+      std::perror("tev_bench: writing the dumps");
+      std::exit(1);
+    }
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    std::filesystem::current_path(path.parent_path(), ec);
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+BenchDir* benchDir = nullptr;
+
+void countConversions(benchmark::State& state, size_t listingBytes) {
+  state.counters["conv/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+  state.counters["listing_bytes"] = static_cast<double>(listingBytes);
+}
+
+// One conversion per iteration, exactly as "tev <options> <file>" runs it.
+void runConversion(benchmark::State& state, std::vector<const char*> args) {
+  args.insert(args.begin(), "tev");
+  const int argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  tev::Sink out, err;
+  for (auto _ : state) {
+    out.clear();
+    err.clear();
+    if (tev::run(argc, args.data(), out, err) != 0) {
+      state.SkipWithError("conversion failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  countConversions(state, out.text().size());
+}
+
+// Decoding and listing of a dump in memory, with the options of "-n" (and
+// "-v" when verbose): what doTEV does for an accepted file.
+void decodeConversion(benchmark::State& state, const DumpBuilder& builder, bool verbose) {
+  const ByteVec dump = builder.build();
+  const tev::Bytes bytes(dump.data(), dump.size());
+  const std::string fileName = "dump.syx", noLinkFile;
+  tev::Sink out, err;
+  for (auto _ : state) {
+    out.clear();
+    tev::Run run(out, err);
+    run.opt.doExternalHeaderFiles = 0;
+    run.opt.outputType = verbose ? 1 : 0;
+    tev::Program program;
+    tev::doTEV(run, bytes, fileName, noLinkFile, program);
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  countConversions(state, out.text().size());
+}
+
+void BM_Run_LargestF33(benchmark::State& state) {
+  runConversion(state, {"-n", benchDir->largest.c_str()});
+}
+void BM_Run_TypicalF2(benchmark::State& state) {
+  runConversion(state, {"-n", benchDir->typical.c_str()});
+}
+void BM_Run_LargestF33Verbose(benchmark::State& state) {
+  runConversion(state, {"-n", "-v", benchDir->largest.c_str()});
+}
+void BM_Decode_LargestF33(benchmark::State& state) {
+  decodeConversion(state, largestDump(), false);
+}
+void BM_Decode_TypicalF2(benchmark::State& state) {
+  decodeConversion(state, typicalDump(), false);
+}
+void BM_Decode_LargestF33Verbose(benchmark::State& state) {
+  decodeConversion(state, largestDump(), true);
+}
+
+BENCHMARK(BM_Run_LargestF33);
+BENCHMARK(BM_Run_TypicalF2);
+BENCHMARK(BM_Run_LargestF33Verbose);
+BENCHMARK(BM_Decode_LargestF33);
+BENCHMARK(BM_Decode_TypicalF2);
+BENCHMARK(BM_Decode_LargestF33Verbose);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr const char* kWriteDump = "--write-dump=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kWriteDump, std::strlen(kWriteDump)) == 0) {
+      std::string path = argv[i] + std::strlen(kWriteDump);
+      if (!writeBytes(path, largestDump().build())) {
+        std::fprintf(stderr, "tev_bench: cannot write %s\n", path.c_str());
+        return 1;
+      }
+      return 0;
+    }
+  }
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BenchDir dir;
+  benchDir = &dir;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  benchDir = nullptr;
+  return 0;
+}

@@ -1,15 +1,19 @@
 #include "chain.h"
 
-#include <cstdlib>
-
 namespace tev {
 
 namespace {
 
-// atol on a field that is not NUL-terminated.
+// A field read as atol reads it (leading blanks, optional sign, digits up to
+// the first other character); the field is not NUL-terminated.
 int fieldNumber(std::string_view f) {
-  std::string s(f);
-  return static_cast<int>(std::atol(s.c_str()));
+  size_t i = 0;
+  while (i < f.size() && (f[i] == ' ' || (f[i] >= '\t' && f[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < f.size() && (f[i] == '+' || f[i] == '-')) negative = f[i++] == '-';
+  long v = 0;
+  for (; i < f.size() && f[i] >= '0' && f[i] <= '9' && v < 100000000; ++i) v = v * 10 + (f[i] - '0');
+  return static_cast<int>(negative ? -v : v);
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 namespace tev {
 
 // One parameter definition of the catalog: "title,type,MIDIval,tiedInfo,wordSize".
+// The two texts point into the definition they were parsed from (the
+// catalog's constant strings), so parsing copies nothing.
 struct ParamInfo {
-  std::string title;  // empty for a placeholder, which the listing leaves out
-  std::string type;   // the value-type name that selects the rendering rule
+  std::string_view title;  // empty for a placeholder, which the listing leaves out
+  std::string_view type;   // the value-type name that selects the rendering rule
   int MIDIval = 0;    // a reference value; nothing reads it
   int tiedInfo = 0;   // words from this value to the value that selects its row
   int wordSize = 0;   // MIDI words the value takes in the dump (1 or 2)
@@ -25,7 +27,7 @@ struct ParamInfo {
 
 // Splits one definition at commas, assigning fields by position; numbers are
 // read like atol (optional sign, empty gives 0), missing trailing fields stay
-// empty or 0.
+// empty or 0.  The result's texts live as long as `paramData`.
 ParamInfo parseParamInfo(std::string_view paramData);
 
 // One controller assignment of the program.

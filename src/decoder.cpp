@@ -79,7 +79,7 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
           p.sysexData = paramPos;
           // The master volume is read one word later while the distortion
           // (the first word of "Dist", 12 words earlier) is switched on.
-          if (std::string_view(p.info.type) == "mvolDB" && midi2Word(buff, p.sysexData - 24) != 0)
+          if (p.info.type == "mvolDB" && midi2Word(buff, p.sysexData - 24) != 0)
             p.sysexData += 2;
           p.number = number;
           number += p.info.wordSize;

@@ -11,13 +11,24 @@ bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& ou
   if (path.empty()) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  struct stat st;
+  struct stat st {};
   if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
     return false;
   }
-  out.resize(max);
-  size_t n = std::fread(out.data(), 1, max, f);
+  // One block read straight into the buffer; no stdio buffer in between.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  // A regular file is read at its size (plus one byte, to notice growth)
+  // rather than into a zero-filled buffer of the largest size.
+  size_t want = max;
+  if (S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<size_t>(st.st_size) < max)
+    want = static_cast<size_t>(st.st_size) + 1;
+  out.resize(want);
+  size_t n = std::fread(out.data(), 1, want, f);
+  if (n == want && want < max) {  // the file grew after fstat
+    out.resize(max);
+    n += std::fread(out.data() + n, 1, max - n, f);
+  }
   std::fclose(f);
   out.resize(n);
   return true;

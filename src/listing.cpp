@@ -104,8 +104,8 @@ void listedParameters(const LLmod& m, std::vector<Listed>& listed) {
     if (p.info.title.empty()) continue;
     bool off = moduleTurnedOff(m, i) != 0;
     // "Dist" shows no second gain for some types: no comma before it then.
-    bool gainPair = std::string_view(p.info.title) == "Gain1" && i + 1 < m.param.size() &&
-                    std::string_view(m.param[i + 1].info.title) == "Gain2" &&
+    bool gainPair = p.info.title == "Gain1" && i + 1 < m.param.size() &&
+                    m.param[i + 1].info.title == "Gain2" &&
                     m.param[i + 1].TEVoutput.empty();
     listed.push_back({&p, !off && !gainPair});
     if (off) break;

@@ -228,8 +228,8 @@ const char* idTextTiedText(Sink& out, const Bytes& dump, const LLparam& p, long 
   const int vid = static_cast<int>(midi2Word(dump, sysexData));
   const int correctedVid = vid > maxV ? maxV : vid;
   if (tieValue != correctedTieValue || vid != correctedVid)
-    out.printf("# Data error in parameter %s?? tid(%d->%d) vid(%d,%d) [%d]@[%08x]\n",
-               p.info.title.c_str(), tieValue, correctedTieValue, vid, correctedVid, tieLoc,
+    out.printf("# Data error in parameter %.*s?? tid(%d->%d) vid(%d,%d) [%d]@[%08x]\n",
+               static_cast<int>(p.info.title.size()), p.info.title.data(), tieValue, correctedTieValue, vid, correctedVid, tieLoc,
                static_cast<unsigned>(static_cast<uint32_t>(tiePos)));
   if (tid < 0 || tid >= pArray.rows || correctedVid < 0 || correctedVid >= pArray.cols)
     return "@";
@@ -296,7 +296,8 @@ void appendTEVoutput(std::string& to, Sink& out, const Bytes& dump, int isCC, co
                      long sysexData) {
   const ValueType* t = findValueType(p.info.type);
   if (!t) {
-    out.printf("ERROR: %s:%s not supported.\n", p.info.title.c_str(), p.info.type.c_str());
+    out.printf("ERROR: %.*s:%.*s not supported.\n", static_cast<int>(p.info.title.size()),
+               p.info.title.data(), static_cast<int>(p.info.type.size()), p.info.type.data());
     to += "ERROR";
     return;
   }

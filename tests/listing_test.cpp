@@ -6,8 +6,9 @@
 namespace tev {
 namespace {
 
+// Titles are literals: a parameter's title points into constant text.
 LLmod module(const char* name, const char* longName,
-             std::vector<std::pair<std::string, std::string>> titledTexts, int inMtraxII = 0) {
+             std::vector<std::pair<const char*, std::string>> titledTexts, int inMtraxII = 0) {
   LLmod m;
   m.moduleName = name;
   m.longName = longName;
@@ -98,7 +99,7 @@ TEST(Listing, DisplayNamesAreStoredForTheLinkageListing) {
 }
 
 TEST(Listing, CompactWrapsBeforeSixtyColumns) {
-  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<std::pair<const char*, std::string>> values;
   for (const char* v : {"12dB", "10dB", "8dB", "6dB", "4dB", "2dB", "0dB", "-2dB", "-4dB", "-6dB",
                         "-8dB", "-10dB", "-12dB", "0dB", "2dB"})
     values.push_back({"band", v});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ struct Words {
 
 LLparam param(const std::string& type, int tiedInfo = 0, long sysexData = 0,
               const std::string& title = "Ratio") {
+  // A parameter's texts point into its definition, which must outlive it.
+  static std::deque<std::string> definitions;
+  definitions.push_back(title + "," + type + ",1," + std::to_string(tiedInfo) + ",1");
   LLparam p;
-  p.info = parseParamInfo(title + "," + type + ",1," + std::to_string(tiedInfo) + ",1");
+  p.info = parseParamInfo(definitions.back());
   p.sysexData = sysexData;
   return p;
 }

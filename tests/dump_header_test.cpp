@@ -67,24 +67,6 @@ TEST(NameFields, DumpEndingInsideTheNames) {
   EXPECT_EQ(parse("Lea").names.ProgramName, "Lea");
 }
 
-// A dump on algorithm `alg` whose every module word is 0.
-tevtest::DumpBuilder zeroDump(int alg) {
-  tevtest::DumpBuilder d;
-  d.algorithm = alg;
-  ModuleArray a{};
-  int mtrax = 0;
-  Sink ignored;
-  int n = getModuleArray(ignored, alg, a, "", &mtrax);
-  int words = 0;
-  for (int i = 0; i < n; ++i) {
-    int w = 0;
-    getModuleDataByModuleNumber(a[i], nullptr, nullptr, &w, nullptr);
-    words += w;
-  }
-  d.words.assign(static_cast<size_t>(words), 0);
-  return d;
-}
-
 std::string headerLines(const tevtest::RunResult& r) {
   size_t end = r.out.find("\n\n");
   return end == std::string::npos ? r.out : r.out.substr(0, end + 2);
@@ -104,7 +86,7 @@ TEST(HeaderLines, VersionCardAndAlgorithm) {
       {96, "2.00.00  #  KTL-440           ", "F33                           "},
   };
   for (const Case& c : cases) {
-    tevtest::writeFile("p.syx", zeroDump(c.alg).build());
+    tevtest::writeFile("p.syx", tevtest::factoryDump(c.alg, 0).build());
     auto r = tevtest::runTev({"-n", "p.syx"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(headerLines(r), "QMX-7400                      #  Device ID\n" + c.version +

@@ -10,29 +10,10 @@ namespace {
 using tevtest::runTev;
 using tevtest::TempDir;
 
-// Raw values that every parameter type renders without a data error: 1 for
-// every word (switches on, smallest sizes).
-tevtest::DumpBuilder factoryDump(int alg) {
-  tevtest::DumpBuilder d;
-  d.algorithm = alg;
-  tev::ModuleArray a{};
-  int mtrax = 0;
-  tev::Sink ignored;
-  int n = tev::getModuleArray(ignored, alg, a, "", &mtrax);
-  int words = 0;
-  for (int i = 0; i < n; ++i) {
-    int w = 0;
-    tev::getModuleDataByModuleNumber(a[i], nullptr, nullptr, &w, nullptr);
-    words += w;
-  }
-  d.words.assign(static_cast<size_t>(words), 1);
-  return d;
-}
-
 TEST(EndToEnd, EveryFactoryAlgorithmConverts) {
   TempDir dir;
   for (int f = 1; f <= 36; ++f) {
-    tevtest::writeFile("p.syx", factoryDump(63 + f).build());
+    tevtest::writeFile("p.syx", tevtest::factoryDump(63 + f, 1).build());
     for (const char* opt : {"-n", "-nv"}) {
       auto r = runTev({opt, "p.syx"});
       EXPECT_EQ(r.status, 0) << "F" << f;
@@ -51,7 +32,7 @@ TEST(EndToEnd, DualChipProgramsShowChipMarkers) {
     const char* secondChipFirst;  // the first module on the KTL-440
   } cases[] = {{94, "iiDDtn "}, {95, "iiSTrm "}, {96, "iiSGig "}};
   for (const Case& c : cases) {
-    tevtest::writeFile("p.syx", factoryDump(c.alg).build());
+    tevtest::writeFile("p.syx", tevtest::factoryDump(c.alg, 1).build());
     auto r = runTev({"-n", "p.syx"});
     EXPECT_NE(r.out.find("2.00.00  #  KTL-440           #  Software Version \n"), std::string::npos);
     EXPECT_NE(r.out.find("\n iComp"), std::string::npos);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "algorithms.h"
+#include "catalog.h"
 #include "dump_builder.h"
 #include "run.h"
 #include "sink.h"
@@ -79,6 +81,25 @@ inline void writeText(const std::string& path, const std::string& s) {
 inline std::string readText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A dump on factory algorithm `alg` with every module word set to `value`
+// (1 renders every value type without a data error).
+inline DumpBuilder factoryDump(int alg, int value) {
+  DumpBuilder d;
+  d.algorithm = alg;
+  tev::ModuleArray a{};
+  int mtrax = 0;
+  tev::Sink ignored;
+  int n = tev::getModuleArray(ignored, alg, a, "", &mtrax);
+  int words = 0;
+  for (int i = 0; i < n; ++i) {
+    int w = 0;
+    tev::getModuleDataByModuleNumber(a[i], nullptr, nullptr, &w, nullptr);
+    words += w;
+  }
+  d.words.assign(static_cast<size_t>(words), value);
+  return d;
 }
 
 // Runs a shell command and returns its standard output.

@@ -1,0 +1,410 @@
+// Hostile input: files from anywhere must end in a listing or a stated error,
+// with the right exit status, never a crash or a read beyond the data.  The
+// sanitizer build runs these too, and the inputs the fuzzer once found are
+// replayed here.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../fuzz/fuzz_input.h"
+#include "algorithms.h"
+#include "catalog.h"
+#include "test_support.h"
+
+namespace {
+
+using tevtest::ByteVec;
+using tevtest::DumpBuilder;
+using tevtest::LinkRecord;
+using tevtest::LinkTableBuilder;
+using tevtest::runTev;
+using tevtest::TempDir;
+using tevtest::writeFile;
+
+constexpr const char* kRejected =
+    "# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file \n";
+constexpr const char* kNoStructure = "# ERROR: Cannot determine algorithm structure. \n";
+constexpr const char* kNoMatch = "#\n# ERROR: This QMX Program does not match its algorithm.\n#\n";
+constexpr const char* kPrologue =
+    "Content-type: text/html\n\n"
+    "<html>\n<head>\n<title>TEV Output</title>\n</head>\n<body>\n<pre>\n";
+constexpr int kCho = 30, kDly = 28, k2x1 = 100, kNode = 0x7F;
+
+// F29: the analog section alone, 28 parameter words numbered 0 to 27.
+DumpBuilder analogOnly() {
+  DumpBuilder d;
+  d.algorithm = 92;
+  d.words = tevtest::analogWords();
+  return d;
+}
+
+// U5 on a chorus into a delay, both into a 2x1 mixer.
+DumpBuilder u5() {
+  DumpBuilder d;
+  d.algorithm = 4;
+  d.algorithmName = tevtest::text("ChoDly");
+  d.words = tevtest::analogWords();
+  for (int w : {1, 60, 40, 30, 20, 0, 1, 3, 0, 30, 50, 0, 100, 80, 100}) d.words.push_back(w);
+  return d;
+}
+
+LinkTableBuilder u5Links(std::vector<std::pair<int, int>> choInputs = {{0, 1}},
+                         std::vector<std::pair<int, int>> mixInputs = {{2, 1}, {3, 1}}) {
+  LinkTableBuilder l;
+  l.records = {{kNode, {}, 1},      {kNode, {}, 1},       {kCho, choInputs, 1},
+               {kDly, {{2, 1}}, 1}, {k2x1, mixInputs, 1}, {kNode, {{4, 1}, {4, 1}}, 0}};
+  return l;
+}
+
+// The words of every module of factory algorithm F<f>.
+int factoryWords(int f) {
+  tev::ModuleArray a{};
+  const int count = tev::getFactoryModuleArray(f - 1, a, nullptr);
+  int words = 0;
+  for (int i = 0; i < count; ++i) {
+    int w = 0;
+    tev::getModuleDataByModuleNumber(a[i], nullptr, nullptr, &w, nullptr);
+    words += w;
+  }
+  return words;
+}
+
+ByteVec padTo(ByteVec b, size_t size, uint8_t fill) {
+  b.resize(std::max(b.size(), size), fill);
+  return b;
+}
+
+// The standard output of a run in a fresh directory that holds only these files.
+std::string listingOf(const std::vector<std::pair<std::string, ByteVec>>& files,
+                      const std::vector<std::string>& args) {
+  TempDir dir;
+  for (const auto& [name, bytes] : files) writeFile(name, bytes);
+  return runTev(args).out;
+}
+
+struct Case {
+  const char* what;
+  std::function<std::vector<std::string>()> setup;  // writes the files, gives the arguments
+  int status;
+  std::string out;                    // the whole standard output, when not empty
+  std::vector<std::string> has = {};  // otherwise texts it must hold
+};
+
+TEST(HostileInput, ExpectedMessageAndStatus) {
+  const std::string u5Listing =
+      listingOf({{"d.syx", u5().build()}, {"l.lnk", u5Links().build()}}, {"-n", "d.syx", "l.lnk"});
+  const std::string analogListing = listingOf({{"d.syx", analogOnly().build()}}, {"-n", "d.syx"});
+  const std::string u5Heading = "U5 (ChoDly)                   #  Algorithm\n\n";
+  ASSERT_NE(u5Listing.find("MMix <- (2x1 Out 1, 2x1 Out 1)\n"), std::string::npos) << u5Listing;
+
+  const Case cases[] = {
+      {"empty file",
+       [] {
+         writeFile("d.syx", {});
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       1, kRejected},
+      {"one byte",
+       [] {
+         writeFile("d.syx", {0xF0});
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       1, kRejected},
+      {"identity bytes only: U1 without a link file",
+       [] {
+         writeFile("d.syx", {0xF0, 0, 0, 0, 0, 0x41, 0x42});
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       1, kNoStructure},
+      {"identity bytes only, with a link table: every count reads 0",
+       [] {
+         writeFile("d.syx", {0xF0, 0, 0, 0, 0, 0x41, 0x42});
+         writeFile("l.lnk", u5Links().build());
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       1, kNoMatch},
+      {"names of 64,000 zero bytes",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.rawNames = true;
+         d.nameBytes.assign(64000, 0x00);
+         writeFile("d.syx", d.build());
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       1, kNoMatch},
+      {"controller count as the buffer's last word, its entries beyond it",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.controllers.assign(3, {141, 0, 1, 0, 0, 0});
+         // The count follows the names; zeros in the program name move it
+         // to offsets 63998 and 63999.
+         const size_t countAt = 9 + 2 + d.programName.size() + 1 + d.algorithmName.size() + 1 +
+                                d.quickKeyNames.size() + 3;
+         d.programName.insert(d.programName.begin(), 63998 - countAt, 0x00);
+         writeFile("d.syx", d.build());
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       1, kNoMatch},
+      // A controller on a placeholder renders its bounds like any other, and
+      // a placeholder's empty value type has no rendering: one message per bound.
+      {"255 controller entries: the first 28 name a parameter each",
+       [] {
+         DumpBuilder d = analogOnly();
+         for (int i = 0; i < 255; ++i) d.controllers.push_back({i < 128 ? i : 141, i, 0, 0, 0, 0});
+         writeFile("d.syx", d.build());
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       0,
+       "",
+       {"ERROR: : not supported.\nERROR: : not supported.\nQMX-7400 ",
+        "Comp (On cc:0[Bypass,Bypass], 4:1 cc:1[1.5:1,1.5:1], \n", "MMix (50:W cc:27[0:W,0:W])\n"}},
+      {"parameter numbers beyond every parameter",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.slots[0] = 28;
+         d.slots[1] = 200;
+         d.slots[2] = 255;
+         d.controllers = {{141, 28, 1, 0, 1, 0}, {7, 255, 1, 0, 1, 0}};
+         writeFile("d.syx", d.build());
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       0, analogListing},
+      {"algorithm number 100",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.algorithm = 100;
+         writeFile("d.syx", d.build());
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       1, kNoStructure},
+      {"algorithm number 255 in a page: the prologue stands alone",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.algorithm = 255;
+         writeFile("d.syx", d.build());
+         return std::vector<std::string>{"-nc", "d.syx"};
+       },
+       1, std::string(kPrologue) + kNoStructure},
+      {"user algorithm without a link file",
+       [] {
+         writeFile("d.syx", u5().build());
+         return std::vector<std::string>{"-n", "d.syx"};
+       },
+       1, kNoStructure},
+      {"link file that is not there",
+       [] {
+         writeFile("d.syx", u5().build());
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       1, std::string("# ERROR: Cannot open algorithm link table file [l.lnk]\n") + kNoStructure},
+      {"link file that is a directory",
+       [] {
+         writeFile("d.syx", u5().build());
+         std::filesystem::create_directory("l.lnk");
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       1, std::string("# ERROR: Cannot open algorithm link table file [l.lnk]\n") + kNoStructure},
+      {"link file of another message",
+       [] {
+         writeFile("d.syx", u5().build());
+         ByteVec links = u5Links().build();
+         links[6] = 0x52;
+         writeFile("l.lnk", links);
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       1,
+       std::string("# ERROR: Cannot validate midi buffer data in file [l.lnk]\n") + kNoStructure},
+      {"link file with only a header: the analog section, no linkage lines",
+       [] {
+         writeFile("d.syx", u5().build());
+         writeFile("l.lnk", {0xF0, 0, 0, 0x11, 0, 0, 0x53});
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       0,
+       "",
+       {u5Heading + "Comp (On, 4:1, -40dB, 0 dB)\n", "MMix (50:W)\n\n"}},
+      {"30 module records: more than the module array holds",
+       [] {
+         writeFile("d.syx", u5().build());
+         LinkTableBuilder l = u5Links();
+         l.records.insert(l.records.begin() + 2, 27, LinkRecord{kCho, {{0, 1}}, 1});
+         writeFile("l.lnk", l.build());
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       1, kNoStructure},
+      {"link records truncated mid-link",
+       [] {
+         writeFile("d.syx", u5().build());
+         LinkTableBuilder l = u5Links();
+         l.terminate = false;
+         l.records.pop_back();
+         ByteVec links = l.build();
+         links.pop_back();  // the output number of the mixer's second link
+         writeFile("l.lnk", links);
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       0,
+       "",
+       {"\nCho  <- (Left Input)\nDly  <- (Cho Out 1)\n2x1  <- (Cho Out 1, Dly Out 0)\n"}},
+      {"link records cut before the mixer's links: missing links read as node 0",
+       [] {
+         writeFile("d.syx", u5().build());
+         LinkTableBuilder l = u5Links();
+         l.terminate = false;
+         l.records.pop_back();
+         ByteVec links = l.build();
+         links.resize(links.size() - 4);
+         writeFile("l.lnk", links);
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       0,
+       "",
+       {"\n2x1  <- (Left Input, Left Input)\n"}},
+      {"source node numbers beyond the last record name the last filled one",
+       [] {
+         writeFile("d.syx", u5().build());
+         writeFile("l.lnk", u5Links({{200, 1}}, {{255, 2}, {6, 3}}).build());
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       0,
+       "",
+       {"\nCho  <- (MMix Out 1)\nDly  <- (Cho Out 1)\n2x1  <- (MMix Out 2, MMix Out 3)\n"}},
+      {"files over 64,000 bytes: the bytes past the cut are never seen",
+       [] {
+         writeFile("d.syx", padTo(u5().build(), 100000, 0xFF));
+         writeFile("l.lnk", padTo(u5Links().build(), 100000, 0xFF));
+         return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
+       },
+       0, u5Listing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto r = runTev(c.setup());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+    if (!c.out.empty()) EXPECT_EQ(r.out, c.out);
+    for (const std::string& text : c.has)
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  }
+}
+
+// Every byte after the name fields 0xFF: 255 controllers and every raw value
+// 255, on every factory algorithm.  A tied value out of its table is reported
+// as a data error; every other value is cut to its table and the run goes on.
+TEST(HostileInput, EveryRawValue255) {
+  TempDir dir;
+  for (int f = 1; f <= 36; ++f) {
+    SCOPED_TRACE("F" + std::to_string(f));
+    DumpBuilder d;
+    d.algorithm = 63 + f;
+    d.closingF7 = false;
+    ByteVec bytes = d.build();
+    bytes.resize(bytes.size() - 12);  // the empty controller table, slots and count
+    bytes.resize(bytes.size() + 2 + 12 * 255 + 10 + 2 * static_cast<size_t>(factoryWords(f)), 0xFF);
+    writeFile("d.syx", bytes);
+    for (const char* opts : {"-n", "-nv"}) {
+      const auto r = runTev({opts, "d.syx"});
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(r.out.rfind("# Data error in parameter Gain2?? tid(255->5) vid(255,31) [-3]@[", 0),
+                0u)
+          << r.out;
+      EXPECT_NE(r.out.find("#  Algorithm\n\n"), std::string::npos);
+      EXPECT_NE(r.out.find("MMix"), std::string::npos);
+      EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("mismatch"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// Side files that cannot be read are the same as no side files.
+TEST(HostileInput, UnreadableSideFiles) {
+  const char* const sideFiles[] = {"d.aut",   "d.txt",   "d.rig", "d.use", "author.dat",
+                                   "rig.dat", "tev.dat", "d.atx", "U5.atx"};
+  const std::string plain =
+      listingOf({{"d.syx", u5().build()}, {"l.lnk", u5Links().build()}}, {"d.syx", "l.lnk"});
+  ASSERT_NE(plain.find("# END OF PROGRAM"), std::string::npos);
+
+  {
+    TempDir dir;
+    writeFile("d.syx", u5().build());
+    writeFile("l.lnk", u5Links().build());
+    for (const char* name : sideFiles) std::filesystem::create_directory(name);
+    EXPECT_EQ(runTev({"d.syx", "l.lnk"}).out, plain) << "side files that are directories";
+  }
+
+  TempDir dir;
+  writeFile("d.syx", u5().build());
+  writeFile("l.lnk", u5Links().build());
+  for (const char* name : sideFiles) {
+    tevtest::writeText(name, "vn\n");
+    chmod(name, 0);
+  }
+  // Permissions do not bind root: the files stay readable and would be read.
+  if (access("tev.dat", R_OK) == 0)
+    GTEST_SKIP() << "files without read permission are readable here";
+  EXPECT_EQ(runTev({"d.syx", "l.lnk"}).out, plain) << "side files without read permission";
+}
+
+// -a in a directory where nothing can be created: the section still goes to
+// standard output after the message, and the run ends normally.
+TEST(HostileInput, AlgorithmTextFileCannotBeCreated) {
+  const std::string section =
+      "# fopen() [1] in doTEValgorithm in alg\n"
+      "# ERROR: can't open algorithm output file [U5.atx].\n"
+      "Cho  <- (Left Input)\n";
+  {
+    // A directory of the text file's name cannot be opened for writing by
+    // anyone, root included.
+    TempDir dir;
+    writeFile("d.syx", u5().build());
+    writeFile("l.lnk", u5Links().build());
+    std::filesystem::create_directory("U5.atx");
+    const auto r = runTev({"-na", "d.syx", "l.lnk"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(section), std::string::npos) << r.out;
+  }
+
+  TempDir dir;
+  writeFile("d.syx", u5().build());
+  writeFile("l.lnk", u5Links().build());
+  chmod(".", 0555);
+  // Root writes into a read-only directory regardless; only a probe tells.
+  if (FILE* probe = std::fopen("probe", "w")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "a read-only directory is writable here (running as root?)";
+  }
+  const auto r = runTev({"-na", "d.syx", "l.lnk"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(section), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists("U5.atx"));
+}
+
+// Inputs the fuzzer once found faulty, replayed as the fuzz target runs them.
+TEST(HostileInput, FuzzRegressions) {
+  const std::filesystem::path dir = std::filesystem::path(TEV_SOURCE_DIR) / "fuzz" / "regressions";
+  std::vector<std::filesystem::path> inputs;
+  if (std::filesystem::is_directory(dir))
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.is_regular_file() && e.path().extension() != ".md") inputs.push_back(e.path());
+  if (inputs.empty()) GTEST_SKIP() << "no fuzz findings to replay";
+  std::sort(inputs.begin(), inputs.end());
+  for (const auto& path : inputs) {
+    SCOPED_TRACE(path.filename().string());
+    const std::string text = tevtest::readText(path.string());
+    const ByteVec bytes(text.begin(), text.end());
+    TempDir work;
+    const tevfuzz::FuzzCase c = tevfuzz::splitInput(bytes.data(), bytes.size());
+    const tevfuzz::Outcome o = tevfuzz::runConverter(tevfuzz::materialize(c));
+    const char* broken = tevfuzz::brokenRule(c, o);
+    EXPECT_EQ(broken, nullptr) << broken << "\n" << o.out;
+  }
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 
 namespace tev {
 
+struct ValueType;
+
 // One parameter definition of the catalog: "title,type,MIDIval,tiedInfo,wordSize".
 // The two texts point into the definition they were parsed from (the
 // catalog's constant strings), so parsing copies nothing.
@@ -23,12 +25,45 @@ struct ParamInfo {
   int MIDIval = 0;    // a reference value; nothing reads it
   int tiedInfo = 0;   // words from this value to the value that selects its row
   int wordSize = 0;   // MIDI words the value takes in the dump (1 or 2)
+  // The rule that `type` names, when it was resolved as the catalog was
+  // built; null makes the renderer look `type` up by name.
+  const ValueType* valueType = nullptr;
 };
+
+// A field read as atol reads it (leading blanks, optional sign, digits up to
+// the first other character); the field is not NUL-terminated.
+constexpr int fieldNumber(std::string_view f) {
+  size_t i = 0;
+  while (i < f.size() && (f[i] == ' ' || (f[i] >= '\t' && f[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < f.size() && (f[i] == '+' || f[i] == '-')) negative = f[i++] == '-';
+  long v = 0;
+  for (; i < f.size() && f[i] >= '0' && f[i] <= '9' && v < 100000000; ++i) v = v * 10 + (f[i] - '0');
+  return static_cast<int>(negative ? -v : v);
+}
 
 // Splits one definition at commas, assigning fields by position; numbers are
 // read like atol (optional sign, empty gives 0), missing trailing fields stay
-// empty or 0.  The result's texts live as long as `paramData`.
-ParamInfo parseParamInfo(std::string_view paramData);
+// empty or 0.  The result's texts live as long as `paramData`.  The catalog
+// parses its own definitions with it when the program is built.
+constexpr ParamInfo parseParamInfo(std::string_view paramData) {
+  ParamInfo info;
+  std::string_view rest = paramData;
+  for (int field = 0; !rest.empty(); ++field) {
+    size_t comma = rest.find(',');
+    std::string_view f = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    switch (field) {
+      case 0: info.title = f; break;
+      case 1: info.type = f; break;
+      case 2: info.MIDIval = fieldNumber(f); break;
+      case 3: info.tiedInfo = fieldNumber(f); break;
+      case 4: info.wordSize = fieldNumber(f); break;
+      default: break;
+    }
+  }
+  return info;
+}
 
 // One controller assignment of the program.
 struct CC {

@@ -50,7 +50,6 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
     const char* longName = nullptr;
     int MIDIwords = 0;
     int zarnel = 0;
-    const char* params = nullptr;
     // A number missing from the catalog gets no record and takes no bytes.
     if (getModuleDataByModuleNumber(moduleArray[i], &shortName, &longName, &MIDIwords, &zarnel) >=
         0) {
@@ -66,16 +65,12 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
       modulePos += 2L * MIDIwords;
       if (mtraxIIstart >= 0 && i >= mtraxIIstart) m.inMtraxII = 1;
 
-      if (getModuleParameterDataByModuleNu(moduleArray[i], &params) >= 0) {
-        std::string_view rest(params);
-        m.param.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '|')) + 1);
-        while (!rest.empty()) {
-          size_t bar = rest.find('|');
-          std::string_view def = rest.substr(0, bar);
-          rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-
+      ParamDefinitions definitions;
+      if (getModuleParamInfoByModuleNu(moduleArray[i], &definitions) >= 0) {
+        m.param.reserve(static_cast<size_t>(definitions.count));
+        for (int d = 0; d < definitions.count; ++d) {
           LLparam& p = m.param.emplace_back();
-          p.info = parseParamInfo(def);
+          p.info = definitions.info[d];
           p.sysexData = paramPos;
           // The master volume is read one word later while the distortion
           // (the first word of "Dist", 12 words earlier) is switched on.

@@ -8,6 +8,8 @@
 // of the program dump message.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,19 +67,63 @@ constexpr ParamInfo parseParamInfo(std::string_view paramData) {
   return info;
 }
 
+// The texts a decoded program keeps: put together piece by piece in large
+// blocks that never move, so one allocation holds the texts of a whole
+// program and a finished text stays valid while others follow.
+class TextStore {
+ public:
+  TextStore() = default;
+  TextStore(TextStore&&) = default;
+  TextStore& operator=(TextStore&&) = default;
+
+  // Appends to the text under way.
+  void append(const char* s, size_t n) {
+    if (n > cap_ - size_) grow(n);
+    std::memcpy(block_ + size_, s, n);
+    size_ += n;
+  }
+  void append(std::string_view s) { append(s.data(), s.size()); }
+  TextStore& operator+=(std::string_view s) {
+    append(s.data(), s.size());
+    return *this;
+  }
+  TextStore& operator+=(char c) {
+    if (size_ == cap_) grow(1);
+    block_[size_++] = c;
+    return *this;
+  }
+
+  // Ends the text under way and returns it; the next append starts another.
+  std::string_view finish() {
+    std::string_view text(block_ + start_, size_ - start_);
+    start_ = size_;
+    return text;
+  }
+
+ private:
+  // Continues the text under way in a new block with room for `n` more.
+  void grow(size_t n);
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_ = nullptr;  // the last block, where texts are added
+  size_t cap_ = 0;         // its size
+  size_t size_ = 0;        // bytes used in it
+  size_t start_ = 0;       // where the text under way begins in it
+};
+
 // One controller assignment of the program.
 struct CC {
   int param = 0;    // number of the parameter it moves
   int cc_link = 0;  // control source
   long max = 0;     // position of the 4-byte upper bound
   long min = 0;     // position of the 4-byte lower bound
-  std::string tevmax;  // bounds as text, in the moved parameter's units
-  std::string tevmin;
+  std::string_view tevmax;  // bounds as text, in the moved parameter's units
+  std::string_view tevmin;
 };
 
 struct LLparam {
-  long sysexData = 0;      // position of the value's first byte
-  std::string TEVoutput;   // value, controller text and slot markers
+  long sysexData = 0;           // position of the value's first byte
+  std::string_view TEVoutput;   // value, controller text and slot markers
   int number = 0;          // index of its first word among all parameter words
   CC* cc = nullptr;        // its controller assignment, owned by the program
   ParamInfo info;
@@ -96,10 +142,12 @@ struct LLmod {
 
 using ModuleChain = std::vector<LLmod>;
 
-// A decoded program: its controller list (in dump order) and module chain.
+// A decoded program: its controller list (in dump order), module chain and
+// the store of the texts they show.
 struct Program {
   std::vector<CC> controllers;
   ModuleChain modules;
+  TextStore texts;
 };
 
 }  // namespace tev

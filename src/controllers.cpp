@@ -1,7 +1,6 @@
 #include "controllers.h"
 
 #include <charconv>
-#include <cstring>
 #include <utility>
 
 namespace tev {
@@ -35,7 +34,10 @@ CC* findCC(int number, std::vector<CC>& cc) {
   return nullptr;
 }
 
-void appendCCstring(std::string& to, int CCparam, std::string_view CCmin, std::string_view CCmax) {
+namespace {
+
+template <typename Text>
+void appendCCparts(Text& to, int CCparam, std::string_view CCmin, std::string_view CCmax) {
   char number[8];
   std::string_view name;
   if (CCparam >= 0 && CCparam <= 127) {
@@ -48,25 +50,27 @@ void appendCCstring(std::string& to, int CCparam, std::string_view CCmin, std::s
     if (name == "INT") name = std::string_view();
   }
 
-  // Put together in one buffer and appended at once: the text is made for
-  // every parameter that a controller moves.
-  const std::string_view parts[] = {name.empty() ? "cc" : "cc:", name, "[", CCmin, ",", CCmax, "]"};
-  char buf[96];
-  size_t n = 0;
-  for (std::string_view part : parts) {
-    if (part.empty()) continue;  // an absent name has no data pointer
-    if (n + part.size() > sizeof buf) {
-      to.append(buf, n);
-      n = 0;
-      if (part.size() > sizeof buf) {
-        to += part;
-        continue;
-      }
-    }
-    std::memcpy(buf + n, part.data(), part.size());
-    n += part.size();
+  if (name.empty()) {
+    to.append("cc[", 3);
+  } else {
+    to.append("cc:", 3);
+    to.append(name.data(), name.size());
+    to.append("[", 1);
   }
-  to.append(buf, n);
+  to.append(CCmin.data(), CCmin.size());
+  to.append(",", 1);
+  to.append(CCmax.data(), CCmax.size());
+  to.append("]", 1);
+}
+
+}  // namespace
+
+void appendCCstring(std::string& to, int CCparam, std::string_view CCmin, std::string_view CCmax) {
+  appendCCparts(to, CCparam, CCmin, CCmax);
+}
+
+void appendCCstring(TextStore& to, int CCparam, std::string_view CCmin, std::string_view CCmax) {
+  appendCCparts(to, CCparam, CCmin, CCmax);
 }
 
 std::string CCstring(int CCparam, std::string_view CCmin, std::string_view CCmax) {

@@ -19,6 +19,7 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
                    const ModuleArray& moduleArray, int mtraxIIstart) {
   Sink& out = run.out;
   Program prog;
+  TextStore& texts = prog.texts;
 
   int numccs = static_cast<int>(midi2Word(buff, ccpos));
   long abpos = CC_handler(buff, prog.controllers, numccs, ccpos + 2);
@@ -81,32 +82,25 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
 
           p.cc = p.number >= 0 && p.number < 256 ? firstCC[static_cast<size_t>(p.number)] : nullptr;
           if (p.cc) {
-            p.cc->tevmax.clear();
-            appendTEVoutput(p.cc->tevmax, out, buff, 1, p, p.cc->max);
-            p.cc->tevmin.clear();
-            appendTEVoutput(p.cc->tevmin, out, buff, 1, p, p.cc->min);
+            appendTEVoutput(texts, out, buff, 1, p, p.cc->max);
+            p.cc->tevmax = texts.finish();
+            appendTEVoutput(texts, out, buff, 1, p, p.cc->min);
+            p.cc->tevmin = texts.finish();
           }
 
-          // The display text: value, " cc:NAME[min,max]" and the slot
-          // markers, in one string sized once for the usual value length.
-          std::string& text = p.TEVoutput;
-          int marks = 0;
-          for (int k = 1; k <= 3; ++k) marks += ABarray[k - 1] == p.number;
-          if (p.cc || marks)
-            text.reserve(16 + (p.cc ? 10 + p.cc->tevmin.size() + p.cc->tevmax.size() : 0) +
-                         6 * static_cast<size_t>(marks));
-          if (!p.info.title.empty()) appendTEVoutput(text, out, buff, 0, p, p.sysexData);
+          // The display text: value, " cc:NAME[min,max]" and the slot markers.
+          if (!p.info.title.empty()) appendTEVoutput(texts, out, buff, 0, p, p.sysexData);
           if (p.cc) {
-            text += ' ';
-            appendCCstring(text, p.cc->cc_link, p.cc->tevmin, p.cc->tevmax);
+            texts += ' ';
+            appendCCstring(texts, p.cc->cc_link, p.cc->tevmin, p.cc->tevmax);
           }
           for (int k = 1; k <= 3; ++k) {
             if (ABarray[k - 1] == p.number) {
-              text += " fk[";
-              text += static_cast<char>('0' + k);
-              text += ']';
+              const char marker[] = {' ', 'f', 'k', '[', static_cast<char>('0' + k), ']'};
+              texts.append(marker, sizeof marker);
             }
           }
+          p.TEVoutput = texts.finish();
           paramPos += 2L * p.info.wordSize;
         }
       }

@@ -125,7 +125,7 @@ void printCompact(Writer& w, const LLmod& m, const std::vector<Listed>& listed,
   }
   size_t line = longestModlen + 2;
   for (const Listed& l : listed) {
-    const std::string& t = l.p->TEVoutput;
+    std::string_view t = l.p->TEVoutput;
     if (line + t.size() + 1 >= kWrapWidth) {
       w << "\n";
       w.blanks(longestModlen + 2);
@@ -147,7 +147,7 @@ void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) 
   for (const Listed& l : listed) longest = std::max(longest, l.p->TEVoutput.size());
 
   if (listed.size() == 1) {
-    const std::string& value = listed[0].p->TEVoutput;
+    std::string_view value = listed[0].p->TEVoutput;
     long fill = static_cast<long>(longest) - static_cast<long>(value.size()) - 1;
     if (fill > 0) {
       w << name << " (" << value << ")";
@@ -164,7 +164,7 @@ void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) 
   w << name << " (";
   w.blanks(longest) << "### " << m.longName << "\n";
   for (const Listed& l : listed) {
-    const std::string& t = l.p->TEVoutput;
+    std::string_view t = l.p->TEVoutput;
     if (t.empty()) continue;
     // The value and its comma in a column of longest + 1 characters.
     w.blanks(name.size() + 2) << t << (l.comma ? "," : "");
@@ -178,7 +178,7 @@ void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) 
 
 int moduleTurnedOff(const LLmod& m, size_t i) {
   if (i != 0 || i >= m.param.size()) return 0;
-  const std::string& t = m.param[i].TEVoutput;
+  std::string_view t = m.param[i].TEVoutput;
   return startsWith(t, "Bypass") || startsWith(t, "Off") ? 1 : 0;
 }
 

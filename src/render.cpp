@@ -59,30 +59,27 @@ const ValueType* findValueType(std::string_view type) {
   }
 }
 
-// Appends `a` then `b` to `to` in one step: a value text and its unit.
-void appendJoined(std::string& to, std::string_view a, std::string_view b) {
-  char buf[64];
-  if (a.size() + b.size() > sizeof buf) {
-    to.append(a).append(b);
-    return;
-  }
-  std::memcpy(buf, a.data(), a.size());
-  std::memcpy(buf + a.size(), b.data(), b.size());
-  to.append(buf, a.size() + b.size());
+// A value text and its unit.
+template <typename Text>
+void appendJoined(Text& to, std::string_view a, const char* unit) {
+  to.append(a.data(), a.size());
+  if (*unit) to.append(unit, std::strlen(unit));
 }
 
 // "@{raw}": shown for a value that no text stands for.
-void appendRawValueMarker(std::string& to, const Bytes& dump, long sysexData) {
+template <typename Text>
+void appendRawValueMarker(Text& to, const Bytes& dump, long sysexData) {
   char buf[16];
   const int n = std::snprintf(buf, sizeof buf, "@{%u}", midi2Word(dump, sysexData));
   to.append(buf, static_cast<size_t>(n));
 }
 
-// The rules, each appending its text to `to`; the public functions below
-// return the same texts as new strings.
+// The rules, each appending its text to `to`: a std::string for the public
+// functions below, the program's TextStore for the decoder.
 
-void appendIdText(std::string& to, const Bytes& dump, long sysexData, int maxV,
-                  const TextTable& pArray, const char* plusText) {
+template <typename Text>
+void appendIdText(Text& to, const Bytes& dump, long sysexData, int maxV, const TextTable& pArray,
+                  const char* plusText) {
   int id = static_cast<int>(midi2Word(dump, sysexData));
   if (id > maxV) id = maxV;
   // Only a bound that does not fit its table gets here.
@@ -110,8 +107,9 @@ const char* idTextTiedText(Sink& out, const Bytes& dump, const LLparam& p, long 
   return pArray.at(tid, correctedVid);
 }
 
-void appendIdWord(std::string& to, const Bytes& dump, long sysexData, int stepBy, int iWmin,
-                  int midiMax, const char* plusText) {
+template <typename Text>
+void appendIdWord(Text& to, const Bytes& dump, long sysexData, int stepBy, int iWmin, int midiMax,
+                  const char* plusText) {
   int id = static_cast<int>(midi2Word(dump, sysexData));
   if (id > midiMax) id = midiMax;
   int v = id * (stepBy == 0 ? 1 : stepBy) + iWmin;
@@ -121,7 +119,8 @@ void appendIdWord(std::string& to, const Bytes& dump, long sysexData, int stepBy
   appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), plusText);
 }
 
-void appendDoubleWord(std::string& to, int isCC, const Bytes& dump, long sysexData,
+template <typename Text>
+void appendDoubleWord(Text& to, int isCC, const Bytes& dump, long sysexData,
                       const char* plusText) {
   const unsigned hi = midi2Word(dump, sysexData);
   const unsigned lo = midi2Word(dump, sysexData + 2);
@@ -136,6 +135,33 @@ void appendDoubleWord(std::string& to, int isCC, const Bytes& dump, long sysexDa
   *end++ = static_cast<char>('0' + frac / 10 % 10);
   *end++ = static_cast<char>('0' + frac % 10);
   appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), plusText);
+}
+
+template <typename Text>
+void appendValue(Text& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
+                 long sysexData) {
+  const ValueType* t = p.info.valueType ? p.info.valueType : findValueType(p.info.type);
+  if (!t) {
+    out.printf("ERROR: %.*s:%.*s not supported.\n", static_cast<int>(p.info.title.size()),
+               p.info.title.data(), static_cast<int>(p.info.type.size()), p.info.type.data());
+    to.append("ERROR", 5);
+    return;
+  }
+  switch (t->rule) {
+    case Rule::Text:
+      return appendIdText(to, dump, sysexData, t->maxV, *t->table, t->plusText);
+    case Rule::Tied: {
+      const char* text =
+          idTextTiedText(out, dump, p, sysexData, t->maxID, t->IDArray, t->maxV, *t->grid);
+      to.append(text, std::strlen(text));
+      return;
+    }
+    case Rule::Word:
+      return appendIdWord(to, dump, sysexData, t->stepBy, t->min, t->midiMax, t->plusText);
+    case Rule::DoubleWord:
+      return appendDoubleWord(to, isCC, dump, sysexData, t->plusText);
+  }
+  to.append("ERROR", 5);
 }
 
 }  // namespace
@@ -168,25 +194,12 @@ std::string doubleWord(int isCC, const Bytes& dump, long sysexData, int /*dWmin*
 
 void appendTEVoutput(std::string& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
                      long sysexData) {
-  const ValueType* t = p.info.valueType ? p.info.valueType : findValueType(p.info.type);
-  if (!t) {
-    out.printf("ERROR: %.*s:%.*s not supported.\n", static_cast<int>(p.info.title.size()),
-               p.info.title.data(), static_cast<int>(p.info.type.size()), p.info.type.data());
-    to += "ERROR";
-    return;
-  }
-  switch (t->rule) {
-    case Rule::Text:
-      return appendIdText(to, dump, sysexData, t->maxV, *t->table, t->plusText);
-    case Rule::Tied:
-      to += idTextTiedText(out, dump, p, sysexData, t->maxID, t->IDArray, t->maxV, *t->grid);
-      return;
-    case Rule::Word:
-      return appendIdWord(to, dump, sysexData, t->stepBy, t->min, t->midiMax, t->plusText);
-    case Rule::DoubleWord:
-      return appendDoubleWord(to, isCC, dump, sysexData, t->plusText);
-  }
-  to += "ERROR";
+  appendValue(to, out, dump, isCC, p, sysexData);
+}
+
+void appendTEVoutput(TextStore& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
+                     long sysexData) {
+  appendValue(to, out, dump, isCC, p, sysexData);
 }
 
 std::string getTEVoutput(Sink& out, const Bytes& dump, int isCC, const LLparam& p,

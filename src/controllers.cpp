@@ -16,10 +16,11 @@ constexpr const char* CCnames[12] = {"INT", "EXP", "FS10", "FS1", "FS2", "FS3",
 
 long CC_handler(const Bytes& buff, std::vector<CC>& ccsave, int numccs, long startpos) {
   if (numccs <= 0) return startpos;
-  ccsave.reserve(ccsave.size() + static_cast<size_t>(numccs));
+  const size_t first = ccsave.size();
+  ccsave.resize(first + static_cast<size_t>(numccs));
   for (int i = 0; i < numccs; ++i) {
     const long pos = startpos + 12L * i;
-    CC& c = ccsave.emplace_back();
+    CC& c = ccsave[first + static_cast<size_t>(i)];
     c.cc_link = static_cast<int>(midi2Word(buff, pos));
     c.param = static_cast<int>(midi2Word(buff, pos + 2));
     c.max = pos + 4;

@@ -56,8 +56,11 @@ class Writer {
 };
 
 // Short names point into the catalog, so one row's name is one pointer; two
-// rows may still share a name.
-bool sameName(const char* a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
+// rows may still share a name.  Most different names differ in their first
+// letter already.
+bool sameName(const char* a, const char* b) {
+  return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+}
 
 void makeDisplayNames(ModuleChain& chain, int isDual) {
   bool secondChipMarked = false;

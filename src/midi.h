@@ -38,6 +38,10 @@ class Bytes {
 
 // The 8-bit value of the MIDI word at `pos` (0 to 255).
 inline unsigned midi2Word(const Bytes& b, long pos) {
+  // One bounds test for a word that lies wholly inside the data, as nearly
+  // every word does; at() settles the rest byte by byte.
+  if (pos >= 0 && static_cast<size_t>(pos) + 1 < b.size())
+    return ((b.data()[pos] & 1u) << 7) | (b.data()[pos + 1] & 0x7Fu);
   return ((b.at(pos) & 1u) << 7) | (b.at(pos + 1) & 0x7Fu);
 }
 

@@ -76,12 +76,15 @@ class TextStore {
   TextStore(TextStore&&) = default;
   TextStore& operator=(TextStore&&) = default;
 
-  // Appends to the text under way.
-  void append(const char* s, size_t n) {
+  // Room for `n` more characters of the text under way, to be written there.
+  char* extend(size_t n) {
     if (n > cap_ - size_) grow(n);
-    std::memcpy(block_ + size_, s, n);
+    char* room = block_ + size_;
     size_ += n;
+    return room;
   }
+  // Appends to the text under way.
+  void append(const char* s, size_t n) { std::memcpy(extend(n), s, n); }
   void append(std::string_view s) { append(s.data(), s.size()); }
   TextStore& operator+=(std::string_view s) {
     append(s.data(), s.size());
@@ -110,6 +113,15 @@ class TextStore {
   size_t size_ = 0;        // bytes used in it
   size_t start_ = 0;       // where the text under way begins in it
 };
+
+// Room for `n` more characters at the end of `text`, for a text put together
+// in place; the same for a string and for a program's store.
+inline char* appendRoom(std::string& text, size_t n) {
+  const size_t at = text.size();
+  text.resize(at + n);
+  return text.data() + at;
+}
+inline char* appendRoom(TextStore& text, size_t n) { return text.extend(n); }
 
 // One controller assignment of the program.
 struct CC {

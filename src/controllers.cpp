@@ -1,6 +1,7 @@
 #include "controllers.h"
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace tev {
@@ -51,17 +52,23 @@ void appendCCparts(Text& to, int CCparam, std::string_view CCmin, std::string_vi
     if (name == "INT") name = std::string_view();
   }
 
-  if (name.empty()) {
-    to.append("cc[", 3);
-  } else {
-    to.append("cc:", 3);
-    to.append(name.data(), name.size());
-    to.append("[", 1);
+  // Put together in place: the text is made for every parameter that a
+  // controller moves.
+  const size_t head = name.empty() ? 3 : 4 + name.size();  // "cc[" or "cc:NAME["
+  char* w = appendRoom(to, head + CCmin.size() + CCmax.size() + 2);
+  std::memcpy(w, name.empty() ? "cc[" : "cc:", 3);
+  w += 3;
+  if (!name.empty()) {
+    std::memcpy(w, name.data(), name.size());
+    w += name.size();
+    *w++ = '[';
   }
-  to.append(CCmin.data(), CCmin.size());
-  to.append(",", 1);
-  to.append(CCmax.data(), CCmax.size());
-  to.append("]", 1);
+  std::memcpy(w, CCmin.data(), CCmin.size());
+  w += CCmin.size();
+  *w++ = ',';
+  std::memcpy(w, CCmax.data(), CCmax.size());
+  w += CCmax.size();
+  *w = ']';
 }
 
 }  // namespace

@@ -62,8 +62,10 @@ const ValueType* findValueType(std::string_view type) {
 // A value text and its unit.
 template <typename Text>
 void appendJoined(Text& to, std::string_view a, const char* unit) {
-  to.append(a.data(), a.size());
-  if (*unit) to.append(unit, std::strlen(unit));
+  const size_t unitSize = *unit ? std::strlen(unit) : 0;
+  char* room = appendRoom(to, a.size() + unitSize);
+  std::memcpy(room, a.data(), a.size());
+  if (unitSize) std::memcpy(room + a.size(), unit, unitSize);
 }
 
 // "@{raw}": shown for a value that no text stands for.

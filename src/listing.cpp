@@ -192,6 +192,9 @@ void TEVmoduleOutput(Run& run, ModuleChain& chain, int isDual) {
 
   Writer w(run.out);
   std::vector<Listed> listed;
+  size_t mostParams = 0;
+  for (const LLmod& m : chain) mostParams = std::max(mostParams, m.param.size());
+  listed.reserve(mostParams);
   for (const LLmod& m : chain) {
     listedParameters(m, listed);
     if (run.opt.outputType)

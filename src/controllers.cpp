@@ -10,8 +10,8 @@ namespace {
 
 // The device's own control sources, cc_link 140 to 151.  "INT" is shown as
 // no name; the footswitch FS10 comes before FS1.
-constexpr const char* CCnames[12] = {"INT", "EXP", "FS10", "FS1", "FS2", "FS3",
-                                     "FS4", "FS5", "FS6",  "FS7", "FS8", "FS9"};
+constexpr std::string_view CCnames[12] = {"INT", "EXP", "FS10", "FS1", "FS2", "FS3",
+                                          "FS4", "FS5", "FS6",  "FS7", "FS8", "FS9"};
 
 }  // namespace
 
@@ -48,8 +48,7 @@ void appendCCparts(Text& to, int CCparam, std::string_view CCmin, std::string_vi
   } else if (CCparam == 128) {
     name = "chP";
   } else if (CCparam >= 140 && CCparam <= 151) {
-    name = CCnames[CCparam - 140];
-    if (name == "INT") name = std::string_view();
+    if (CCparam != 140) name = CCnames[CCparam - 140];  // "INT" is shown as no name
   }
 
   // Put together in place: the text is made for every parameter that a

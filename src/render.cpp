@@ -61,11 +61,10 @@ const ValueType* findValueType(std::string_view type) {
 
 // A value text and its unit.
 template <typename Text>
-void appendJoined(Text& to, std::string_view a, const char* unit) {
-  const size_t unitSize = *unit ? std::strlen(unit) : 0;
-  char* room = appendRoom(to, a.size() + unitSize);
+void appendJoined(Text& to, std::string_view a, std::string_view unit) {
+  char* room = appendRoom(to, a.size() + unit.size());
   std::memcpy(room, a.data(), a.size());
-  if (unitSize) std::memcpy(room + a.size(), unit, unitSize);
+  if (!unit.empty()) std::memcpy(room + a.size(), unit.data(), unit.size());
 }
 
 // "@{raw}": shown for a value that no text stands for.
@@ -81,12 +80,12 @@ void appendRawValueMarker(Text& to, const Bytes& dump, long sysexData) {
 
 template <typename Text>
 void appendIdText(Text& to, const Bytes& dump, long sysexData, int maxV, const TextTable& pArray,
-                  const char* plusText) {
+                  std::string_view plusText) {
   int id = static_cast<int>(midi2Word(dump, sysexData));
   if (id > maxV) id = maxV;
   // Only a bound that does not fit its table gets here.
   if (id < 0 || id >= pArray.count) return appendRawValueMarker(to, dump, sysexData);
-  appendJoined(to, pArray[id], plusText);
+  appendJoined(to, pArray.text(id), plusText);
 }
 
 const char* idTextTiedText(Sink& out, const Bytes& dump, const LLparam& p, long sysexData,
@@ -111,7 +110,7 @@ const char* idTextTiedText(Sink& out, const Bytes& dump, const LLparam& p, long 
 
 template <typename Text>
 void appendIdWord(Text& to, const Bytes& dump, long sysexData, int stepBy, int iWmin, int midiMax,
-                  const char* plusText) {
+                  std::string_view plusText) {
   int id = static_cast<int>(midi2Word(dump, sysexData));
   if (id > midiMax) id = midiMax;
   int v = id * (stepBy == 0 ? 1 : stepBy) + iWmin;
@@ -123,7 +122,7 @@ void appendIdWord(Text& to, const Bytes& dump, long sysexData, int stepBy, int i
 
 template <typename Text>
 void appendDoubleWord(Text& to, int isCC, const Bytes& dump, long sysexData,
-                      const char* plusText) {
+                      std::string_view plusText) {
   const unsigned hi = midi2Word(dump, sysexData);
   const unsigned lo = midi2Word(dump, sysexData + 2);
   // A whole number of milliseconds, printed as seconds with three decimals

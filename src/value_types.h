@@ -26,11 +26,11 @@ struct ValueType {
   int stepBy;              // Word
   int min, max;            // Word: iWmin, iWmax; DoubleWord: dWmin, dWmax
   int midiMin, midiMax;    // Word
-  const char* plusText;    // Text, Word, DoubleWord
+  std::string_view plusText;  // Text, Word, DoubleWord
 };
 
 constexpr ValueType byTable(std::string_view name, const TextTable& t, int maxV,
-                            const char* plusText = "") {
+                            std::string_view plusText = "") {
   return {name, Rule::Text, &t, nullptr, nullptr, 0, maxV, 0, 0, 0, 0, 0, plusText};
 }
 
@@ -40,7 +40,7 @@ constexpr ValueType byTiedTable(std::string_view name, int maxID, const int16_t*
 }
 
 constexpr ValueType byWord(std::string_view name, int stepBy, int iWmin, int midiMax,
-                           const char* plusText, int iWmax, int midiMin) {
+                           std::string_view plusText, int iWmax, int midiMin) {
   return {name,   Rule::Word, nullptr, nullptr, nullptr, 0,      0,
           stepBy, iWmin,      iWmax,   midiMin, midiMax, plusText};
 }

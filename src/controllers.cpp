@@ -19,13 +19,22 @@ long CC_handler(const Bytes& buff, std::vector<CC>& ccsave, int numccs, long sta
   if (numccs <= 0) return startpos;
   const size_t first = ccsave.size();
   ccsave.resize(first + static_cast<size_t>(numccs));
-  for (int i = 0; i < numccs; ++i) {
+  CC* c = ccsave.data() + first;
+  // A table that lies wholly inside the data, as any intact one does, is
+  // read without a bounds test per byte.
+  const bool inside = startpos >= 0 && static_cast<size_t>(startpos) + 12u * numccs <= buff.size();
+  for (int i = 0; i < numccs; ++i, ++c) {
     const long pos = startpos + 12L * i;
-    CC& c = ccsave[first + static_cast<size_t>(i)];
-    c.cc_link = static_cast<int>(midi2Word(buff, pos));
-    c.param = static_cast<int>(midi2Word(buff, pos + 2));
-    c.max = pos + 4;
-    c.min = pos + 8;
+    if (inside) {
+      const uint8_t* entry = buff.data() + pos;
+      c->cc_link = static_cast<int>(midiWordOf(entry[0], entry[1]));
+      c->param = static_cast<int>(midiWordOf(entry[2], entry[3]));
+    } else {
+      c->cc_link = static_cast<int>(midi2Word(buff, pos));
+      c->param = static_cast<int>(midi2Word(buff, pos + 2));
+    }
+    c->max = pos + 4;
+    c->min = pos + 8;
   }
   return startpos + 12L * numccs;
 }

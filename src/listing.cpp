@@ -66,29 +66,33 @@ void makeDisplayNames(ModuleChain& chain, int isDual) {
   bool secondChipMarked = false;
   for (size_t idx = 0; idx < chain.size(); ++idx) {
     LLmod& m = chain[idx];
-    std::string name;
+    std::string_view chip = "";
     if (isDual) {
       if (m.inMtraxII && !secondChipMarked) {
-        name = "ii";
+        chip = "ii";
         secondChipMarked = true;
       } else if (idx == 0) {
-        name = " i";
+        chip = " i";
       } else {
-        name = "  ";
+        chip = "  ";
       }
     }
-    name += m.moduleName;
     int earlier = 0;
     for (size_t j = 0; j < idx; ++j)
       if (sameName(chain[j].moduleName, m.moduleName)) ++earlier;
     bool later = false;
     for (size_t j = idx + 1; j < chain.size() && !later; ++j)
       later = sameName(chain[j].moduleName, m.moduleName);
-    if (earlier > 0)
-      name += static_cast<char>('A' + earlier);
-    else if (later)
-      name += 'A';
-    m.tevOutput = std::move(name);
+    const char letter = earlier > 0 ? static_cast<char>('A' + earlier) : later ? 'A' : '\0';
+
+    // Chip marker, short name and letter, written in place.
+    const std::string_view shortName(m.moduleName);
+    std::string& name = m.tevOutput;
+    name.resize(chip.size() + shortName.size() + (letter ? 1 : 0));
+    char* w = name.data();
+    std::memcpy(w, chip.data(), chip.size());
+    std::memcpy(w + chip.size(), shortName.data(), shortName.size());
+    if (letter) name.back() = letter;
   }
 }
 

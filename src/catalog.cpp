@@ -566,9 +566,18 @@ constexpr ParsedDefinitions parseDefinitions() {
 
 constexpr ParsedDefinitions kParsedDefinitions = parseDefinitions();
 
+constexpr bool allRowsNamed() {
+  for (const qmx_module& m : mod_array)
+    if (m.ModuleName[0] == '\0') return false;
+  return true;
+}
+static_assert(allRowsNamed(), "a catalog row without a short name");
+
 int rowByName(std::string_view name) {
+  if (name.empty()) return -1;  // every row has a name
+  // The first letter rules out most rows before their names are measured.
   for (int i = 0; i < kCatalogRows; ++i)
-    if (name == mod_array[i].ModuleName) return i;
+    if (mod_array[i].ModuleName[0] == name[0] && name == mod_array[i].ModuleName) return i;
   return -1;
 }
 

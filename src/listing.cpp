@@ -14,7 +14,7 @@ constexpr size_t kWrapWidth = 60;
 constexpr int kVerboseColumn = 26;
 
 bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
+  return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
 }
 
 // Collects the pieces of the listing and hands them to the sink in large

@@ -42,7 +42,7 @@ class Writer {
   Writer& blanks(size_t n) {
     static constexpr std::string_view kBlanks = "                                        ";
     for (; n > kBlanks.size(); n -= kBlanks.size()) *this << kBlanks;
-    return *this << kBlanks.substr(0, n);
+    return *this << std::string_view(kBlanks.data(), n);
   }
   void flush() {
     out_.put(std::string_view(buf_, n_));

@@ -64,6 +64,8 @@ bool sameName(const char* a, const char* b) {
 
 void makeDisplayNames(ModuleChain& chain, int isDual) {
   bool secondChipMarked = false;
+  // Modules before each one with its name, counted as each pair is met once.
+  std::vector<int> earlierSameName(chain.size(), 0);
   for (size_t idx = 0; idx < chain.size(); ++idx) {
     LLmod& m = chain[idx];
     std::string_view chip = "";
@@ -77,12 +79,14 @@ void makeDisplayNames(ModuleChain& chain, int isDual) {
         chip = "  ";
       }
     }
-    int earlier = 0;
-    for (size_t j = 0; j < idx; ++j)
-      if (sameName(chain[j].moduleName, m.moduleName)) ++earlier;
+    const int earlier = earlierSameName[idx];
     bool later = false;
-    for (size_t j = idx + 1; j < chain.size() && !later; ++j)
-      later = sameName(chain[j].moduleName, m.moduleName);
+    for (size_t j = idx + 1; j < chain.size(); ++j) {
+      if (sameName(chain[j].moduleName, m.moduleName)) {
+        later = true;
+        ++earlierSameName[j];
+      }
+    }
     const char letter = earlier > 0 ? static_cast<char>('A' + earlier) : later ? 'A' : '\0';
 
     // Chip marker, short name and letter, written in place.

@@ -57,7 +57,7 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
       if (zarnel) run.ZarnelOnly = 1;
       paramPos = modulePos;
 
-      LLmod m;
+      LLmod& m = prog.modules.emplace_back();
       m.moduleNumber = moduleArray[i];
       m.moduleName = shortName;
       m.longName = longName;
@@ -104,7 +104,6 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
           paramPos += 2L * p.info.wordSize;
         }
       }
-      prog.modules.push_back(std::move(m));
     }
 
     if (modulePos != paramPos)

@@ -6,7 +6,7 @@ namespace tev {
 
 namespace {
 
-// Enough for every text of the largest program.
+// The texts of even a large program fit one block; more follow as needed.
 constexpr size_t kTextBlockSize = 8192;
 
 }  // namespace

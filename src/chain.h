@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tev {
@@ -73,8 +74,16 @@ constexpr ParamInfo parseParamInfo(std::string_view paramData) {
 class TextStore {
  public:
   TextStore() = default;
-  TextStore(TextStore&&) = default;
-  TextStore& operator=(TextStore&&) = default;
+  // The blocks change hands; texts made before stay where they are.
+  TextStore(TextStore&& other) noexcept { *this = std::move(other); }
+  TextStore& operator=(TextStore&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    block_ = std::exchange(other.block_, nullptr);
+    cap_ = std::exchange(other.cap_, 0);
+    size_ = std::exchange(other.size_, 0);
+    start_ = std::exchange(other.start_, 0);
+    return *this;
+  }
 
   // Room for `n` more characters of the text under way, to be written there.
   char* extend(size_t n) {
@@ -134,10 +143,10 @@ struct CC {
 };
 
 struct LLparam {
-  long sysexData = 0;           // position of the value's first byte
-  std::string_view TEVoutput;   // value, controller text and slot markers
-  int number = 0;          // index of its first word among all parameter words
-  CC* cc = nullptr;        // its controller assignment, owned by the program
+  long sysexData = 0;          // position of the value's first byte
+  std::string_view TEVoutput;  // value, controller text and slot markers
+  int number = 0;              // index of its first word among all parameter words
+  CC* cc = nullptr;            // its controller assignment, owned by the program
   ParamInfo info;
 };
 

@@ -26,10 +26,10 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
   // The first assignment of each parameter number, in dump order: what
   // findCC answers, looked up once per parameter instead of by a walk along
   // the whole table.  A parameter number in an entry is a MIDI word (0..255).
+  // Filled from the last entry back, so that the first one of a number wins.
   std::array<CC*, 256> firstCC{};
-  for (CC& c : prog.controllers)
-    if (c.param >= 0 && c.param < 256 && !firstCC[static_cast<size_t>(c.param)])
-      firstCC[static_cast<size_t>(c.param)] = &c;
+  for (auto c = prog.controllers.rbegin(); c != prog.controllers.rend(); ++c)
+    if (c->param >= 0 && c->param < 256) firstCC[static_cast<size_t>(c->param)] = &*c;
   const int ABarray[3] = {static_cast<int>(midi2Word(buff, abpos)),
                           static_cast<int>(midi2Word(buff, abpos + 2)),
                           static_cast<int>(midi2Word(buff, abpos + 4))};

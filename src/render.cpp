@@ -1,24 +1,22 @@
 #include "render.h"
 
-#include "value_types.h"
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string_view>
+
+#include "value_types.h"
 
 namespace tev {
 
 namespace {
 
-constexpr int kTypeCount = kValueTypeCount;
-
 // The value types by name in an open-addressed hash table built at compile
-// time, so that a lookup costs a few character reads and, as a rule, one
-// comparison, where a chain of comparisons would test up to 80 names per
-// parameter.  The hash reads the length and three characters only; the
-// build checks that no name lies far from its first slot.
+// time, for definitions parsed at run time (the catalog's own are resolved
+// when the program is built): a lookup costs a few character reads and, as a
+// rule, one comparison, where a chain of comparisons would test up to 80
+// names.  The hash reads the length and three characters only; the build
+// checks that no name lies far from its first slot.
 constexpr uint32_t hashName(std::string_view s) {
   if (s.empty()) return 0;
   const auto c = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
@@ -36,7 +34,7 @@ struct NameIndex {
 constexpr NameIndex indexByName() {
   NameIndex x{};
   for (unsigned char& r : x.row) r = kNoRow;
-  for (int i = 0; i < kTypeCount; ++i) {
+  for (int i = 0; i < kValueTypeCount; ++i) {
     uint32_t slot = hashName(kValueTypes[i].name) & (kHashSlots - 1);
     for (int tested = 1; x.row[slot] != kNoRow; ++tested) {
       if (kValueTypes[x.row[slot]].name == kValueTypes[i].name)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "value_types.h"
+
 namespace tev {
 
 // One row per module type, in the device's catalog order: the analog section
@@ -522,9 +524,60 @@ int rowByNumber(int ModuleNumber) {
   return kRowsByNumber.row[ModuleNumber - kMinModuleNumber];
 }
 
+// Every row's "Params" split into definitions exactly as the decoder walks
+// them (cut at each "|" until nothing is left), parsed into one array.
+template <typename Visit>
+constexpr void forEachDefinition(std::string_view params, Visit visit) {
+  while (!params.empty()) {
+    const size_t bar = params.find('|');
+    visit(params.substr(0, bar));
+    params = bar == std::string_view::npos ? std::string_view() : params.substr(bar + 1);
+  }
+}
+
+constexpr int countDefinitions() {
+  int n = 0;
+  for (const qmx_module& m : mod_array) forEachDefinition(m.Params, [&](std::string_view) { ++n; });
+  return n;
+}
+
+constexpr int kDefinitionCount = countDefinitions();
+
+struct ParsedDefinitions {
+  ParamInfo info[kDefinitionCount];
+  int16_t first[kCatalogRows + 1];  // row i owns info[first[i]] up to info[first[i + 1]]
+};
+
+constexpr ParsedDefinitions parseDefinitions() {
+  ParsedDefinitions d{};
+  int n = 0;
+  for (int i = 0; i < kCatalogRows; ++i) {
+    d.first[i] = static_cast<int16_t>(n);
+    forEachDefinition(mod_array[i].Params, [&](std::string_view def) {
+      ParamInfo& p = d.info[n++];
+      p = parseParamInfo(def);
+      // An unknown name stays unresolved; the renderer reports it.
+      p.valueType = valueTypeByName(p.type);
+    });
+  }
+  d.first[kCatalogRows] = static_cast<int16_t>(n);
+  return d;
+}
+
+constexpr ParsedDefinitions kParsedDefinitions = parseDefinitions();
+
+constexpr bool allRowsNamed() {
+  for (const qmx_module& m : mod_array)
+    if (m.ModuleName[0] == '\0') return false;
+  return true;
+}
+static_assert(allRowsNamed(), "a catalog row without a short name");
+
 int rowByName(std::string_view name) {
+  if (name.empty()) return -1;  // every row has a name
+  // The first letter rules out most rows before their names are measured.
   for (int i = 0; i < kCatalogRows; ++i)
-    if (name == mod_array[i].ModuleName) return i;
+    if (mod_array[i].ModuleName[0] == name[0] && name == mod_array[i].ModuleName) return i;
   return -1;
 }
 
@@ -551,6 +604,17 @@ int getModuleParameterDataByModuleNu(int ModuleNumber, const char** parameterDat
   int i = rowByNumber(ModuleNumber);
   if (i < 0) return -1;
   if (parameterData) *parameterData = mod_array[i].Params;
+  return i;
+}
+
+int getModuleParamInfoByModuleNu(int ModuleNumber, ParamDefinitions* definitions) {
+  int i = rowByNumber(ModuleNumber);
+  if (i < 0) return -1;
+  if (definitions) {
+    const int first = kParsedDefinitions.first[i];
+    definitions->info = &kParsedDefinitions.info[first];
+    definitions->count = kParsedDefinitions.first[i + 1] - first;
+  }
   return i;
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "chain.h"
+
 namespace tev {
 
 struct qmx_module {
@@ -35,6 +37,16 @@ extern const qmx_module mod_array[kCatalogRows];
 int getModuleDataByModuleNumber(int ModuleNumber, const char** ModuleName, const char** longName,
                                 int* MIDIwords, int* zarnelOnly);
 int getModuleParameterDataByModuleNu(int ModuleNumber, const char** parameterData);
+
+// A row's parameter definitions, parsed and with their value types resolved
+// when the program is built: `count` records in dump order.
+struct ParamDefinitions {
+  const ParamInfo* info = nullptr;
+  int count = 0;
+};
+// The parsed form of what getModuleParameterDataByModuleNu gives; the row
+// index, or -1 with nothing written.
+int getModuleParamInfoByModuleNu(int ModuleNumber, ParamDefinitions* definitions);
 
 // The short name, or "FUBAR" when no row has the number.
 const char* getModuleName(int ModuleNumber);

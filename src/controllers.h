@@ -26,5 +26,6 @@ CC* findCC(int number, std::vector<CC>& cc);
 std::string CCstring(int CCparam, std::string_view CCmin, std::string_view CCmax);
 // The same text appended to `to`.
 void appendCCstring(std::string& to, int CCparam, std::string_view CCmin, std::string_view CCmax);
+void appendCCstring(TextStore& to, int CCparam, std::string_view CCmin, std::string_view CCmax);
 
 }  // namespace tev

@@ -19,16 +19,17 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
                    const ModuleArray& moduleArray, int mtraxIIstart) {
   Sink& out = run.out;
   Program prog;
+  TextStore& texts = prog.texts;
 
   int numccs = static_cast<int>(midi2Word(buff, ccpos));
   long abpos = CC_handler(buff, prog.controllers, numccs, ccpos + 2);
   // The first assignment of each parameter number, in dump order: what
   // findCC answers, looked up once per parameter instead of by a walk along
   // the whole table.  A parameter number in an entry is a MIDI word (0..255).
+  // Filled from the last entry back, so that the first one of a number wins.
   std::array<CC*, 256> firstCC{};
-  for (CC& c : prog.controllers)
-    if (c.param >= 0 && c.param < 256 && !firstCC[static_cast<size_t>(c.param)])
-      firstCC[static_cast<size_t>(c.param)] = &c;
+  for (auto c = prog.controllers.rbegin(); c != prog.controllers.rend(); ++c)
+    if (c->param >= 0 && c->param < 256) firstCC[static_cast<size_t>(c->param)] = &*c;
   const int ABarray[3] = {static_cast<int>(midi2Word(buff, abpos)),
                           static_cast<int>(midi2Word(buff, abpos + 2)),
                           static_cast<int>(midi2Word(buff, abpos + 4))};
@@ -50,14 +51,13 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
     const char* longName = nullptr;
     int MIDIwords = 0;
     int zarnel = 0;
-    const char* params = nullptr;
     // A number missing from the catalog gets no record and takes no bytes.
     if (getModuleDataByModuleNumber(moduleArray[i], &shortName, &longName, &MIDIwords, &zarnel) >=
         0) {
       if (zarnel) run.ZarnelOnly = 1;
       paramPos = modulePos;
 
-      LLmod m;
+      LLmod& m = prog.modules.emplace_back();
       m.moduleNumber = moduleArray[i];
       m.moduleName = shortName;
       m.longName = longName;
@@ -66,16 +66,12 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
       modulePos += 2L * MIDIwords;
       if (mtraxIIstart >= 0 && i >= mtraxIIstart) m.inMtraxII = 1;
 
-      if (getModuleParameterDataByModuleNu(moduleArray[i], &params) >= 0) {
-        std::string_view rest(params);
-        m.param.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '|')) + 1);
-        while (!rest.empty()) {
-          size_t bar = rest.find('|');
-          std::string_view def = rest.substr(0, bar);
-          rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-
+      ParamDefinitions definitions;
+      if (getModuleParamInfoByModuleNu(moduleArray[i], &definitions) >= 0) {
+        m.param.reserve(static_cast<size_t>(definitions.count));
+        for (int d = 0; d < definitions.count; ++d) {
           LLparam& p = m.param.emplace_back();
-          p.info = parseParamInfo(def);
+          p.info = definitions.info[d];
           p.sysexData = paramPos;
           // The master volume is read one word later while the distortion
           // (the first word of "Dist", 12 words earlier) is switched on.
@@ -86,36 +82,28 @@ Program PD_handler(Run& run, const Bytes& buff, long ccpos, int numberOfModules,
 
           p.cc = p.number >= 0 && p.number < 256 ? firstCC[static_cast<size_t>(p.number)] : nullptr;
           if (p.cc) {
-            p.cc->tevmax.clear();
-            appendTEVoutput(p.cc->tevmax, out, buff, 1, p, p.cc->max);
-            p.cc->tevmin.clear();
-            appendTEVoutput(p.cc->tevmin, out, buff, 1, p, p.cc->min);
+            appendTEVoutput(texts, out, buff, 1, p, p.cc->max);
+            p.cc->tevmax = texts.finish();
+            appendTEVoutput(texts, out, buff, 1, p, p.cc->min);
+            p.cc->tevmin = texts.finish();
           }
 
-          // The display text: value, " cc:NAME[min,max]" and the slot
-          // markers, in one string sized once for the usual value length.
-          std::string& text = p.TEVoutput;
-          int marks = 0;
-          for (int k = 1; k <= 3; ++k) marks += ABarray[k - 1] == p.number;
-          if (p.cc || marks)
-            text.reserve(16 + (p.cc ? 10 + p.cc->tevmin.size() + p.cc->tevmax.size() : 0) +
-                         6 * static_cast<size_t>(marks));
-          if (!p.info.title.empty()) appendTEVoutput(text, out, buff, 0, p, p.sysexData);
+          // The display text: value, " cc:NAME[min,max]" and the slot markers.
+          if (!p.info.title.empty()) appendTEVoutput(texts, out, buff, 0, p, p.sysexData);
           if (p.cc) {
-            text += ' ';
-            appendCCstring(text, p.cc->cc_link, p.cc->tevmin, p.cc->tevmax);
+            texts += ' ';
+            appendCCstring(texts, p.cc->cc_link, p.cc->tevmin, p.cc->tevmax);
           }
           for (int k = 1; k <= 3; ++k) {
             if (ABarray[k - 1] == p.number) {
-              text += " fk[";
-              text += static_cast<char>('0' + k);
-              text += ']';
+              const char marker[] = {' ', 'f', 'k', '[', static_cast<char>('0' + k), ']'};
+              texts.append(marker, sizeof marker);
             }
           }
+          p.TEVoutput = texts.finish();
           paramPos += 2L * p.info.wordSize;
         }
       }
-      prog.modules.push_back(std::move(m));
     }
 
     if (modulePos != paramPos)

@@ -14,7 +14,7 @@ constexpr size_t kWrapWidth = 60;
 constexpr int kVerboseColumn = 26;
 
 bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
+  return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
 }
 
 // Collects the pieces of the listing and hands them to the sink in large
@@ -42,7 +42,7 @@ class Writer {
   Writer& blanks(size_t n) {
     static constexpr std::string_view kBlanks = "                                        ";
     for (; n > kBlanks.size(); n -= kBlanks.size()) *this << kBlanks;
-    return *this << kBlanks.substr(0, n);
+    return *this << std::string_view(kBlanks.data(), n);
   }
   void flush() {
     out_.put(std::string_view(buf_, n_));
@@ -56,36 +56,47 @@ class Writer {
 };
 
 // Short names point into the catalog, so one row's name is one pointer; two
-// rows may still share a name.
-bool sameName(const char* a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
+// rows may still share a name.  Most different names differ in their first
+// letter already.
+bool sameName(const char* a, const char* b) {
+  return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+}
 
 void makeDisplayNames(ModuleChain& chain, int isDual) {
   bool secondChipMarked = false;
+  // Modules before each one with its name, counted as each pair is met once.
+  std::vector<int> earlierSameName(chain.size(), 0);
   for (size_t idx = 0; idx < chain.size(); ++idx) {
     LLmod& m = chain[idx];
-    std::string name;
+    std::string_view chip = "";
     if (isDual) {
       if (m.inMtraxII && !secondChipMarked) {
-        name = "ii";
+        chip = "ii";
         secondChipMarked = true;
       } else if (idx == 0) {
-        name = " i";
+        chip = " i";
       } else {
-        name = "  ";
+        chip = "  ";
       }
     }
-    name += m.moduleName;
-    int earlier = 0;
-    for (size_t j = 0; j < idx; ++j)
-      if (sameName(chain[j].moduleName, m.moduleName)) ++earlier;
+    const int earlier = earlierSameName[idx];
     bool later = false;
-    for (size_t j = idx + 1; j < chain.size() && !later; ++j)
-      later = sameName(chain[j].moduleName, m.moduleName);
-    if (earlier > 0)
-      name += static_cast<char>('A' + earlier);
-    else if (later)
-      name += 'A';
-    m.tevOutput = std::move(name);
+    for (size_t j = idx + 1; j < chain.size(); ++j) {
+      if (sameName(chain[j].moduleName, m.moduleName)) {
+        later = true;
+        ++earlierSameName[j];
+      }
+    }
+    const char letter = earlier > 0 ? static_cast<char>('A' + earlier) : later ? 'A' : '\0';
+
+    // Chip marker, short name and letter, written in place.
+    const std::string_view shortName(m.moduleName);
+    std::string& name = m.tevOutput;
+    name.resize(chip.size() + shortName.size() + (letter ? 1 : 0));
+    char* w = name.data();
+    std::memcpy(w, chip.data(), chip.size());
+    std::memcpy(w + chip.size(), shortName.data(), shortName.size());
+    if (letter) name.back() = letter;
   }
 }
 
@@ -102,7 +113,7 @@ void listedParameters(const LLmod& m, std::vector<Listed>& listed) {
   for (size_t i = 0; i < m.param.size(); ++i) {
     const LLparam& p = m.param[i];
     if (p.info.title.empty()) continue;
-    bool off = moduleTurnedOff(m, i) != 0;
+    bool off = i == 0 && moduleTurnedOff(m, i) != 0;  // only a first parameter switches
     // "Dist" shows no second gain for some types: no comma before it then.
     bool gainPair = p.info.title == "Gain1" && i + 1 < m.param.size() &&
                     m.param[i + 1].info.title == "Gain2" &&
@@ -125,7 +136,7 @@ void printCompact(Writer& w, const LLmod& m, const std::vector<Listed>& listed,
   }
   size_t line = longestModlen + 2;
   for (const Listed& l : listed) {
-    const std::string& t = l.p->TEVoutput;
+    std::string_view t = l.p->TEVoutput;
     if (line + t.size() + 1 >= kWrapWidth) {
       w << "\n";
       w.blanks(longestModlen + 2);
@@ -147,7 +158,7 @@ void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) 
   for (const Listed& l : listed) longest = std::max(longest, l.p->TEVoutput.size());
 
   if (listed.size() == 1) {
-    const std::string& value = listed[0].p->TEVoutput;
+    std::string_view value = listed[0].p->TEVoutput;
     long fill = static_cast<long>(longest) - static_cast<long>(value.size()) - 1;
     if (fill > 0) {
       w << name << " (" << value << ")";
@@ -164,7 +175,7 @@ void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) 
   w << name << " (";
   w.blanks(longest) << "### " << m.longName << "\n";
   for (const Listed& l : listed) {
-    const std::string& t = l.p->TEVoutput;
+    std::string_view t = l.p->TEVoutput;
     if (t.empty()) continue;
     // The value and its comma in a column of longest + 1 characters.
     w.blanks(name.size() + 2) << t << (l.comma ? "," : "");
@@ -178,7 +189,7 @@ void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) 
 
 int moduleTurnedOff(const LLmod& m, size_t i) {
   if (i != 0 || i >= m.param.size()) return 0;
-  const std::string& t = m.param[i].TEVoutput;
+  std::string_view t = m.param[i].TEVoutput;
   return startsWith(t, "Bypass") || startsWith(t, "Off") ? 1 : 0;
 }
 
@@ -189,6 +200,9 @@ void TEVmoduleOutput(Run& run, ModuleChain& chain, int isDual) {
 
   Writer w(run.out);
   std::vector<Listed> listed;
+  size_t mostParams = 0;
+  for (const LLmod& m : chain) mostParams = std::max(mostParams, m.param.size());
+  listed.reserve(mostParams);
   for (const LLmod& m : chain) {
     listedParameters(m, listed);
     if (run.opt.outputType)

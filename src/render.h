@@ -23,6 +23,8 @@ std::string getTEVoutput(Sink& out, const Bytes& dump, int isCC, const LLparam& 
 // The same text appended to `to`, for callers that put a longer text together.
 void appendTEVoutput(std::string& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
                      long sysexData);
+void appendTEVoutput(TextStore& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
+                     long sysexData);
 
 // The text of the word at `sysexData`, clamped to `maxV`, then `plusText`.
 std::string idText(const Bytes& dump, long sysexData, int maxV, const TextTable& pArray,

@@ -5,19 +5,48 @@ namespace tev {
 namespace {
 
 template <int N>
+struct Sizes {
+  uint8_t n[N];
+};
+
+template <int N>
+constexpr Sizes<N> sizesOf(const char* const (&texts)[N]) {
+  Sizes<N> s{};
+  for (int i = 0; i < N; ++i) {
+    int n = 0;
+    while (texts[i][n]) ++n;
+    if (n > 255) throw "value text too long for its size";
+    s.n[i] = static_cast<uint8_t>(n);
+  }
+  return s;
+}
+
+// The lengths of a listed table's texts, counted when the program is built.
+template <const auto& texts>
+constexpr auto kSizesOf = sizesOf(texts);
+
+template <const auto& texts>
+constexpr TextTable listed() {
+  constexpr int N = static_cast<int>(sizeof texts / sizeof texts[0]);
+  return TextTable{texts, nullptr, 0, N, kSizesOf<texts>.n};
+}
+
+// A listed table whose texts' lengths are counted when they are used.
+template <int N>
 constexpr TextTable listed(const char* const (&texts)[N]) {
-  return TextTable{texts, nullptr, 0, N};
+  return TextTable{texts, nullptr, 0, N, nullptr};
 }
 
 // N generated texts in slots of W characters (the longest text plus its NUL).
 template <int W, int N>
 struct Block {
   char s[N * W];
+  uint8_t size[N];  // each text's length
 };
 
 template <int W, int N>
 constexpr TextTable generated(const Block<W, N>& b) {
-  return TextTable{nullptr, b.s, W, N};
+  return TextTable{nullptr, b.s, W, N, b.size};
 }
 
 // Writes v / 10^decimals in plain decimal (a minus sign when negative, no
@@ -64,7 +93,13 @@ constexpr void putText(char* s, int width, const char* text) {
 template <int W, int N, typename Make>
 constexpr Block<W, N> generate(Make make) {
   Block<W, N> b{};
-  for (int i = 0; i < N; ++i) make(i, b.s + i * W, W);
+  for (int i = 0; i < N; ++i) {
+    char* slot = b.s + i * W;
+    make(i, slot, W);
+    int n = 0;
+    while (slot[n]) ++n;
+    b.size[i] = static_cast<uint8_t>(n);
+  }
   return b;
 }
 
@@ -295,58 +330,58 @@ static_assert(sizeof kPchIntrvlTiedScale / sizeof kPchIntrvlTiedScale[0] == 8 * 
 
 }  // namespace
 
-constexpr TextTable _bypassable_ = listed(kBypassable);
-constexpr TextTable _compRatio_ = listed(kCompRatio);
-constexpr TextTable _compThresh_ = listed(kCompThresh);
-constexpr TextTable _compLevel_ = listed(kCompLevel);
-constexpr TextTable _distType_ = listed(kDistType);
-constexpr TextTable _distGain_ = listed(kDistGain);
-constexpr TextTable _mvolDB_ = listed(kMvolDB);
-constexpr TextTable _loop_ = listed(kLoop);
-constexpr TextTable _eqLevel_ = listed(kEqLevel);
-constexpr TextTable _eqQ_ = listed(kEqQ);
-constexpr TextTable _cabType_ = listed(kCabType);
+constexpr TextTable _bypassable_ = listed<kBypassable>();
+constexpr TextTable _compRatio_ = listed<kCompRatio>();
+constexpr TextTable _compThresh_ = listed<kCompThresh>();
+constexpr TextTable _compLevel_ = listed<kCompLevel>();
+constexpr TextTable _distType_ = listed<kDistType>();
+constexpr TextTable _distGain_ = listed<kDistGain>();
+constexpr TextTable _mvolDB_ = listed<kMvolDB>();
+constexpr TextTable _loop_ = listed<kLoop>();
+constexpr TextTable _eqLevel_ = listed<kEqLevel>();
+constexpr TextTable _eqQ_ = listed<kEqQ>();
+constexpr TextTable _cabType_ = listed<kCabType>();
 constexpr TextTable _ngtThresh_ = generated(kNgtThresh);
-constexpr TextTable _ngtHyster_ = listed(kNgtHyster);
+constexpr TextTable _ngtHyster_ = listed<kNgtHyster>();
 constexpr TextTable _ngtAttackReleas_ = generated(kNgtAttackReleas);
 constexpr TextTable _ngtAttn_ = generated(kNgtAttn);
 constexpr TextTable _trmDepth_ = generated(kNgtAttn);
-constexpr TextTable _dlyHold_ = listed(kDlyHold);
-constexpr TextTable _smplTrig_ = listed(kSmplTrig);
-constexpr TextTable _smplMode_ = listed(kSmplMode);
-constexpr TextTable _smplTrg_ = listed(kSmplTrg);
-constexpr TextTable _smplLoop_ = listed(kSmplLoop);
+constexpr TextTable _dlyHold_ = listed<kDlyHold>();
+constexpr TextTable _smplTrig_ = listed<kSmplTrig>();
+constexpr TextTable _smplMode_ = listed<kSmplMode>();
+constexpr TextTable _smplTrg_ = listed<kSmplTrg>();
+constexpr TextTable _smplLoop_ = listed<kSmplLoop>();
 constexpr TextTable _pchPitch_ = generated(kPchPitch);
-constexpr TextTable _pchTrack_ = listed(kPchTrack);
-constexpr TextTable _pchYodlexFunction_ = listed(kPchYodlexFunction);
-constexpr TextTable _pchYodlexFunc2_ = listed(kPchYodlexFunc2);
-constexpr TextTable _pchKey_ = listed(kPchKey);
-constexpr TextTable _pchScale_ = listed(kPchScale);
-constexpr TextTable _rvrbSpread_ = listed(kRvrbSpread);
-constexpr TextTable _rvrbSpread1_ = listed(kRvrbSpread1);
-constexpr TextTable _rvrbSpread2_ = listed(kRvrbSpread2);
-constexpr TextTable _rvrbSpread3_ = listed(kRvrbSpread3);
-constexpr TextTable _rvrbDecay_ = listed(kRvrbDecay);
-constexpr TextTable _rvrbGatedDecay_ = listed(kRvrbGatedDecay);
-constexpr TextTable _rvrbGatedShape_ = listed(kRvrbGatedShape);
-constexpr TextTable _rvrbRamp_ = listed(kRvrbRamp);
-constexpr TextTable _rvrbDiffsn_ = listed(kRvrbDiffsn);
-constexpr TextTable _rvrbQ_ = listed(kRvrbQ);
+constexpr TextTable _pchTrack_ = listed<kPchTrack>();
+constexpr TextTable _pchYodlexFunction_ = listed<kPchYodlexFunction>();
+constexpr TextTable _pchYodlexFunc2_ = listed<kPchYodlexFunc2>();
+constexpr TextTable _pchKey_ = listed<kPchKey>();
+constexpr TextTable _pchScale_ = listed<kPchScale>();
+constexpr TextTable _rvrbSpread_ = listed<kRvrbSpread>();
+constexpr TextTable _rvrbSpread1_ = listed<kRvrbSpread1>();
+constexpr TextTable _rvrbSpread2_ = listed<kRvrbSpread2>();
+constexpr TextTable _rvrbSpread3_ = listed<kRvrbSpread3>();
+constexpr TextTable _rvrbDecay_ = listed<kRvrbDecay>();
+constexpr TextTable _rvrbGatedDecay_ = listed<kRvrbGatedDecay>();
+constexpr TextTable _rvrbGatedShape_ = listed<kRvrbGatedShape>();
+constexpr TextTable _rvrbRamp_ = listed<kRvrbRamp>();
+constexpr TextTable _rvrbDiffsn_ = listed<kRvrbDiffsn>();
+constexpr TextTable _rvrbQ_ = listed<kRvrbQ>();
 constexpr TextTable _choDelay_ = generated(kChoDelay);
-constexpr TextTable _otherPhase_ = listed(kOtherPhase);
+constexpr TextTable _otherPhase_ = listed<kOtherPhase>();
 constexpr TextTable _duckerHldTm_ = generated(kDuckerHldTm);
 constexpr TextTable _duckerAttackReleas_ = generated(kDuckerAttackReleas);
-constexpr TextTable _tuneReference_ = listed(kTuneReference);
-constexpr TextTable _moduleBoolean_ = listed(kModuleBoolean);
-constexpr TextTable _inc_10_100ms_by10_ = listed(kInc_10_100ms_by10);
+constexpr TextTable _tuneReference_ = listed<kTuneReference>();
+constexpr TextTable _moduleBoolean_ = listed<kModuleBoolean>();
+constexpr TextTable _inc_10_100ms_by10_ = listed<kInc_10_100ms_by10>();
 constexpr TextTable _regenFdback_ = generated(kRegenFdback);
 constexpr TextTable _regenFdbackNeg_ = generated(kRegenFdbackNeg);
-constexpr TextTable _mixPan_barGraph_ = listed(kMixPan_barGraph);
-constexpr TextTable _audibleHzRange_ = listed(kAudibleHzRange);
+constexpr TextTable _mixPan_barGraph_ = listed<kMixPan_barGraph>();
+constexpr TextTable _audibleHzRange_ = listed<kAudibleHzRange>();
 constexpr TextTable _LFOSpeed_ = generated(kLFOSpeed);
 constexpr TextTable _LFODepth_ = generated(kLFODepth);
 constexpr TextTable _floatDelay_ = generated(kFloatDelay);
-constexpr TextTable _LFOWvform_ = listed(kLFOWvform);
+constexpr TextTable _LFOWvform_ = listed<kLFOWvform>();
 
 constexpr int16_t _distGain_tiedType_id[6] = {0, 0, 1, 1, 1, 1};
 constexpr TextGrid _distGain_tiedType_ = {listed(kDistGainTiedType.t), 2, 32};

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tev {
 
@@ -23,8 +24,14 @@ struct TextTable {
   const char* block;        // generated texts, NUL-terminated in slots of `width`
   int width;
   int count;
+  const uint8_t* sizes;     // the texts' lengths, counted when built; or null
 
   const char* operator[](int i) const { return list ? list[i] : block + i * width; }
+  // Text i with its length, which the renderer then need not count.
+  std::string_view text(int i) const {
+    const char* t = (*this)[i];
+    return sizes ? std::string_view(t, sizes[i]) : std::string_view(t);
+  }
 };
 
 // A two-dimensional table: `rows` rows of `cols` texts each, row-major.  Rows

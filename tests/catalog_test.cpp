@@ -361,5 +361,34 @@ TEST(CatalogLookup, ByName) {
   EXPECT_EQ(getModuleNumberByName(std::string_view("Comp\0x", 6)), 0);
 }
 
+// The definitions parsed when the program is built are those of the rows'
+// "Params" texts, in order, and each names a value type the renderer knows.
+TEST(Catalog, ParsedDefinitionsFollowTheParamsText) {
+  for (const qmx_module& m : mod_array) {
+    const char* params = nullptr;
+    ParamDefinitions parsed;
+    ASSERT_GE(getModuleParameterDataByModuleNu(m.ModuleNumber, &params), 0) << m.ModuleName;
+    ASSERT_GE(getModuleParamInfoByModuleNu(m.ModuleNumber, &parsed), 0) << m.ModuleName;
+    if (findModuleByNumber(m.ModuleNumber) != &m) continue;  // a shadowed row
+    std::string_view rest(params);
+    int i = 0;
+    for (; !rest.empty(); ++i) {
+      const size_t bar = rest.find('|');
+      const ParamInfo expected = parseParamInfo(rest.substr(0, bar));
+      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+      ASSERT_LT(i, parsed.count) << m.ModuleName;
+      const ParamInfo& p = parsed.info[i];
+      EXPECT_EQ(p.title, expected.title) << m.ModuleName << " " << i;
+      EXPECT_EQ(p.type, expected.type) << m.ModuleName << " " << i;
+      EXPECT_EQ(p.MIDIval, expected.MIDIval) << m.ModuleName << " " << i;
+      EXPECT_EQ(p.tiedInfo, expected.tiedInfo) << m.ModuleName << " " << i;
+      EXPECT_EQ(p.wordSize, expected.wordSize) << m.ModuleName << " " << i;
+      EXPECT_EQ(p.valueType != nullptr, !p.type.empty()) << m.ModuleName << " " << p.type;
+    }
+    EXPECT_EQ(i, parsed.count) << m.ModuleName;
+  }
+  EXPECT_EQ(getModuleParamInfoByModuleNu(0, nullptr), -1);
+}
+
 }  // namespace
 }  // namespace tev

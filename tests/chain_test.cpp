@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tev {
 namespace {
 
@@ -42,6 +45,29 @@ TEST(ParseParamInfo, ReadsNothingBeyondTheView) {
   std::string_view list = "Level,inc_0_100,50,0,12";
   ParamInfo p = parseParamInfo(list.substr(0, list.size() - 1));
   EXPECT_EQ(p.wordSize, 1);
+}
+
+// Texts are put together piece by piece; a text under way when its block
+// fills moves on whole, and every text finished before keeps its view.
+TEST(TextStore, TextsOutliveTheBlocksThatFill) {
+  TextStore store;
+  std::vector<std::string_view> views;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = "T" + std::to_string(i) + (i % 7 == 0 ? std::string(i % 50, 'x') : "");
+    store.append(text.substr(0, text.size() / 2));
+    store += text[text.size() / 2];
+    store.append(std::string_view(text).substr(text.size() / 2 + 1));
+    views.push_back(store.finish());
+    expected.push_back(text);
+  }
+  store.append(std::string(20000, 'y'));  // longer than a block
+  EXPECT_EQ(store.finish(), std::string(20000, 'y'));
+
+  TextStore moved = std::move(store);
+  for (size_t i = 0; i < views.size(); ++i) ASSERT_EQ(views[i], expected[i]) << i;
+  moved.append("z", 1);
+  EXPECT_EQ(moved.finish(), "z");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ tevtest::DumpBuilder analog() {
   return d;
 }
 
-const std::string& text(const Decoded& r, size_t module, size_t param) {
+std::string_view text(const Decoded& r, size_t module, size_t param) {
   return r.program.modules.at(module).param.at(param).TEVoutput;
 }
 

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+
 namespace tev {
 namespace {
 
-// Titles are literals: a parameter's title points into constant text.
+// Titles are literals: a parameter's title points into constant text.  Its
+// display text points into a program's store; here into one kept for the test run.
 LLmod module(const char* name, const char* longName,
              std::vector<std::pair<const char*, std::string>> titledTexts, int inMtraxII = 0) {
+  static std::deque<std::string> texts;
   LLmod m;
   m.moduleName = name;
   m.longName = longName;
@@ -16,7 +21,7 @@ LLmod module(const char* name, const char* longName,
   for (auto& [title, text] : titledTexts) {
     LLparam p;
     p.info.title = title;
-    p.TEVoutput = text;
+    p.TEVoutput = texts.emplace_back(text);
     m.param.push_back(p);
   }
   return m;

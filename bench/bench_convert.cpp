@@ -138,29 +138,6 @@ DumpBuilder largestDump() {
   return d;
 }
 
-// The typical program: F2, the bundled example's content.
-DumpBuilder typicalDump() {
-  DumpBuilder d;
-  d.algorithm = 65;  // F2
-  d.programName = tevtest::text("Shimmer Lead");
-  d.algorithmName = tevtest::text("PchChoDly");
-  d.quickKeyNames = tevtest::text("Pitch\x15" "Chorus\x15" "Delay");
-  d.words = tevtest::analogWords();
-  d.words.insert(d.words.end(), {
-      1, 100, 10, 36, 100, 4, 99,                                        // Pch
-      100, 100, 100,                                                     // 2x1
-      1, 50, 40, 60, 80, 100, 30, 20,                                    // 4PCho
-      100, 0, 0, 100, 26, 0, 80, 13, 0, 80, 13, 0, 100, 13, 0, 100, 100, // 5x2
-      1, 3, 125, 30, 60, 0,                                              // Dly2
-      1, 50, 100, 100,                                                   // Pan
-      100, 0, 0, 100, 26, 0, 100, 0, 0, 100, 26, 0, 100, 100,           // 4x2
-  });
-  d.controllers = {{141, 16, 31, 0, 0, 0}, {7, 29, 100, 0, 0, 0}};
-  d.slots[0] = 29;
-  d.slots[1] = 16;
-  d.slots[2] = 0;
-  return d;
-}
 
 bool writeBytes(const std::string& path, const ByteVec& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -188,7 +165,7 @@ struct BenchDir {
     largest = "f33_full.syx";
     typical = "f2_lead.syx";
     if (!writeBytes(largest, largestDump().build()) ||
-        !writeBytes(typical, typicalDump().build())) {
+        !writeBytes(typical, tevtest::exampleF2Lead().build())) {
       std::perror("tev_bench: writing the dumps");
       std::exit(1);
     }
@@ -260,7 +237,7 @@ void BM_Decode_LargestF33(benchmark::State& state) {
   decodeConversion(state, largestDump(), false);
 }
 void BM_Decode_TypicalF2(benchmark::State& state) {
-  decodeConversion(state, typicalDump(), false);
+  decodeConversion(state, tevtest::exampleF2Lead(), false);
 }
 void BM_Decode_LargestF33Verbose(benchmark::State& state) {
   decodeConversion(state, largestDump(), true);

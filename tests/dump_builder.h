@@ -97,6 +97,31 @@ inline std::vector<int> analogWords() {
           50};                            // MMix
 }
 
+// The bundled example on F2: pitch shifter, 4-phase chorus and delay; the master volume on the
+// expression pedal and the shifter's level on controller 7.
+inline DumpBuilder exampleF2Lead() {
+  DumpBuilder d;
+  d.algorithm = 65;
+  d.programName = text("Shimmer Lead");
+  d.algorithmName = text("PchChoDly");
+  d.quickKeyNames = text("Pitch\x15" "Chorus\x15" "Delay");
+  d.words = analogWords();
+  d.words.insert(d.words.end(), {
+      1, 100, 10, 36, 100, 4, 99,                                         // Pch
+      100, 100, 100,                                                      // 2x1
+      1, 50, 40, 60, 80, 100, 30, 20,                                     // 4PCho
+      100, 0, 0, 100, 26, 0, 80, 13, 0, 80, 13, 0, 100, 13, 0, 100, 100,  // 5x2
+      1, 3, 125, 30, 60, 0,                                               // Dly2
+      1, 50, 100, 100,                                                    // Pan
+      100, 0, 0, 100, 26, 0, 100, 0, 0, 100, 26, 0, 100, 100,            // 4x2
+  });
+  d.controllers = {{141, 16, 31, 0, 0, 0}, {7, 29, 100, 0, 0, 0}};
+  d.slots[0] = 29;
+  d.slots[1] = 16;
+  d.slots[2] = 0;
+  return d;
+}
+
 // One record of an algorithm link table: a module (or 0x7F for a routing
 // node), its input links (source node, source output) and its output count.
 struct LinkRecord {

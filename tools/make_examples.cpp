@@ -26,29 +26,6 @@ void append(std::vector<int>& to, std::initializer_list<int> words) {
   to.insert(to.end(), words);
 }
 
-// F2: pitch shifter, 4-phase chorus and delay; the master volume on the
-// expression pedal and the shifter's level on controller 7.
-DumpBuilder f2Lead() {
-  DumpBuilder d;
-  d.algorithm = 65;
-  d.programName = tevtest::text("Shimmer Lead");
-  d.algorithmName = tevtest::text("PchChoDly");
-  d.quickKeyNames = tevtest::text("Pitch\x15" "Chorus\x15" "Delay");
-  d.words = tevtest::analogWords();
-  append(d.words, {1, 100, 10, 36, 100, 4, 99});                        // Pch
-  append(d.words, {100, 100, 100});                                     // 2x1
-  append(d.words, {1, 50, 40, 60, 80, 100, 30, 20});                    // 4PCho
-  append(d.words, {100, 0, 0, 100, 26, 0, 80, 13, 0, 80, 13, 0, 100, 13, 0, 100, 100});  // 5x2
-  append(d.words, {1, 3, 125, 30, 60, 0});                              // Dly2
-  append(d.words, {1, 50, 100, 100});                                   // Pan
-  append(d.words, {100, 0, 0, 100, 26, 0, 100, 0, 0, 100, 26, 0, 100, 100});  // 4x2
-  d.controllers = {{141, 16, 31, 0, 0, 0}, {7, 29, 100, 0, 0, 0}};
-  d.slots[0] = 29;
-  d.slots[1] = 16;
-  d.slots[2] = 0;
-  return d;
-}
-
 // F33 runs on both DSP chips: two delay lines, the second set on the KTL-440.
 DumpBuilder f33Dual() {
   DumpBuilder d;
@@ -108,7 +85,7 @@ LinkTableBuilder u5Links() {
 
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : ".";
-  bool ok = write(dir + "/f2_lead.syx", f2Lead().build()) &&
+  bool ok = write(dir + "/f2_lead.syx", tevtest::exampleF2Lead().build()) &&
             write(dir + "/f33_dual.syx", f33Dual().build()) &&
             write(dir + "/u5_chorus_echo.syx", u5ChorusEcho().build()) &&
             write(dir + "/u5_chorus_echo.lnk", u5Links().build()) &&

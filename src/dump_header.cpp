@@ -1,9 +1,6 @@
 #include "dump_header.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <string_view>
 
 #include "algorithms.h"
 #include "comment_blocks.h"
@@ -26,29 +23,6 @@ long copyField(const Bytes& buff, long i, std::string& into, Stop stop) {
   }
   return i;
 }
-
-// The header lines, put together in place of four formatted prints.
-class HeaderLines {
- public:
-  // `s` cut or filled with blanks to exactly `width` characters.
-  HeaderLines& field(std::string_view s, size_t width) {
-    const size_t n = std::min(s.size(), width);
-    std::memcpy(buf_ + n_, s.data(), n);
-    std::memset(buf_ + n + n_, ' ', width - n);
-    n_ += width;
-    return *this;
-  }
-  HeaderLines& text(std::string_view s) {
-    std::memcpy(buf_ + n_, s.data(), s.size());
-    n_ += s.size();
-    return *this;
-  }
-  std::string_view view() const { return std::string_view(buf_, n_); }
-
- private:
-  char buf_[256];  // four lines of 30 characters and a comment each
-  size_t n_ = 0;
-};
 
 }  // namespace
 
@@ -125,15 +99,13 @@ int doTEV(Run& run, const Bytes& buff, const std::string& fileName,
     doTEVheader(run, fileName, names.ProgramName, names.AlgorithmName, names.QuickKeyNames);
   if (run.ZarnelOnly) SoftwareVersion = "3.00.00";
 
-  // The four header lines, each value in a field of 30 characters, put
-  // together in one buffer: every field is cut to its width, so they fit.
-  HeaderLines h;
-  h.field("QMX-7400", 30).text("#  Device ID\n");
-  h.field(SoftwareVersion, SoftwareVersion.size());
-  h.field(cardMark, 30 - SoftwareVersion.size()).text("#  Software Version \n");
-  h.field(names.ProgramName, 30).text("#  Program Name\n");
-  h.field(Algorithm, 30).text("#  Algorithm\n\n");
-  run.out.put(h.view());
+  // Four header lines: a value column of 30 characters, then a comment.
+  Sink& out = run.out;
+  out.printf("%s#  Device ID\n", padded("QMX-7400", 30).c_str());
+  out.printf("%s%s#  Software Version \n", SoftwareVersion.c_str(),
+             padded(cardMark, 30 - static_cast<int>(SoftwareVersion.size())).c_str());
+  out.printf("%s#  Program Name\n", padded(names.ProgramName, 30).c_str());
+  out.printf("%s#  Algorithm\n\n", padded(Algorithm, 30).c_str());
 
   TEVmoduleOutput(run, program.modules, mtraxIIstart != 0 ? 1 : 0);
   return needAlgDump;

@@ -93,7 +93,9 @@ class TextStore {
     return room;
   }
   // Appends to the text under way.
-  void append(const char* s, size_t n) { std::memcpy(extend(n), s, n); }
+  void append(const char* s, size_t n) {
+    if (n) std::memcpy(extend(n), s, n);
+  }
   void append(std::string_view s) { append(s.data(), s.size()); }
   TextStore& operator+=(std::string_view s) {
     append(s.data(), s.size());
@@ -122,6 +124,13 @@ class TextStore {
   size_t size_ = 0;        // bytes used in it
   size_t start_ = 0;       // where the text under way begins in it
 };
+
+// Copies `s` to `to` and returns the end; an empty view may hold no pointer
+// at all, which memcpy must never be given.
+inline char* copyText(char* to, std::string_view s) {
+  if (!s.empty()) std::memcpy(to, s.data(), s.size());
+  return to + s.size();
+}
 
 // Room for `n` more characters at the end of `text`, for a text put together
 // in place; the same for a string and for a program's store.

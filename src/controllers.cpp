@@ -71,11 +71,9 @@ void appendCCparts(Text& to, int CCparam, std::string_view CCmin, std::string_vi
     w += name.size();
     *w++ = '[';
   }
-  std::memcpy(w, CCmin.data(), CCmin.size());
-  w += CCmin.size();
+  w = copyText(w, CCmin);
   *w++ = ',';
-  std::memcpy(w, CCmax.data(), CCmax.size());
-  w += CCmax.size();
+  w = copyText(w, CCmax);
   *w = ']';
 }
 

@@ -61,8 +61,7 @@ const ValueType* findValueType(std::string_view type) {
 template <typename Text>
 void appendJoined(Text& to, std::string_view a, std::string_view unit) {
   char* room = appendRoom(to, a.size() + unit.size());
-  std::memcpy(room, a.data(), a.size());
-  if (!unit.empty()) std::memcpy(room + a.size(), unit.data(), unit.size());
+  copyText(copyText(room, a), unit);
 }
 
 // "@{raw}": shown for a value that no text stands for.

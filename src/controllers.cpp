@@ -79,17 +79,13 @@ void appendCCparts(Text& to, int CCparam, std::string_view CCmin, std::string_vi
 
 }  // namespace
 
-void appendCCstring(std::string& to, int CCparam, std::string_view CCmin, std::string_view CCmax) {
-  appendCCparts(to, CCparam, CCmin, CCmax);
-}
-
 void appendCCstring(TextStore& to, int CCparam, std::string_view CCmin, std::string_view CCmax) {
   appendCCparts(to, CCparam, CCmin, CCmax);
 }
 
 std::string CCstring(int CCparam, std::string_view CCmin, std::string_view CCmax) {
   std::string r;
-  appendCCstring(r, CCparam, CCmin, CCmax);
+  appendCCparts(r, CCparam, CCmin, CCmax);
   return r;
 }
 

@@ -25,7 +25,6 @@ CC* findCC(int number, std::vector<CC>& cc);
 // "cc:<source>[min,max]", or "cc[min,max]" for a source without a name.
 std::string CCstring(int CCparam, std::string_view CCmin, std::string_view CCmax);
 // The same text appended to `to`.
-void appendCCstring(std::string& to, int CCparam, std::string_view CCmin, std::string_view CCmax);
 void appendCCstring(TextStore& to, int CCparam, std::string_view CCmin, std::string_view CCmax);
 
 }  // namespace tev

@@ -113,7 +113,7 @@ void listedParameters(const LLmod& m, std::vector<Listed>& listed) {
   for (size_t i = 0; i < m.param.size(); ++i) {
     const LLparam& p = m.param[i];
     if (p.info.title.empty()) continue;
-    bool off = i == 0 && moduleTurnedOff(m, i) != 0;  // only a first parameter switches
+    bool off = moduleTurnedOff(m, i) != 0;
     // "Dist" shows no second gain for some types: no comma before it then.
     bool gainPair = p.info.title == "Gain1" && i + 1 < m.param.size() &&
                     m.param[i + 1].info.title == "Gain2" &&

@@ -190,11 +190,6 @@ std::string doubleWord(int isCC, const Bytes& dump, long sysexData, int /*dWmin*
   return r;
 }
 
-void appendTEVoutput(std::string& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
-                     long sysexData) {
-  appendValue(to, out, dump, isCC, p, sysexData);
-}
-
 void appendTEVoutput(TextStore& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
                      long sysexData) {
   appendValue(to, out, dump, isCC, p, sysexData);
@@ -203,7 +198,7 @@ void appendTEVoutput(TextStore& to, Sink& out, const Bytes& dump, int isCC, cons
 std::string getTEVoutput(Sink& out, const Bytes& dump, int isCC, const LLparam& p,
                          long sysexData) {
   std::string r;
-  appendTEVoutput(r, out, dump, isCC, p, sysexData);
+  appendValue(r, out, dump, isCC, p, sysexData);
   return r;
 }
 

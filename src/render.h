@@ -20,9 +20,7 @@ namespace tev {
 // isCC 0 and p.sysexData; for a controller bound pass isCC 1 and the bound's
 // position.  Messages (unsupported type, data error) go to `out`.
 std::string getTEVoutput(Sink& out, const Bytes& dump, int isCC, const LLparam& p, long sysexData);
-// The same text appended to `to`, for callers that put a longer text together.
-void appendTEVoutput(std::string& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
-                     long sysexData);
+// The same text appended to a program's text store.
 void appendTEVoutput(TextStore& to, Sink& out, const Bytes& dump, int isCC, const LLparam& p,
                      long sysexData);
 

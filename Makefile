@@ -5,7 +5,7 @@ EXAMPLE ?= examples/f2_lead.syx
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 120
 
-.PHONY: all build run test test-sanitize fuzz bench install package examples clean
+.PHONY: all build run test test-sanitize fuzz bench install package examples golden clean
 
 all: build
 
@@ -50,6 +50,12 @@ examples: build
 	d=$$(mktemp -d) && cp examples/u5_chorus_echo.syx examples/u5_chorus_echo.lnk $$d && \
 	  (cd $$d && $(CURDIR)/$(BUILD)/tev -a -n u5_chorus_echo.syx u5_chorus_echo.lnk >/dev/null) && \
 	  cp $$d/U5.atx examples/u5_chorus_echo.atx && rm -rf $$d
+
+# Rewrites the golden listings (tests/golden/) from the current tev.  Only for
+# an intended change of the listing, which the commit then names.
+golden: build
+	$(BUILD)/make_golden_inputs tests/golden/inputs
+	tests/golden/regenerate.sh $(BUILD)/tev
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz build-bench

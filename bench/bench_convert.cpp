@@ -22,7 +22,7 @@
 #include "catalog.h"
 #include "dump_builder.h"
 #include "dump_header.h"
-#include "midi.h"
+#include "bytes.h"
 #include "options.h"
 #include "run.h"
 #include "sink.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "../tests/dump_builder.h"
-#include "algorithms.h"
+#include "algorithm_layout.h"
 #include "catalog.h"
 #include "fuzz_input.h"
 
@@ -64,14 +64,12 @@ void removeStaleWorkDirs(const std::filesystem::path& tmp) {
 
 // The words of a program on these modules: 1 for every word, which every
 // value type renders without a data error.
-tevtest::DumpBuilder dumpOf(int algorithm, const tev::ModuleArray& a, int count) {
+tevtest::DumpBuilder dumpOf(int algorithm, const std::vector<int>& modules) {
   tevtest::DumpBuilder d;
   d.algorithm = algorithm;
-  for (int i = 0; i < count; ++i) {
-    int words = 0;
-    if (tev::getModuleDataByModuleNumber(a[i], nullptr, nullptr, &words, nullptr) >= 0)
-      d.words.insert(d.words.end(), static_cast<size_t>(words), 1);
-  }
+  for (int m : modules)
+    if (const tev::ModuleType* t = tev::findModuleType(m))
+      d.words.insert(d.words.end(), static_cast<size_t>(t->wordCount), 1);
   return d;
 }
 
@@ -91,12 +89,9 @@ tevtest::LinkTableBuilder linksOf(const std::vector<int>& modules, int secondChi
 }
 
 tevtest::DumpBuilder userDump(int algorithm, const std::vector<int>& modules) {
-  tev::ModuleArray a{};
-  int count = 0;
-  for (const char* name : {"Comp", "Dist", "EQ", "MVol", "FxL", "NGt", "MMix"})
-    a[count++] = tev::getModuleNumberByName(name);
-  for (int m : modules) a[count++] = m;
-  return dumpOf(algorithm, a, count);
+  std::vector<int> all = {-1, -2, -3, -4, -5, -6, -7};  // the analog section
+  all.insert(all.end(), modules.begin(), modules.end());
+  return dumpOf(algorithm, all);
 }
 
 ByteVec readWhole(const std::string& path) {
@@ -117,10 +112,8 @@ void writeSeeds(const std::string& dir, const char* examples) {
 
   // Every factory algorithm, each under another mix of options.
   for (int f = 1; f <= 36; ++f) {
-    tev::ModuleArray a{};
-    const int count = tev::getFactoryModuleArray(f - 1, a, nullptr);
     const uint8_t options = static_cast<uint8_t>((f * 7) & (kOptC | kOptN | kOptP | kOptV));
-    seed(joinInput(options, 0, dumpOf(63 + f, a, count).build(), {}));
+    seed(joinInput(options, 0, dumpOf(63 + f, tev::factoryAlgorithmLayout(f)->moduleNumbers).build(), {}));
   }
 
   // User algorithms with their link tables: one chip, two chips, a mixer
@@ -141,9 +134,7 @@ void writeSeeds(const std::string& dir, const char* examples) {
                  tevtest::text("Cho  <- (Left Input)\nMMix <- (Cho Out 1, Cho Out 1)\n")));
   // Side files around a factory program.
   {
-    tev::ModuleArray a{};
-    const int count = tev::getFactoryModuleArray(1, a, nullptr);
-    seed(joinInput(0, kSideFiles, dumpOf(65, a, count).build(),
+    seed(joinInput(0, kSideFiles, dumpOf(65, tev::factoryAlgorithmLayout(2)->moduleNumbers).build(),
                    tevtest::text("A line of notes\nand one more that runs on past the width "
                                  "of a comment line in the header block\n")));
   }

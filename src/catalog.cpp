@@ -9,9 +9,9 @@ namespace tev {
 // One row per module type, in the device's catalog order: the analog section
 // (-1 to -7) first.  Lookups take the first matching row, which matters for
 // "NGt": the analog noise gate (row 5) shadows the DSP Noise Gate (row 73)
-// when looked up by name.  MIDIval is a reference value that nothing reads;
-// rows without a known one carry 0.
-constexpr qmx_module mod_array[kCatalogRows] = {
+// when looked up by name.  The reference value of a parameter item is not
+// read; items without a known one carry 0.
+constexpr ModuleType kModuleTypes[kModuleTypeCount] = {
     {"Comp", "Compressor", -1, 4, -1, -1, 0,
      "Compr,bypassable,1,0,1|Ratio,compRatio,1,0,1|Thresh,compThresh,1,0,1|Level,compLevel,1,0,1"},
     {"Dist", "Distortion", -2, 5, -1, -1, 0,
@@ -502,8 +502,8 @@ constexpr RowsByNumber makeRowsByNumber() {
   RowsByNumber t{};
   for (int8_t& r : t.row) r = -1;
   // Filled from the last row backwards so that the first matching row wins.
-  for (int i = kCatalogRows - 1; i >= 0; --i) {
-    int n = mod_array[i].ModuleNumber;
+  for (int i = kModuleTypeCount - 1; i >= 0; --i) {
+    int n = kModuleTypes[i].number;
     if (n >= kMinModuleNumber && n <= kMaxModuleNumber)
       t.row[n - kMinModuleNumber] = static_cast<int8_t>(i);
   }
@@ -511,17 +511,25 @@ constexpr RowsByNumber makeRowsByNumber() {
 }
 
 constexpr bool allNumbersIndexed() {
-  for (const qmx_module& m : mod_array)
-    if (m.ModuleNumber < kMinModuleNumber || m.ModuleNumber > kMaxModuleNumber) return false;
+  for (const ModuleType& m : kModuleTypes)
+    if (m.number < kMinModuleNumber || m.number > kMaxModuleNumber) return false;
   return true;
 }
 static_assert(allNumbersIndexed(), "a module number lies outside the lookup table");
 
+constexpr bool numbersUnique() {
+  for (int i = 0; i < kModuleTypeCount; ++i)
+    for (int j = i + 1; j < kModuleTypeCount; ++j)
+      if (kModuleTypes[i].number == kModuleTypes[j].number) return false;
+  return true;
+}
+static_assert(numbersUnique(), "two catalog rows share a module number");
+
 constexpr RowsByNumber kRowsByNumber = makeRowsByNumber();
 
-int rowByNumber(int ModuleNumber) {
-  if (ModuleNumber < kMinModuleNumber || ModuleNumber > kMaxModuleNumber) return -1;
-  return kRowsByNumber.row[ModuleNumber - kMinModuleNumber];
+int rowByNumber(int number) {
+  if (number < kMinModuleNumber || number > kMaxModuleNumber) return -1;
+  return kRowsByNumber.row[number - kMinModuleNumber];
 }
 
 // Every row's "Params" split into definitions exactly as the decoder walks
@@ -537,38 +545,38 @@ constexpr void forEachDefinition(std::string_view params, Visit visit) {
 
 constexpr int countDefinitions() {
   int n = 0;
-  for (const qmx_module& m : mod_array) forEachDefinition(m.Params, [&](std::string_view) { ++n; });
+  for (const ModuleType& m : kModuleTypes) forEachDefinition(m.parameterItems, [&](std::string_view) { ++n; });
   return n;
 }
 
 constexpr int kDefinitionCount = countDefinitions();
 
 struct ParsedDefinitions {
-  ParamInfo info[kDefinitionCount];
-  int16_t first[kCatalogRows + 1];  // row i owns info[first[i]] up to info[first[i + 1]]
+  ParameterDefinition info[kDefinitionCount];
+  int16_t first[kModuleTypeCount + 1];  // row i owns info[first[i]] up to info[first[i + 1]]
 };
 
 constexpr ParsedDefinitions parseDefinitions() {
   ParsedDefinitions d{};
   int n = 0;
-  for (int i = 0; i < kCatalogRows; ++i) {
+  for (int i = 0; i < kModuleTypeCount; ++i) {
     d.first[i] = static_cast<int16_t>(n);
-    forEachDefinition(mod_array[i].Params, [&](std::string_view def) {
-      ParamInfo& p = d.info[n++];
-      p = parseParamInfo(def);
+    forEachDefinition(kModuleTypes[i].parameterItems, [&](std::string_view def) {
+      ParameterDefinition& p = d.info[n++];
+      p = parseParameterDefinition(def);
       // An unknown name stays unresolved; the renderer reports it.
-      p.valueType = valueTypeByName(p.type);
+      p.valueType = valueTypeByName(p.typeName);
     });
   }
-  d.first[kCatalogRows] = static_cast<int16_t>(n);
+  d.first[kModuleTypeCount] = static_cast<int16_t>(n);
   return d;
 }
 
 constexpr ParsedDefinitions kParsedDefinitions = parseDefinitions();
 
 constexpr bool allRowsNamed() {
-  for (const qmx_module& m : mod_array)
-    if (m.ModuleName[0] == '\0') return false;
+  for (const ModuleType& m : kModuleTypes)
+    if (m.shortName[0] == '\0') return false;
   return true;
 }
 static_assert(allRowsNamed(), "a catalog row without a short name");
@@ -576,63 +584,27 @@ static_assert(allRowsNamed(), "a catalog row without a short name");
 int rowByName(std::string_view name) {
   if (name.empty()) return -1;  // every row has a name
   // The first letter rules out most rows before their names are measured.
-  for (int i = 0; i < kCatalogRows; ++i)
-    if (mod_array[i].ModuleName[0] == name[0] && name == mod_array[i].ModuleName) return i;
+  for (int i = 0; i < kModuleTypeCount; ++i)
+    if (kModuleTypes[i].shortName[0] == name[0] && name == kModuleTypes[i].shortName) return i;
   return -1;
 }
 
 }  // namespace
 
-const qmx_module* findModuleByNumber(int ModuleNumber) {
-  int i = rowByNumber(ModuleNumber);
-  return i < 0 ? nullptr : &mod_array[i];
+const ModuleType* findModuleType(int number) {
+  int i = rowByNumber(number);
+  return i < 0 ? nullptr : &kModuleTypes[i];
 }
 
-int getModuleDataByModuleNumber(int ModuleNumber, const char** ModuleName, const char** longName,
-                                int* MIDIwords, int* zarnelOnly) {
-  int i = rowByNumber(ModuleNumber);
-  if (i < 0) return -1;
-  const qmx_module& m = mod_array[i];
-  if (ModuleName) *ModuleName = m.ModuleName;
-  if (longName) *longName = m.longName;
-  if (MIDIwords) *MIDIwords = m.MIDIwords;
-  if (zarnelOnly) *zarnelOnly = m.ZarnelOnly;
-  return i;
+const ModuleType* findModuleTypeByName(std::string_view shortName) {
+  int i = rowByName(shortName);
+  return i < 0 ? nullptr : &kModuleTypes[i];
 }
 
-int getModuleParameterDataByModuleNu(int ModuleNumber, const char** parameterData) {
-  int i = rowByNumber(ModuleNumber);
-  if (i < 0) return -1;
-  if (parameterData) *parameterData = mod_array[i].Params;
-  return i;
-}
-
-int getModuleParamInfoByModuleNu(int ModuleNumber, ParamDefinitions* definitions) {
-  int i = rowByNumber(ModuleNumber);
-  if (i < 0) return -1;
-  if (definitions) {
-    const int first = kParsedDefinitions.first[i];
-    definitions->info = &kParsedDefinitions.info[first];
-    definitions->count = kParsedDefinitions.first[i + 1] - first;
-  }
-  return i;
-}
-
-const char* getModuleName(int ModuleNumber) {
-  int i = rowByNumber(ModuleNumber);
-  return i < 0 ? "FUBAR" : mod_array[i].ModuleName;
-}
-
-int getModuleNumberByName(std::string_view name) {
-  int i = rowByName(name);
-  return i < 0 ? 0 : mod_array[i].ModuleNumber;
-}
-
-void getModuleInsOuts(std::string_view name, int* ins, int* outs) {
-  int i = rowByName(name);
-  if (i < 0) return;
-  if (ins) *ins = mod_array[i].inputs;
-  if (outs) *outs = mod_array[i].outputs;
+ParameterDefinitions parameterDefinitionsOf(const ModuleType& type) {
+  const int row = static_cast<int>(&type - kModuleTypes);
+  const int first = kParsedDefinitions.first[row];
+  return {&kParsedDefinitions.info[first], kParsedDefinitions.first[row + 1] - first};
 }
 
 }  // namespace tev

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "midi.h"
+#include "bytes.h"
+#include "listing_format.h"
 
 namespace tev {
 
@@ -30,10 +31,10 @@ std::FILE* openSideFile(const std::string& fn) {
   return f;
 }
 
-std::string sideFileName(const std::string& baseName, const char* ext) {
+std::string sideFileName(const std::string& base, const char* ext) {
   std::string name;
-  name.reserve(baseName.size() + 1 + std::strlen(ext));
-  name += baseName;
+  name.reserve(base.size() + 1 + std::strlen(ext));
+  name += base;
   name += '.';
   name += ext;
   return name;
@@ -41,37 +42,44 @@ std::string sideFileName(const std::string& baseName, const char* ext) {
 
 }  // namespace
 
-void doTEVheader(Run& run, const std::string& fileName, const std::string& ProgramName,
-                 const std::string& AlgorithmName, const std::string& QuickKeyNames) {
-  Sink& out = run.out;
-  const std::string fn = getShortenedFileName(fileName);
+void writeHeaderBlock(Sink& out, const std::string& fileName, const NameFields& names,
+                      bool withDisplayBox) {
+  const std::string fn = baseName(fileName);
 
-  out.printf("%s\n%s\n", hSep, hSep);
-  if (run.opt.doScreenDump) {
+  out.printf("%s\n%s\n", kSeparatorLine, kSeparatorLine);
+  if (withDisplayBox) {
     // The box mirrors the device's display: program, algorithm, a blank row,
     // Quick Key names, each row 20 characters wide.
     out.put("#\n#   +--------------------+\n");
-    out.printf("#   |%s|\n", padded(ProgramName, 20).c_str());
-    out.printf("#   |%s|\n", padded(AlgorithmName, 20).c_str());
+    out.printf("#   |%s|\n", padded(names.programName, 20).c_str());
+    out.printf("#   |%s|\n", padded(names.algorithmName, 20).c_str());
     out.put("#   |                    |\n");
-    out.printf("#   |%s|\n", padded(QuickKeyNames, 20).c_str());
+    out.printf("#   |%s|\n", padded(names.quickKeyNames, 20).c_str());
     out.put("#   +--------------------+\n#\n");
   } else {
-    out.printf("#\n#   Program:       %s\n", ProgramName.c_str());
+    out.printf("#\n#   Program:       %s\n", names.programName.c_str());
   }
 
-  if (auto author = getSingleLineFromOneOfTwoFiles(fn, "aut", "author.dat"))
+  if (auto author = readFirstLineOfEither(fn, "aut", "author.dat"))
     out.printf("#   Author:        %s\n", author->c_str());
-  out.printf("#   Date Created:  %s\n#\n", dateStringFromFile(fileName).c_str());
+  out.printf("#   Date Created:  %s\n#\n", renderFileDate(fileName).c_str());
 
-  if (getCommentedDataFromOneOfTwoFile(out, fn, "txt", nullptr, "   Description:"))
+  if (writeCommentedFileOfEither(out, fn, "txt", nullptr, "   Description:"))
     out.put("#\n");
-  if (getCommentedDataFromOneOfTwoFile(out, fn, "rig", "rig.dat", "   Notes:")) out.put("#\n");
+  if (writeCommentedFileOfEither(out, fn, "rig", "rig.dat", "   Notes:")) out.put("#\n");
 
-  out.printf("%s\n%s\n", hSep, hSep);
+  out.printf("%s\n%s\n", kSeparatorLine, kSeparatorLine);
 }
 
-std::string dateStringFromFile(const std::string& fileName) {
+void writeFooterBlock(Sink& out, const std::string& fileName) {
+  out.printf("\n%s\n%s\n# END OF PROGRAM\n%s\n", kSeparatorLine, kSeparatorLine, kSeparatorLine);
+  if (writeCommentedFileOfEither(out, baseName(fileName), "use", nullptr, "\n#   Usage:"))
+    out.printf("#\n%s\n", kSeparatorLine);
+  out.printf("# Produced by \"TEV v%s\" by the TEV project.\n", kVersion);
+  out.printf("%s\n", kSeparatorLine);
+}
+
+std::string renderFileDate(const std::string& fileName) {
   struct stat st;
   if (fileName.empty() || stat(fileName.c_str(), &st) != 0) return std::string();
   struct tm t;
@@ -81,7 +89,7 @@ std::string dateStringFromFile(const std::string& fileName) {
   return buf;
 }
 
-std::string getShortenedFileName(std::string_view fileName) {
+std::string baseName(std::string_view fileName) {
   // Only the last path component can carry the extension; a leading "." marks
   // a hidden name, not an extension.
   const size_t sep = fileName.find_last_of("/\\");
@@ -91,7 +99,7 @@ std::string getShortenedFileName(std::string_view fileName) {
   return std::string(fileName);
 }
 
-std::optional<std::string> getSingleLineFromFile(const std::string& fn) {
+std::optional<std::string> readFirstLine(const std::string& fn) {
   std::FILE* f = openSideFile(fn);
   if (!f) return std::nullopt;
   char line[200];
@@ -106,16 +114,16 @@ std::optional<std::string> getSingleLineFromFile(const std::string& fn) {
   return std::string(begin, end);
 }
 
-std::optional<std::string> getSingleLineFromOneOfTwoFiles(const std::string& baseName,
-                                                          const char* ext, const char* otherFile) {
-  if (auto line = getSingleLineFromFile(sideFileName(baseName, ext))) return line;
+std::optional<std::string> readFirstLineOfEither(const std::string& base, const char* ext,
+                                                 const char* otherFile) {
+  if (auto line = readFirstLine(sideFileName(base, ext))) return line;
   if (!otherFile) return std::nullopt;
-  return getSingleLineFromFile(otherFile);
+  return readFirstLine(otherFile);
 }
 
-int printCommentedDataFromFile(Sink& out, const std::string& fn, const char* title) {
+bool writeCommentedFile(Sink& out, const std::string& fn, const char* title) {
   std::FILE* f = openSideFile(fn);
-  if (!f) return 0;
+  if (!f) return false;
   out.printf("#%s\n#\n", title);
   // Pieces of at most 59 characters keep every comment line within the
   // listing's width; a longer line continues on the next comment line.
@@ -127,14 +135,14 @@ int printCommentedDataFromFile(Sink& out, const std::string& fn, const char* tit
     if (n == 0 || piece[n - 1] != '\n') out.put('\n');
   }
   std::fclose(f);
-  return 1;
+  return true;
 }
 
-int getCommentedDataFromOneOfTwoFile(Sink& out, const std::string& baseName, const char* ext,
+bool writeCommentedFileOfEither(Sink& out, const std::string& base, const char* ext,
                                      const char* otherFile, const char* title) {
-  if (printCommentedDataFromFile(out, sideFileName(baseName, ext), title)) return 1;
-  if (!otherFile) return 0;
-  return printCommentedDataFromFile(out, otherFile, title);
+  if (writeCommentedFile(out, sideFileName(base, ext), title)) return true;
+  if (!otherFile) return false;
+  return writeCommentedFile(out, otherFile, title);
 }
 
 }  // namespace tev

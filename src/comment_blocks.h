@@ -9,31 +9,36 @@
 #include <string>
 #include <string_view>
 
-#include "options.h"
+#include "program.h"
+#include "sink.h"
 
 namespace tev {
 
-// Prints the boxed header block (or the "Program:" line under -p), the
-// author, the dump's date, the description and the notes.
-void doTEVheader(Run& run, const std::string& fileName, const std::string& ProgramName,
-                 const std::string& AlgorithmName, const std::string& QuickKeyNames);
+// The boxed header block (or the "Program:" line without the display box),
+// the author, the dump's date, the description and the notes.
+void writeHeaderBlock(Sink& out, const std::string& fileName, const NameFields& names,
+                      bool withDisplayBox);
+// "END OF PROGRAM", the usage notes and the credit line.
+void writeFooterBlock(Sink& out, const std::string& fileName);
 
-// The dump file's modification date as "month/day/year", or empty when its
+// The file's modification date as "month/day/year", or empty when its
 // status cannot be read.
-std::string dateStringFromFile(const std::string& fileName);
+std::string renderFileDate(const std::string& fileName);
 
 // `fileName` without the extension of its last path component.
-std::string getShortenedFileName(std::string_view fileName);
+std::string baseName(std::string_view fileName);
 
 // The trimmed first line of file `fn` (at most 199 characters), or nothing
 // when the name is empty, the file cannot be opened or holds no line.
-std::optional<std::string> getSingleLineFromFile(const std::string& fn);
-std::optional<std::string> getSingleLineFromOneOfTwoFiles(const std::string& baseName,
-                                                          const char* ext, const char* otherFile);
+std::optional<std::string> readFirstLine(const std::string& fn);
+// Of "<base>.<ext>", else of `otherFile` (when not null).
+std::optional<std::string> readFirstLineOfEither(const std::string& base, const char* ext,
+                                                 const char* otherFile);
 
-// Prints file `fn` as a comment block under `title`; 1 when printed, else 0.
-int printCommentedDataFromFile(Sink& out, const std::string& fn, const char* title);
-int getCommentedDataFromOneOfTwoFile(Sink& out, const std::string& baseName, const char* ext,
-                                     const char* otherFile, const char* title);
+// File `fn` as a comment block under `title`, cut into pieces of at most 59
+// characters; false (and nothing written) when it cannot be opened.
+bool writeCommentedFile(Sink& out, const std::string& fn, const char* title);
+bool writeCommentedFileOfEither(Sink& out, const std::string& base, const char* ext,
+                                const char* otherFile, const char* title);
 
 }  // namespace tev

@@ -1,21 +1,56 @@
-// The user algorithm input linkage section and algorithm text files.
+// The linkage section of a program on a user algorithm: where every input of
+// every listed module takes its signal from, matched from the link records
+// of the algorithm layout; and the algorithm text file that saves it.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "chain.h"
-#include "options.h"
+#include "display_texts.h"
+#include "program.h"
+#include "sink.h"
 
 namespace tev {
 
-// Prints where every input of every module of a user algorithm comes from,
-// or a saved algorithm text file instead; with doAlgorithmDump also writes
-// the section to "U<n>.atx".
-void doTEValgorithm(Run& run, const ModuleChain& modules, const std::string& fileName,
-                    const std::string& algFileName, int Unumber, int doAlgorithmDump);
+struct LinkageInput {
+  enum class Source { kLeftInput, kRightInput, kModuleOutput };
+  Source source = Source::kLeftInput;
+  size_t sourceModule = 0;  // kModuleOutput: index in Program::modules
+  int sourceOutput = 0;     // kModuleOutput: output number as the record gives it
+};
+
+// A listed module (the algorithm's modules in dump order, then the master
+// mix) and its inputs: as many as its type has, those its record lacks
+// taken from the left input.
+struct LinkageRow {
+  size_t module = 0;  // index in Program::modules
+  std::vector<LinkageInput> inputs;
+};
+
+struct Linkage {
+  std::vector<LinkageRow> rows;
+  // The walk stopped at a record of another module than the next listed one.
+  bool stoppedAtMismatch = false;
+  int mismatchedModuleByte = 0;
+  size_t expectedModule = 0;  // index in Program::modules
+};
+
+// Matches the layout's link records to the listed modules.
+Linkage decodeLinkage(const Program& program);
+
+// The section's lines, wrapped before 60 columns, as they are listed and
+// saved: "Name <- (Source Out 1, Left Input)".
+std::string renderLinkageLines(const Program& program, const ProgramTexts& texts,
+                               const Linkage& linkage);
+
+// Writes the section: a saved algorithm text file ("<dump base name>.atx",
+// else "U<n>.atx") in place of the computed lines, unless `saveTextFile`,
+// which computes the lines and also writes them to "U<n>.atx".
+void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
+                         const std::string& dumpFileName, bool saveTextFile);
 
 // `s` from its first character above 0x20.
-std::string_view skipWhite(std::string_view s);
+std::string_view skipBlanks(std::string_view s);
 
 }  // namespace tev

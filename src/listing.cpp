@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "display_texts.h"
+#include "listing_format.h"
+
 namespace tev {
 
 namespace {
@@ -12,10 +15,8 @@ namespace {
 constexpr size_t kWrapWidth = 60;
 // The verbose layout puts a module's "###" at this column at the least.
 constexpr int kVerboseColumn = 26;
-
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
-}
+// The header lines: a value column of this width, then a comment.
+constexpr int kHeaderColumn = 30;
 
 // Collects the pieces of the listing and hands them to the sink in large
 // blocks; a module entry is made of dozens of short pieces.
@@ -55,70 +56,28 @@ class Writer {
   char buf_[4096];
 };
 
-// Short names point into the catalog, so one row's name is one pointer; two
-// rows may still share a name.  Most different names differ in their first
-// letter already.
-bool sameName(const char* a, const char* b) {
-  return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
-}
-
-void makeDisplayNames(ModuleChain& chain, int isDual) {
-  bool secondChipMarked = false;
-  // Modules before each one with its name, counted as each pair is met once.
-  std::vector<int> earlierSameName(chain.size(), 0);
-  for (size_t idx = 0; idx < chain.size(); ++idx) {
-    LLmod& m = chain[idx];
-    std::string_view chip = "";
-    if (isDual) {
-      if (m.inMtraxII && !secondChipMarked) {
-        chip = "ii";
-        secondChipMarked = true;
-      } else if (idx == 0) {
-        chip = " i";
-      } else {
-        chip = "  ";
-      }
-    }
-    const int earlier = earlierSameName[idx];
-    bool later = false;
-    for (size_t j = idx + 1; j < chain.size(); ++j) {
-      if (sameName(chain[j].moduleName, m.moduleName)) {
-        later = true;
-        ++earlierSameName[j];
-      }
-    }
-    const char letter = earlier > 0 ? static_cast<char>('A' + earlier) : later ? 'A' : '\0';
-
-    // Chip marker, short name and letter, written in place.
-    const std::string_view shortName(m.moduleName);
-    std::string& name = m.tevOutput;
-    name.resize(chip.size() + shortName.size() + (letter ? 1 : 0));
-    char* w = name.data();
-    std::memcpy(w, chip.data(), chip.size());
-    std::memcpy(w + chip.size(), shortName.data(), shortName.size());
-    if (letter) name.back() = letter;
-  }
-}
-
 // One listed parameter and what follows it on the line.
 struct Listed {
-  const LLparam* p;
+  const Parameter* p;
+  std::string_view text;
   bool comma;
 };
 
 // The parameters a module shows: those with a title, up to and including one
 // that switches the module off.  Fills `listed`, which the caller reuses.
-void listedParameters(const LLmod& m, std::vector<Listed>& listed) {
+void listedParameters(const Program& program, const ProgramTexts& texts, const Module& m,
+                      std::vector<Listed>& listed) {
   listed.clear();
-  for (size_t i = 0; i < m.param.size(); ++i) {
-    const LLparam& p = m.param[i];
-    if (p.info.title.empty()) continue;
-    bool off = moduleTurnedOff(m, i) != 0;
+  const ParameterSpan params = program.parametersOf(m);
+  const ParameterTexts* text = &texts.parameters[m.firstParameter];
+  for (size_t i = 0; i < params.size(); ++i) {
+    const Parameter& p = params[i];
+    if (p.isPlaceholder()) continue;
+    bool off = switchesModuleOff(text[i].listed, i);
     // "Dist" shows no second gain for some types: no comma before it then.
-    bool gainPair = p.info.title == "Gain1" && i + 1 < m.param.size() &&
-                    m.param[i + 1].info.title == "Gain2" &&
-                    m.param[i + 1].TEVoutput.empty();
-    listed.push_back({&p, !off && !gainPair});
+    bool gainPair = p.definition->title == "Gain1" && i + 1 < params.size() &&
+                    params[i + 1].definition->title == "Gain2" && text[i + 1].listed.empty();
+    listed.push_back({&p, text[i].listed, !off && !gainPair});
     if (off) break;
   }
   if (!listed.empty()) listed.back().comma = false;
@@ -126,20 +85,20 @@ void listedParameters(const LLmod& m, std::vector<Listed>& listed) {
 
 // `line` counts the characters since the last wrap, not counting the
 // indentation of a continuation line.
-void printCompact(Writer& w, const LLmod& m, const std::vector<Listed>& listed,
-                  size_t longestModlen) {
-  w << m.tevOutput;
-  w.blanks(longestModlen - std::min(longestModlen, m.tevOutput.size())) << " (";
+void writeCompact(Writer& w, const std::string& name, const std::vector<Listed>& listed,
+                  size_t longestName) {
+  w << name;
+  w.blanks(longestName - std::min(longestName, name.size())) << " (";
   if (listed.size() == 1) {
-    w << listed[0].p->TEVoutput << ")\n";
+    w << listed[0].text << ")\n";
     return;
   }
-  size_t line = longestModlen + 2;
+  size_t line = longestName + 2;
   for (const Listed& l : listed) {
-    std::string_view t = l.p->TEVoutput;
+    std::string_view t = l.text;
     if (line + t.size() + 1 >= kWrapWidth) {
       w << "\n";
-      w.blanks(longestModlen + 2);
+      w.blanks(longestName + 2);
       line = 0;
     }
     w << t;
@@ -152,20 +111,20 @@ void printCompact(Writer& w, const LLmod& m, const std::vector<Listed>& listed,
   w << ")\n";
 }
 
-void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) {
-  const std::string& name = m.tevOutput;
+void writeVerbose(Writer& w, const std::string& name, const char* longName,
+                  const std::vector<Listed>& listed) {
   size_t longest = static_cast<size_t>(std::max(0, kVerboseColumn - static_cast<int>(name.size())));
-  for (const Listed& l : listed) longest = std::max(longest, l.p->TEVoutput.size());
+  for (const Listed& l : listed) longest = std::max(longest, l.text.size());
 
   if (listed.size() == 1) {
-    std::string_view value = listed[0].p->TEVoutput;
+    std::string_view value = listed[0].text;
     long fill = static_cast<long>(longest) - static_cast<long>(value.size()) - 1;
     if (fill > 0) {
       w << name << " (" << value << ")";
-      w.blanks(static_cast<size_t>(fill)) << "### " << m.longName << "\n";
+      w.blanks(static_cast<size_t>(fill)) << "### " << longName << "\n";
     } else {
       w << name << " (";
-      w.blanks(longest) << "### " << m.longName << "\n";
+      w.blanks(longest) << "### " << longName << "\n";
       w.blanks(name.size() + 2) << value << "\n";
       w.blanks(name.size() + 1) << ")\n";
     }
@@ -173,42 +132,50 @@ void printVerbose(Writer& w, const LLmod& m, const std::vector<Listed>& listed) 
   }
 
   w << name << " (";
-  w.blanks(longest) << "### " << m.longName << "\n";
+  w.blanks(longest) << "### " << longName << "\n";
   for (const Listed& l : listed) {
-    std::string_view t = l.p->TEVoutput;
+    std::string_view t = l.text;
     if (t.empty()) continue;
     // The value and its comma in a column of longest + 1 characters.
     w.blanks(name.size() + 2) << t << (l.comma ? "," : "");
     w.blanks(longest + 1 - std::min(longest + 1, t.size() + (l.comma ? 1 : 0)));
-    w << " # " << l.p->info.title << "\n";
+    w << " # " << l.p->definition->title << "\n";
   }
   w.blanks(name.size() + 1) << ")\n";
 }
 
 }  // namespace
 
-int moduleTurnedOff(const LLmod& m, size_t i) {
-  if (i != 0 || i >= m.param.size()) return 0;
-  std::string_view t = m.param[i].TEVoutput;
-  return startsWith(t, "Bypass") || startsWith(t, "Off") ? 1 : 0;
+void writeDiagnostics(Sink& out, const Program& program) {
+  for (const Diagnostic& d : program.diagnostics) out.put(renderDiagnostic(program, d));
 }
 
-void TEVmoduleOutput(Run& run, ModuleChain& chain, int isDual) {
-  makeDisplayNames(chain, isDual);
-  size_t longestModlen = 0;
-  for (const LLmod& m : chain) longestModlen = std::max(longestModlen, m.tevOutput.size());
+void writeHeaderLines(Sink& out, const Program& program) {
+  const std::string version = renderSoftwareVersion(program);
+  const std::string cardMark = program.usesSecondChip ? kSecondChipCardMark : "";
+  out.printf("%s#  Device ID\n", padded(kDeviceName, kHeaderColumn).c_str());
+  out.printf("%s%s#  Software Version \n", version.c_str(),
+             padded(cardMark, kHeaderColumn - static_cast<int>(version.size())).c_str());
+  out.printf("%s#  Program Name\n", padded(program.names.programName, kHeaderColumn).c_str());
+  out.printf("%s#  Algorithm\n\n", padded(renderAlgorithmName(program), kHeaderColumn).c_str());
+}
 
-  Writer w(run.out);
+void writeModules(Sink& out, const Program& program, const ProgramTexts& texts, bool verbose) {
+  size_t longestName = 0;
+  for (const std::string& name : texts.moduleNames) longestName = std::max(longestName, name.size());
+
+  Writer w(out);
   std::vector<Listed> listed;
   size_t mostParams = 0;
-  for (const LLmod& m : chain) mostParams = std::max(mostParams, m.param.size());
+  for (const Module& m : program.modules) mostParams = std::max(mostParams, m.parameterCount);
   listed.reserve(mostParams);
-  for (const LLmod& m : chain) {
-    listedParameters(m, listed);
-    if (run.opt.outputType)
-      printVerbose(w, m, listed);
+  for (size_t i = 0; i < program.modules.size(); ++i) {
+    const Module& m = program.modules[i];
+    listedParameters(program, texts, m, listed);
+    if (verbose)
+      writeVerbose(w, texts.moduleNames[i], m.type->longName, listed);
     else
-      printCompact(w, m, listed, longestModlen);
+      writeCompact(w, texts.moduleNames[i], listed, longestName);
   }
 }
 

@@ -1,18 +1,21 @@
-// The listing body: one entry per module, compact or verbose.
+// The listing body: the diagnostics, the four header lines and one entry per
+// module, compact or verbose.  Writers only: they read the program and its
+// display texts.
 #pragma once
 
-#include <cstddef>
-
-#include "chain.h"
-#include "options.h"
+#include "display_texts.h"
+#include "program.h"
+#include "sink.h"
 
 namespace tev {
 
-// Gives every module its display name (tevOutput) and prints the listing.
-void TEVmoduleOutput(Run& run, ModuleChain& chain, int isDual);
-
-// 1 when parameter `i` of `m` is its first and its text starts with "Bypass"
-// or "Off": the module is switched off.
-int moduleTurnedOff(const LLmod& m, size_t i);
+// The diagnostics, one line each, in the order the decoder met them.
+void writeDiagnostics(Sink& out, const Program& program);
+// Device, software version (with the second-chip card mark), program name
+// and algorithm, then a blank line.
+void writeHeaderLines(Sink& out, const Program& program);
+// One entry per module: "Name (value, value, ...)" wrapped at 60 columns,
+// or verbose with a line per parameter and its title.
+void writeModules(Sink& out, const Program& program, const ProgramTexts& texts, bool verbose);
 
 }  // namespace tev

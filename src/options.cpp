@@ -3,21 +3,22 @@
 #include <cctype>
 
 #include "comment_blocks.h"
+#include "version.h"
 
 namespace tev {
 
-void setOptionByChar(RunOptions& opt, char flag_char) {
-  switch (std::toupper(static_cast<unsigned char>(flag_char))) {
-    case 'A': opt.doAlgorithmDump = 1; break;
-    case 'C': opt.doCGIoutput = 1; break;
-    case 'N': opt.doExternalHeaderFiles = 0; break;
-    case 'P': opt.doScreenDump = 0; break;
-    case 'V': opt.outputType = 1; break;
+void applyOptionLetter(RunOptions& options, char letter) {
+  switch (std::toupper(static_cast<unsigned char>(letter))) {
+    case 'A': options.saveAlgorithmTextFile = true; break;
+    case 'C': options.cgiPage = true; break;
+    case 'N': options.withCommentBlocks = false; break;
+    case 'P': options.withDisplayBox = false; break;
+    case 'V': options.verbose = true; break;
     default: break;
   }
 }
 
-std::string usageText(const std::string& programName) {
+std::string renderUsage(const std::string& programName) {
   const char* name = programName.c_str();
   std::string s;
   s += "Usage: ";
@@ -37,42 +38,41 @@ std::string usageText(const std::string& programName) {
        "     -c = (C)GI web page output.\n"
        "     -a = (A)lgorithm text file produced during processing.\n\n"
        "See read.me! file distributed with this program for more help.\n\n"
-       "TEV 1.01, QMX-7400 program dump converter.\n\n";
+       "TEV ";
+  s += kVersion;
+  s += ", QMX-7400 program dump converter.\n\n";
   return s;
 }
 
-void errorOutWithUsage(Run& run) {
-  run.out.put(usageText(run.programName));
-  throw FatalError{1};
-}
-
-void getCmdLineArgs(Run& run, int argc, const char* const* argv, std::string& fileName,
-                    std::string& algFileName) {
-  if (auto line = getSingleLineFromFile("tev.dat")) {
-    for (char c : *line) setOptionByChar(run.opt, c);
+bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line) {
+  line = CommandLine();
+  if (auto defaults = readFirstLine("tev.dat")) {
+    for (char c : *defaults) applyOptionLetter(line.options, c);
   }
-  run.programName = argc > 0 && argv[0] ? argv[0] : "tev";
+  line.programName = argc > 0 && argv[0] ? argv[0] : "tev";
 
   int names = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!a) continue;
     if (a[0] == '-') {
-      for (const char* c = a + 1; *c; ++c) setOptionByChar(run.opt, *c);
+      for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
     } else if (names == 0) {
-      fileName = a;
+      line.dumpFileName = a;
       ++names;
     } else if (names == 1) {
-      algFileName = a;
+      line.linkFileName = a;
       ++names;
     }
   }
 
   if (names == 0) {
-    run.err.printf("%s: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n",
-                   run.programName.c_str());
-    errorOutWithUsage(run);
+    err.printf("%s: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n",
+               line.programName.c_str());
+    out.put(renderUsage(line.programName));
+    return false;
   }
+  return true;
 }
 
 }  // namespace tev

@@ -1,58 +1,38 @@
-// Run options, the run context and the command line.
+// Run options and the command line.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "sink.h"
 
 namespace tev {
 
-// The separator line: "#" and 60 "=".
-inline constexpr const char* hSep = "#============================================================";
-inline constexpr float progVersion = 1.01f;
-
-// Option flags, set once from "tev.dat" and the command line.  Letters only
-// ever set them, so an option from the defaults file cannot be undone.
+// Set once from "tev.dat" and the option letters.  Letters only ever set
+// them, so an option from the defaults file cannot be undone.
 struct RunOptions {
-  int outputType = 0;             // v: 1 selects the verbose listing layout
-  int doScreenDump = 1;           // p: 0 prints the "Program:" line instead of the box
-  int doExternalHeaderFiles = 1;  // n: 0 drops the header and footer blocks
-  int doCGIoutput = 0;            // c: 1 wraps the listing as a CGI page
-  int doAlgorithmDump = 0;        // a: 1 writes the algorithm text file
+  bool verbose = false;                // v: a line per parameter with its title
+  bool withDisplayBox = true;          // p clears it: a "Program:" line instead
+  bool withCommentBlocks = true;       // n clears it: no header or footer block
+  bool cgiPage = false;                // c: the listing as a CGI page
+  bool saveAlgorithmTextFile = false;  // a: write "U<n>.atx"
 };
 
-// Everything one run owns.  A new Run starts from scratch, so two runs in
-// one process never see each other's state.
-struct Run {
-  Run(Sink& o, Sink& e) : out(o), err(e) {}
-  RunOptions opt;
-  int ZarnelOnly = 0;       // the program needs the device's Zarnel edition
-  std::string programName;  // argv[0], for the usage text
-  Sink& out;                // standard output: the listing
-  Sink& err;                // standard error: the two command-line errors
+struct CommandLine {
+  RunOptions options;
+  std::string programName;   // argv[0], for the messages and the usage text
+  std::string dumpFileName;
+  std::string linkFileName;  // empty when none was given
 };
 
-// Ends the run with an exit status; thrown by any step, caught by run().
-struct FatalError {
-  int status;
-};
+// Applies "tev.dat" and the options and takes the first two file names.
+// False, after the message and the usage text, when no dump file is named.
+bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line);
 
-// Sets the run option of one option letter, in either case; any other
+// Sets the option of one option letter, in either case; any other
 // character is ignored.
-void setOptionByChar(RunOptions& opt, char flag_char);
+void applyOptionLetter(RunOptions& options, char letter);
 
-// Prints the usage text on the run's standard output and ends the run with
-// status 1.
-[[noreturn]] void errorOutWithUsage(Run& run);
-
-// The usage text itself (its two "%s" already filled with the program name).
-std::string usageText(const std::string& programName);
-
-// Applies "tev.dat" and the options, records argv[0], and returns the first
-// two file names; an absent link file name is empty (an empty name and no
-// name mean the same everywhere).  Ends the run when no dump file is named.
-void getCmdLineArgs(Run& run, int argc, const char* const* argv, std::string& fileName,
-                    std::string& algFileName);
+// The usage text, with the program name filled in.
+std::string renderUsage(const std::string& programName);
 
 }  // namespace tev

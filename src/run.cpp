@@ -4,92 +4,44 @@
 #include <new>
 #include <vector>
 
-#include "comment_blocks.h"
-#include "dump_header.h"
+#include "conversion.h"
 #include "file_io.h"
-#include "linkage.h"
 #include "options.h"
+#include "version.h"
 
 namespace tev {
 
 namespace {
 
-constexpr const char* kPagePrologue =
-    "Content-type: text/html\n\n<html>\n<head>\n<title>TEV Output</title>\n</head>\n<body>\n<pre>\n";
-constexpr const char* kPageEpilogue = "\n</pre>\n</body>\n</html>\n";
-constexpr const char* kVersionLine = "TEV 1.01\n";
-
 // "--help" and "--version" answer before anything else is read; the first of
-// them on the command line decides.  Every other argument keeps the
-// option-group rules.  Returns -1 when neither is present.
+// them on the command line decides.  Returns -1 when neither is present.
 int answerHelpOrVersion(int argc, const char* const* argv, Sink& out) {
   for (int i = 1; i < argc; ++i) {
     if (!argv[i]) continue;
     if (std::strcmp(argv[i], "--help") == 0) {
-      out.put(usageText(argc > 0 && argv[0] ? argv[0] : "tev"));
+      out.put(renderUsage(argc > 0 && argv[0] ? argv[0] : "tev"));
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      out.put(kVersionLine);
+      out.printf("TEV %s\n", kVersion);
       return 0;
     }
   }
   return -1;
 }
 
-void printFooter(Run& run, const std::string& fileName) {
-  Sink& out = run.out;
-  out.printf("\n%s\n%s\n# END OF PROGRAM\n%s\n", hSep, hSep, hSep);
-  std::string fn = getShortenedFileName(fileName);
-  if (getCommentedDataFromOneOfTwoFile(out, fn, "use", nullptr, "\n#   Usage:"))
-    out.printf("#\n%s\n", hSep);
-  out.printf("# Produced by \"TEV v%1.2f\" by ", static_cast<double>(progVersion));
-  out.put("the TEV project.\n");
-  out.printf("%s\n", hSep);
-}
+int convert(int argc, const char* const* argv, Sink& out, Sink& err) {
+  CommandLine line;
+  if (!parseCommandLine(argc, argv, out, err, line)) return 1;
 
-int runSequence(Run& run, int argc, const char* const* argv) {
-  std::string fileName, algFileName;
-  getCmdLineArgs(run, argc, argv, fileName, algFileName);
-
-  std::vector<uint8_t> buff;
-  if (!readFileBytes(fileName, kMaxFileBytes, buff)) {
-    run.err.printf("%s: ERROR: cannot open input file %s.\n", run.programName.c_str(),
-                   fileName.c_str());
+  std::vector<uint8_t> bytes;
+  if (!readFileBytes(line.dumpFileName, kMaxFileBytes, bytes)) {
+    err.printf("%s: ERROR: cannot open input file %s.\n", line.programName.c_str(),
+               line.dumpFileName.c_str());
     return 1;
   }
-
-  if (run.opt.doCGIoutput) {
-    run.out.put(kPagePrologue);
-    run.out.setHtmlEscape(true);
-  }
-
-  // A file may start with a 10-byte message (ending in 0xF7) before the dump.
-  const Bytes file(buff.data(), buff.size());
-  const size_t headerOffset = file.at(9) == 0xF7 ? 10 : 0;
-  int status = 0;
-  if (file.at(headerOffset + 6) == 0x42 && file.at(headerOffset + 5) == 0x41) {
-    Program program;
-    int Unumber = doTEV(run, file.from(headerOffset), fileName, algFileName, program);
-    if (Unumber != 0) {
-      if (run.opt.doExternalHeaderFiles)
-        run.out.printf("\n%s\n# User algorithm input linkage\n%s\n", hSep, hSep);
-      else
-        run.out.put("\n");
-      doTEValgorithm(run, program.modules, fileName, algFileName, Unumber,
-                     run.opt.doAlgorithmDump);
-    }
-  } else {
-    run.out.put("# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file \n");
-    status = 1;
-  }
-
-  if (run.opt.doExternalHeaderFiles) printFooter(run, fileName);
-  if (run.opt.doCGIoutput) {
-    run.out.setHtmlEscape(false);
-    run.out.put(kPageEpilogue);
-  }
-  return status;
+  return writeListingOfFile(out, line.options, Bytes(bytes.data(), bytes.size()), line.dumpFileName,
+                            line.linkFileName);
 }
 
 }  // namespace
@@ -98,13 +50,8 @@ int run(int argc, const char* const* argv, Sink& out, Sink& err) {
   out.setHtmlEscape(false);
   int answered = answerHelpOrVersion(argc, argv, out);
   if (answered >= 0) return answered;
-
-  Run state(out, err);
   try {
-    return runSequence(state, argc, argv);
-  } catch (const FatalError& e) {
-    out.setHtmlEscape(false);
-    return e.status;
+    return convert(argc, argv, out, err);
   } catch (const std::bad_alloc&) {
     out.setHtmlEscape(false);
     err.put("tev: out of memory\n");

@@ -6,10 +6,10 @@
 // program is built, as fixed-width character blocks; either way a table is
 // constant data that nothing builds, copies or frees at run time.
 //
-// Names follow the value-type name between underscores (`_compRatio_`); a
+// A table is named after its value type ("compRatio": kCompRatioTexts); a
 // tied table names the role of the value that selects its row after the word
-// "tied" (`_distGain_tiedType_`), with the id array `..._id` that maps that
-// value to a row.
+// "tied" (kDistGainTiedTypeTexts), with the array kDistGainTiedTypeRows that
+// maps that value to a row.
 #pragma once
 
 #include <cstdint>
@@ -44,69 +44,69 @@ struct TextGrid {
   const char* at(int row, int col) const { return cells[row * cols + col]; }
 };
 
-extern const TextTable _bypassable_;
-extern const TextTable _compRatio_;
-extern const TextTable _compThresh_;
-extern const TextTable _compLevel_;
-extern const TextTable _distType_;
-extern const TextTable _distGain_;
-extern const TextTable _mvolDB_;
-extern const TextTable _loop_;
-extern const TextTable _eqLevel_;
-extern const TextTable _eqQ_;
-extern const TextTable _cabType_;
-extern const TextTable _ngtThresh_;
-extern const TextTable _ngtHyster_;
-extern const TextTable _ngtAttackReleas_;
-extern const TextTable _ngtAttn_;
-extern const TextTable _trmDepth_;
-extern const TextTable _dlyHold_;
-extern const TextTable _smplTrig_;
-extern const TextTable _smplMode_;
-extern const TextTable _smplTrg_;
-extern const TextTable _smplLoop_;
-extern const TextTable _pchPitch_;
-extern const TextTable _pchTrack_;
-extern const TextTable _pchYodlexFunction_;
-extern const TextTable _pchYodlexFunc2_;
-extern const TextTable _pchKey_;
-extern const TextTable _pchScale_;
-extern const TextTable _rvrbSpread_;
-extern const TextTable _rvrbSpread1_;
-extern const TextTable _rvrbSpread2_;
-extern const TextTable _rvrbSpread3_;
-extern const TextTable _rvrbDecay_;
-extern const TextTable _rvrbGatedDecay_;
-extern const TextTable _rvrbGatedShape_;
-extern const TextTable _rvrbRamp_;
-extern const TextTable _rvrbDiffsn_;
-extern const TextTable _rvrbQ_;
-extern const TextTable _choDelay_;
-extern const TextTable _otherPhase_;
-extern const TextTable _duckerHldTm_;
-extern const TextTable _duckerAttackReleas_;
-extern const TextTable _tuneReference_;
-extern const TextTable _moduleBoolean_;
-extern const TextTable _inc_10_100ms_by10_;
-extern const TextTable _regenFdback_;
-extern const TextTable _regenFdbackNeg_;
-extern const TextTable _mixPan_barGraph_;
-extern const TextTable _audibleHzRange_;
-extern const TextTable _LFOSpeed_;
-extern const TextTable _LFODepth_;
-extern const TextTable _floatDelay_;
-extern const TextTable _LFOWvform_;
+extern const TextTable kBypassableTexts;
+extern const TextTable kCompRatioTexts;
+extern const TextTable kCompThreshTexts;
+extern const TextTable kCompLevelTexts;
+extern const TextTable kDistTypeTexts;
+extern const TextTable kDistGainTexts;
+extern const TextTable kMvolDBTexts;
+extern const TextTable kLoopTexts;
+extern const TextTable kEqLevelTexts;
+extern const TextTable kEqQTexts;
+extern const TextTable kCabTypeTexts;
+extern const TextTable kNgtThreshTexts;
+extern const TextTable kNgtHysterTexts;
+extern const TextTable kNgtAttackReleasTexts;
+extern const TextTable kNgtAttnTexts;
+extern const TextTable kTrmDepthTexts;
+extern const TextTable kDlyHoldTexts;
+extern const TextTable kSmplTrigTexts;
+extern const TextTable kSmplModeTexts;
+extern const TextTable kSmplTrgTexts;
+extern const TextTable kSmplLoopTexts;
+extern const TextTable kPchPitchTexts;
+extern const TextTable kPchTrackTexts;
+extern const TextTable kPchYodlexFunctionTexts;
+extern const TextTable kPchYodlexFunc2Texts;
+extern const TextTable kPchKeyTexts;
+extern const TextTable kPchScaleTexts;
+extern const TextTable kRvrbSpreadTexts;
+extern const TextTable kRvrbSpread1Texts;
+extern const TextTable kRvrbSpread2Texts;
+extern const TextTable kRvrbSpread3Texts;
+extern const TextTable kRvrbDecayTexts;
+extern const TextTable kRvrbGatedDecayTexts;
+extern const TextTable kRvrbGatedShapeTexts;
+extern const TextTable kRvrbRampTexts;
+extern const TextTable kRvrbDiffsnTexts;
+extern const TextTable kRvrbQTexts;
+extern const TextTable kChoDelayTexts;
+extern const TextTable kOtherPhaseTexts;
+extern const TextTable kDuckerHldTmTexts;
+extern const TextTable kDuckerAttackReleasTexts;
+extern const TextTable kTuneReferenceTexts;
+extern const TextTable kModuleBooleanTexts;
+extern const TextTable kInc10_100msBy10Texts;
+extern const TextTable kRegenFdbackTexts;
+extern const TextTable kRegenFdbackNegTexts;
+extern const TextTable kMixPanBarGraphTexts;
+extern const TextTable kAudibleHzRangeTexts;
+extern const TextTable kLFOSpeedTexts;
+extern const TextTable kLFODepthTexts;
+extern const TextTable kFloatDelayTexts;
+extern const TextTable kLFOWvformTexts;
 
 // Distortion gain: only the two tube types have a second gain stage.
-extern const int16_t _distGain_tiedType_id[6];  // by distortion type
-extern const TextGrid _distGain_tiedType_;      // 2 x 32
+extern const int16_t kDistGainTiedTypeRows[6];  // by distortion type
+extern const TextGrid kDistGainTiedTypeTexts;      // 2 x 32
 
 // Harmony interval: the choice of intervals follows the scale.
-extern const int16_t _pchIntrvl_tiedScale_id[14];  // by scale
-extern const TextGrid _pchIntrvl_tiedScale_;       // 8 x 17
+extern const int16_t kPchIntrvlTiedScaleRows[14];  // by scale
+extern const TextGrid kPchIntrvlTiedScaleTexts;       // 8 x 17
 
 // Reverb time: the room size (1 to 10) scales the base times.
-extern const int16_t _rvrbRT_tiedSize_id[10];  // by size
-extern const TextGrid _rvrbRT_tiedSize_;       // 10 x 30
+extern const int16_t kRvrbRTTiedSizeRows[10];  // by size
+extern const TextGrid kRvrbRTTiedSizeTexts;       // 10 x 30
 
 }  // namespace tev

@@ -20,23 +20,23 @@ struct ValueType {
   Rule rule;
   const TextTable* table;  // Text
   const TextGrid* grid;    // Tied
-  const int16_t* IDArray;  // Tied
-  int maxID;               // Tied
-  int maxV;                // Text, Tied: highest column that may be selected
+  const int16_t* tieRows;  // Tied
+  int maxTieValue;               // Tied
+  int maxValue;                // Text, Tied: highest column that may be selected
   int stepBy;              // Word
   int min, max;            // Word: iWmin, iWmax; DoubleWord: dWmin, dWmax
   int midiMin, midiMax;    // Word
   std::string_view plusText;  // Text, Word, DoubleWord
 };
 
-constexpr ValueType byTable(std::string_view name, const TextTable& t, int maxV,
+constexpr ValueType byTable(std::string_view name, const TextTable& t, int maxValue,
                             std::string_view plusText = "") {
-  return {name, Rule::Text, &t, nullptr, nullptr, 0, maxV, 0, 0, 0, 0, 0, plusText};
+  return {name, Rule::Text, &t, nullptr, nullptr, 0, maxValue, 0, 0, 0, 0, 0, plusText};
 }
 
-constexpr ValueType byTiedTable(std::string_view name, int maxID, const int16_t* IDArray,
-                                int maxV, const TextGrid& g) {
-  return {name, Rule::Tied, nullptr, &g, IDArray, maxID, maxV, 0, 0, 0, 0, 0, ""};
+constexpr ValueType byTiedTable(std::string_view name, int maxTieValue, const int16_t* tieRows,
+                                int maxValue, const TextGrid& g) {
+  return {name, Rule::Tied, nullptr, &g, tieRows, maxTieValue, maxValue, 0, 0, 0, 0, 0, ""};
 }
 
 constexpr ValueType byWord(std::string_view name, int stepBy, int iWmin, int midiMax,
@@ -50,64 +50,64 @@ constexpr ValueType byDoubleWord(std::string_view name, int dWmin, int dWmax) {
 }
 
 inline constexpr ValueType kValueTypes[] = {
-    byTable("bypassable", _bypassable_, 1),
-    byTable("compRatio", _compRatio_, 7),
-    byTable("compThresh", _compThresh_, 3),
-    byTable("compLevel", _compLevel_, 2),
-    byTable("distType", _distType_, 5),
-    byTable("distGain", _distGain_, 31),
-    byTable("mvolDB", _mvolDB_, 31),
-    byTable("loop", _loop_, 2),
-    byTable("eqLevel", _eqLevel_, 12, "dB"),
-    byTable("eqQ", _eqQ_, 9),
-    byTable("cabType", _cabType_, 9),
-    byTable("ngtThresh", _ngtThresh_, 79, "dB"),
-    byTable("ngtHyster", _ngtHyster_, 12),
-    byTable("ngtAttackReleas", _ngtAttackReleas_, 92, "ms"),
-    byTable("ngtAttn", _ngtAttn_, 51, "dB"),
-    byTable("trmDepth", _trmDepth_, 51),
-    byTable("dlyHold", _dlyHold_, 1),
-    byTable("smplTrig", _smplTrig_, 0),
-    byTable("smplMode", _smplMode_, 1),
-    byTable("smplTrg", _smplTrg_, 2),
-    byTable("smplLoop", _smplLoop_, 1),
-    byTable("pchPitch", _pchPitch_, 48),
-    byTable("pchTrack", _pchTrack_, 9),
-    byTable("pchYodlexFunction", _pchYodlexFunction_, 15),
-    byTable("pchYodlexFunc2", _pchYodlexFunc2_, 14),
-    byTable("pchKey", _pchKey_, 11),
-    byTable("pchScale", _pchScale_, 13),
-    byTable("rvrbSpread", _rvrbSpread_, 17),
-    byTable("rvrbSpread1", _rvrbSpread1_, 9),
-    byTable("rvrbSpread2", _rvrbSpread2_, 9),
-    byTable("rvrbSpread3", _rvrbSpread3_, 9),
-    byTable("rvrbDecay", _rvrbDecay_, 11),
-    byTable("rvrbGatedDecay", _rvrbGatedDecay_, 20, "ms"),
-    byTable("rvrbGatedShape", _rvrbGatedShape_, 2),
-    byTable("rvrbRamp", _rvrbRamp_, 2),
-    byTable("rvrbDiffsn", _rvrbDiffsn_, 9),
-    byTable("rvrbQ", _rvrbQ_, 9),
-    byTable("choDelay", _choDelay_, 240),
-    byTable("otherPhase", _otherPhase_, 1),
-    byTable("duckerHldTm", _duckerHldTm_, 149),
-    byTable("duckerAttackReleas", _duckerAttackReleas_, 230),
-    byTable("tuneReference", _tuneReference_, 31),
-    byTable("moduleBoolean", _moduleBoolean_, 1),
-    byTable("inc_10_100ms_by10", _inc_10_100ms_by10_, 9),
-    byTable("regenFdback", _regenFdback_, 99),
-    byTable("regenFdbackNeg", _regenFdbackNeg_, 198),
-    byTable("mixPan_barGraph", _mixPan_barGraph_, 26),
-    byTable("audibleHzRange", _audibleHzRange_, 29),
-    byTable("LFOSpeed", _LFOSpeed_, 244),
-    byTable("LFODepth", _LFODepth_, 160),
-    byTable("floatDelay", _floatDelay_, 100, "ms"),
-    byTable("LFOWvform", _LFOWvform_, 3),
+    byTable("bypassable", kBypassableTexts, 1),
+    byTable("compRatio", kCompRatioTexts, 7),
+    byTable("compThresh", kCompThreshTexts, 3),
+    byTable("compLevel", kCompLevelTexts, 2),
+    byTable("distType", kDistTypeTexts, 5),
+    byTable("distGain", kDistGainTexts, 31),
+    byTable("mvolDB", kMvolDBTexts, 31),
+    byTable("loop", kLoopTexts, 2),
+    byTable("eqLevel", kEqLevelTexts, 12, "dB"),
+    byTable("eqQ", kEqQTexts, 9),
+    byTable("cabType", kCabTypeTexts, 9),
+    byTable("ngtThresh", kNgtThreshTexts, 79, "dB"),
+    byTable("ngtHyster", kNgtHysterTexts, 12),
+    byTable("ngtAttackReleas", kNgtAttackReleasTexts, 92, "ms"),
+    byTable("ngtAttn", kNgtAttnTexts, 51, "dB"),
+    byTable("trmDepth", kTrmDepthTexts, 51),
+    byTable("dlyHold", kDlyHoldTexts, 1),
+    byTable("smplTrig", kSmplTrigTexts, 0),
+    byTable("smplMode", kSmplModeTexts, 1),
+    byTable("smplTrg", kSmplTrgTexts, 2),
+    byTable("smplLoop", kSmplLoopTexts, 1),
+    byTable("pchPitch", kPchPitchTexts, 48),
+    byTable("pchTrack", kPchTrackTexts, 9),
+    byTable("pchYodlexFunction", kPchYodlexFunctionTexts, 15),
+    byTable("pchYodlexFunc2", kPchYodlexFunc2Texts, 14),
+    byTable("pchKey", kPchKeyTexts, 11),
+    byTable("pchScale", kPchScaleTexts, 13),
+    byTable("rvrbSpread", kRvrbSpreadTexts, 17),
+    byTable("rvrbSpread1", kRvrbSpread1Texts, 9),
+    byTable("rvrbSpread2", kRvrbSpread2Texts, 9),
+    byTable("rvrbSpread3", kRvrbSpread3Texts, 9),
+    byTable("rvrbDecay", kRvrbDecayTexts, 11),
+    byTable("rvrbGatedDecay", kRvrbGatedDecayTexts, 20, "ms"),
+    byTable("rvrbGatedShape", kRvrbGatedShapeTexts, 2),
+    byTable("rvrbRamp", kRvrbRampTexts, 2),
+    byTable("rvrbDiffsn", kRvrbDiffsnTexts, 9),
+    byTable("rvrbQ", kRvrbQTexts, 9),
+    byTable("choDelay", kChoDelayTexts, 240),
+    byTable("otherPhase", kOtherPhaseTexts, 1),
+    byTable("duckerHldTm", kDuckerHldTmTexts, 149),
+    byTable("duckerAttackReleas", kDuckerAttackReleasTexts, 230),
+    byTable("tuneReference", kTuneReferenceTexts, 31),
+    byTable("moduleBoolean", kModuleBooleanTexts, 1),
+    byTable("inc_10_100ms_by10", kInc10_100msBy10Texts, 9),
+    byTable("regenFdback", kRegenFdbackTexts, 99),
+    byTable("regenFdbackNeg", kRegenFdbackNegTexts, 198),
+    byTable("mixPan_barGraph", kMixPanBarGraphTexts, 26),
+    byTable("audibleHzRange", kAudibleHzRangeTexts, 29),
+    byTable("LFOSpeed", kLFOSpeedTexts, 244),
+    byTable("LFODepth", kLFODepthTexts, 160),
+    byTable("floatDelay", kFloatDelayTexts, 100, "ms"),
+    byTable("LFOWvform", kLFOWvformTexts, 3),
 
     // The harmony interval may select all 17 columns: the two 17-interval
     // scales use them all, the shorter ones show empty texts there.
-    byTiedTable("distGain_tiedType", 5, _distGain_tiedType_id, 31, _distGain_tiedType_),
-    byTiedTable("pchIntrvl_tiedScale", 13, _pchIntrvl_tiedScale_id, 16, _pchIntrvl_tiedScale_),
-    byTiedTable("rvrbRT_tiedSize", 9, _rvrbRT_tiedSize_id, 29, _rvrbRT_tiedSize_),
+    byTiedTable("distGain_tiedType", 5, kDistGainTiedTypeRows, 31, kDistGainTiedTypeTexts),
+    byTiedTable("pchIntrvl_tiedScale", 13, kPchIntrvlTiedScaleRows, 16, kPchIntrvlTiedScaleTexts),
+    byTiedTable("rvrbRT_tiedSize", 9, kRvrbRTTiedSizeRows, 29, kRvrbRTTiedSizeTexts),
 
     //     name                stepBy  iWmin midiMax unit  iWmax midiMin
     byWord("wetDry",              0,     0,  100, ":W",  100, 0),

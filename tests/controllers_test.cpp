@@ -32,7 +32,7 @@ TEST(CCHandler, ReadsEveryEntryInDumpOrder) {
   EXPECT_EQ(list[0].param, 16);
   EXPECT_EQ(list[0].max, 9);  // the bounds stay in the dump
   EXPECT_EQ(list[0].min, 13);
-  EXPECT_EQ(midi2Word(t.view(), list[0].max), 31u);
+  EXPECT_EQ(readMidiWord(t.view(), list[0].max), 31u);
   EXPECT_EQ(list[1].cc_link, 7);
   EXPECT_EQ(list[1].param, 200);
   EXPECT_EQ(list[1].max, 21);

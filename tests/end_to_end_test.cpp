@@ -1,7 +1,7 @@
 // Whole conversions: every factory algorithm in-process, and the real binary.
 #include <gtest/gtest.h>
 
-#include "algorithms.h"
+#include "algorithm_layout.h"
 #include "catalog.h"
 #include "test_support.h"
 

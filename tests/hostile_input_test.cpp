@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../fuzz/fuzz_input.h"
-#include "algorithms.h"
+#include "algorithm_layout.h"
 #include "catalog.h"
 #include "test_support.h"
 
@@ -64,14 +64,9 @@ LinkTableBuilder u5Links(std::vector<std::pair<int, int>> choInputs = {{0, 1}},
 
 // The words of every module of factory algorithm F<f>.
 int factoryWords(int f) {
-  tev::ModuleArray a{};
-  const int count = tev::getFactoryModuleArray(f - 1, a, nullptr);
   int words = 0;
-  for (int i = 0; i < count; ++i) {
-    int w = 0;
-    tev::getModuleDataByModuleNumber(a[i], nullptr, nullptr, &w, nullptr);
-    words += w;
-  }
+  for (int n : tev::factoryAlgorithmLayout(f)->moduleNumbers)
+    if (const tev::ModuleType* t = tev::findModuleType(n)) words += t->wordCount;
   return words;
 }
 

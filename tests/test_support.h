@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "algorithms.h"
+#include "algorithm_layout.h"
 #include "catalog.h"
 #include "dump_builder.h"
 #include "run.h"
@@ -88,16 +88,10 @@ inline std::string readText(const std::string& path) {
 inline DumpBuilder factoryDump(int alg, int value) {
   DumpBuilder d;
   d.algorithm = alg;
-  tev::ModuleArray a{};
-  int mtrax = 0;
-  tev::Sink ignored;
-  int n = tev::getModuleArray(ignored, alg, a, "", &mtrax);
   int words = 0;
-  for (int i = 0; i < n; ++i) {
-    int w = 0;
-    tev::getModuleDataByModuleNumber(a[i], nullptr, nullptr, &w, nullptr);
-    words += w;
-  }
+  if (auto layout = tev::factoryAlgorithmLayout(alg - 63))
+    for (int n : layout->moduleNumbers)
+      if (const tev::ModuleType* t = tev::findModuleType(n)) words += t->wordCount;
   d.words.assign(static_cast<size_t>(words), value);
   return d;
 }

@@ -18,58 +18,58 @@ struct Sized {
 };
 
 const Sized kTables[] = {
-    {"bypassable", _bypassable_, 2},
-    {"compRatio", _compRatio_, 8},
-    {"compThresh", _compThresh_, 4},
-    {"compLevel", _compLevel_, 3},
-    {"distType", _distType_, 6},
-    {"distGain", _distGain_, 32},
-    {"mvolDB", _mvolDB_, 32},
-    {"loop", _loop_, 3},
-    {"eqLevel", _eqLevel_, 13},
-    {"eqQ", _eqQ_, 10},
-    {"cabType", _cabType_, 10},
-    {"ngtThresh", _ngtThresh_, 80},
-    {"ngtHyster", _ngtHyster_, 13},
-    {"ngtAttackReleas", _ngtAttackReleas_, 93},
-    {"ngtAttn", _ngtAttn_, 52},
-    {"trmDepth", _trmDepth_, 52},
-    {"dlyHold", _dlyHold_, 2},
-    {"smplTrig", _smplTrig_, 1},
-    {"smplMode", _smplMode_, 2},
-    {"smplTrg", _smplTrg_, 3},
-    {"smplLoop", _smplLoop_, 2},
-    {"pchPitch", _pchPitch_, 49},
-    {"pchTrack", _pchTrack_, 10},
-    {"pchYodlexFunction", _pchYodlexFunction_, 16},
-    {"pchYodlexFunc2", _pchYodlexFunc2_, 15},
-    {"pchKey", _pchKey_, 12},
-    {"pchScale", _pchScale_, 14},
-    {"rvrbSpread", _rvrbSpread_, 18},
-    {"rvrbSpread1", _rvrbSpread1_, 10},
-    {"rvrbSpread2", _rvrbSpread2_, 10},
-    {"rvrbSpread3", _rvrbSpread3_, 10},
-    {"rvrbDecay", _rvrbDecay_, 12},
-    {"rvrbGatedDecay", _rvrbGatedDecay_, 21},
-    {"rvrbGatedShape", _rvrbGatedShape_, 3},
-    {"rvrbRamp", _rvrbRamp_, 3},
-    {"rvrbDiffsn", _rvrbDiffsn_, 10},
-    {"rvrbQ", _rvrbQ_, 10},
-    {"choDelay", _choDelay_, 241},
-    {"otherPhase", _otherPhase_, 2},
-    {"duckerHldTm", _duckerHldTm_, 150},
-    {"duckerAttackReleas", _duckerAttackReleas_, 231},
-    {"tuneReference", _tuneReference_, 32},
-    {"moduleBoolean", _moduleBoolean_, 2},
-    {"inc_10_100ms_by10", _inc_10_100ms_by10_, 10},
-    {"regenFdback", _regenFdback_, 100},
-    {"regenFdbackNeg", _regenFdbackNeg_, 199},
-    {"mixPan_barGraph", _mixPan_barGraph_, 27},
-    {"audibleHzRange", _audibleHzRange_, 30},
-    {"LFOSpeed", _LFOSpeed_, 245},
-    {"LFODepth", _LFODepth_, 161},
-    {"floatDelay", _floatDelay_, 101},
-    {"LFOWvform", _LFOWvform_, 4},
+    {"bypassable", kBypassableTexts, 2},
+    {"compRatio", kCompRatioTexts, 8},
+    {"compThresh", kCompThreshTexts, 4},
+    {"compLevel", kCompLevelTexts, 3},
+    {"distType", kDistTypeTexts, 6},
+    {"distGain", kDistGainTexts, 32},
+    {"mvolDB", kMvolDBTexts, 32},
+    {"loop", kLoopTexts, 3},
+    {"eqLevel", kEqLevelTexts, 13},
+    {"eqQ", kEqQTexts, 10},
+    {"cabType", kCabTypeTexts, 10},
+    {"ngtThresh", kNgtThreshTexts, 80},
+    {"ngtHyster", kNgtHysterTexts, 13},
+    {"ngtAttackReleas", kNgtAttackReleasTexts, 93},
+    {"ngtAttn", kNgtAttnTexts, 52},
+    {"trmDepth", kTrmDepthTexts, 52},
+    {"dlyHold", kDlyHoldTexts, 2},
+    {"smplTrig", kSmplTrigTexts, 1},
+    {"smplMode", kSmplModeTexts, 2},
+    {"smplTrg", kSmplTrgTexts, 3},
+    {"smplLoop", kSmplLoopTexts, 2},
+    {"pchPitch", kPchPitchTexts, 49},
+    {"pchTrack", kPchTrackTexts, 10},
+    {"pchYodlexFunction", kPchYodlexFunctionTexts, 16},
+    {"pchYodlexFunc2", kPchYodlexFunc2Texts, 15},
+    {"pchKey", kPchKeyTexts, 12},
+    {"pchScale", kPchScaleTexts, 14},
+    {"rvrbSpread", kRvrbSpreadTexts, 18},
+    {"rvrbSpread1", kRvrbSpread1Texts, 10},
+    {"rvrbSpread2", kRvrbSpread2Texts, 10},
+    {"rvrbSpread3", kRvrbSpread3Texts, 10},
+    {"rvrbDecay", kRvrbDecayTexts, 12},
+    {"rvrbGatedDecay", kRvrbGatedDecayTexts, 21},
+    {"rvrbGatedShape", kRvrbGatedShapeTexts, 3},
+    {"rvrbRamp", kRvrbRampTexts, 3},
+    {"rvrbDiffsn", kRvrbDiffsnTexts, 10},
+    {"rvrbQ", kRvrbQTexts, 10},
+    {"choDelay", kChoDelayTexts, 241},
+    {"otherPhase", kOtherPhaseTexts, 2},
+    {"duckerHldTm", kDuckerHldTmTexts, 150},
+    {"duckerAttackReleas", kDuckerAttackReleasTexts, 231},
+    {"tuneReference", kTuneReferenceTexts, 32},
+    {"moduleBoolean", kModuleBooleanTexts, 2},
+    {"inc_10_100ms_by10", kInc10_100msBy10Texts, 10},
+    {"regenFdback", kRegenFdbackTexts, 100},
+    {"regenFdbackNeg", kRegenFdbackNegTexts, 199},
+    {"mixPan_barGraph", kMixPanBarGraphTexts, 27},
+    {"audibleHzRange", kAudibleHzRangeTexts, 30},
+    {"LFOSpeed", kLFOSpeedTexts, 245},
+    {"LFODepth", kLFODepthTexts, 161},
+    {"floatDelay", kFloatDelayTexts, 101},
+    {"LFOWvform", kLFOWvformTexts, 4},
 };
 
 TEST(ValueTables, EntryCounts) {
@@ -88,61 +88,61 @@ TEST(ValueTables, TextsWhereTheRulesChangeStep) {
     const char* text;
   } cases[] = {
       // the listing reads these to tell a module that is switched off
-      {_bypassable_, 0, "Bypass"},
-      {_moduleBoolean_, 0, "Off"},
-      {_mvolDB_, 15, "-1dB"},
-      {_mvolDB_, 16, "0"},
-      {_mvolDB_, 17, "+1dB"},
-      {_audibleHzRange_, 25, "8000Hz"},
-      {_audibleHzRange_, 26, "10000"},
-      {_tuneReference_, 3, "G3: 196.00 Hz"},
-      {_tuneReference_, 27, "440 Hz"},
-      {_tuneReference_, 31, "1000 Hz"},
-      {_ngtThresh_, 0, "-100"},
-      {_ngtThresh_, 70, "-30"},
-      {_ngtThresh_, 71, "-27"},
-      {_ngtThresh_, 79, "-3"},
-      {_ngtAttackReleas_, 20, "20"},
-      {_ngtAttackReleas_, 21, "25"},
-      {_ngtAttackReleas_, 56, "200"},
-      {_ngtAttackReleas_, 57, "250"},
-      {_ngtAttackReleas_, 92, "2000"},
-      {_ngtAttn_, 30, "30"},
-      {_ngtAttn_, 31, "33"},
-      {_ngtAttn_, 50, "90"},
-      {_ngtAttn_, 51, "100"},
-      {_trmDepth_, 51, "100"},
-      {_pchPitch_, 0, "-24"},
-      {_pchPitch_, 23, "-1"},
-      {_pchPitch_, 24, "0Tones"},
-      {_pchPitch_, 33, "9Tones"},
-      {_pchPitch_, 34, "10"},
-      {_pchPitch_, 40, "16"},
-      {_pchPitch_, 48, "24"},
-      {_choDelay_, 240, "60.00"},
-      {_duckerHldTm_, 100, "0.100"},
-      {_duckerHldTm_, 101, "0.200"},
-      {_duckerHldTm_, 149, "5.000"},
-      {_duckerAttackReleas_, 100, "1.00"},
-      {_duckerAttackReleas_, 101, "1.10"},
-      {_duckerAttackReleas_, 230, "14.00"},
-      {_regenFdback_, 0, "Off"},
-      {_regenFdback_, 1, "1 %"},
-      {_regenFdback_, 99, "99 %"},
-      {_regenFdbackNeg_, 0, "-99 %"},
-      {_regenFdbackNeg_, 98, "-1 %"},
-      {_regenFdbackNeg_, 99, "Off"},
-      {_regenFdbackNeg_, 100, "1 %"},
-      {_regenFdbackNeg_, 198, "99 %"},
-      {_LFOSpeed_, 0, "0.06Hz"},
-      {_LFOSpeed_, 94, "1.00Hz"},
-      {_LFOSpeed_, 95, "1.10Hz"},
-      {_LFOSpeed_, 183, "9.90Hz"},
-      {_LFOSpeed_, 184, "10.00"},
-      {_LFOSpeed_, 244, "16.00"},
-      {_LFODepth_, 160, "40.00"},
-      {_floatDelay_, 0, "0.0"},
-      {_floatDelay_, 100, "10.0"},
+      {kBypassableTexts, 0, "Bypass"},
+      {kModuleBooleanTexts, 0, "Off"},
+      {kMvolDBTexts, 15, "-1dB"},
+      {kMvolDBTexts, 16, "0"},
+      {kMvolDBTexts, 17, "+1dB"},
+      {kAudibleHzRangeTexts, 25, "8000Hz"},
+      {kAudibleHzRangeTexts, 26, "10000"},
+      {kTuneReferenceTexts, 3, "G3: 196.00 Hz"},
+      {kTuneReferenceTexts, 27, "440 Hz"},
+      {kTuneReferenceTexts, 31, "1000 Hz"},
+      {kNgtThreshTexts, 0, "-100"},
+      {kNgtThreshTexts, 70, "-30"},
+      {kNgtThreshTexts, 71, "-27"},
+      {kNgtThreshTexts, 79, "-3"},
+      {kNgtAttackReleasTexts, 20, "20"},
+      {kNgtAttackReleasTexts, 21, "25"},
+      {kNgtAttackReleasTexts, 56, "200"},
+      {kNgtAttackReleasTexts, 57, "250"},
+      {kNgtAttackReleasTexts, 92, "2000"},
+      {kNgtAttnTexts, 30, "30"},
+      {kNgtAttnTexts, 31, "33"},
+      {kNgtAttnTexts, 50, "90"},
+      {kNgtAttnTexts, 51, "100"},
+      {kTrmDepthTexts, 51, "100"},
+      {kPchPitchTexts, 0, "-24"},
+      {kPchPitchTexts, 23, "-1"},
+      {kPchPitchTexts, 24, "0Tones"},
+      {kPchPitchTexts, 33, "9Tones"},
+      {kPchPitchTexts, 34, "10"},
+      {kPchPitchTexts, 40, "16"},
+      {kPchPitchTexts, 48, "24"},
+      {kChoDelayTexts, 240, "60.00"},
+      {kDuckerHldTmTexts, 100, "0.100"},
+      {kDuckerHldTmTexts, 101, "0.200"},
+      {kDuckerHldTmTexts, 149, "5.000"},
+      {kDuckerAttackReleasTexts, 100, "1.00"},
+      {kDuckerAttackReleasTexts, 101, "1.10"},
+      {kDuckerAttackReleasTexts, 230, "14.00"},
+      {kRegenFdbackTexts, 0, "Off"},
+      {kRegenFdbackTexts, 1, "1 %"},
+      {kRegenFdbackTexts, 99, "99 %"},
+      {kRegenFdbackNegTexts, 0, "-99 %"},
+      {kRegenFdbackNegTexts, 98, "-1 %"},
+      {kRegenFdbackNegTexts, 99, "Off"},
+      {kRegenFdbackNegTexts, 100, "1 %"},
+      {kRegenFdbackNegTexts, 198, "99 %"},
+      {kLFOSpeedTexts, 0, "0.06Hz"},
+      {kLFOSpeedTexts, 94, "1.00Hz"},
+      {kLFOSpeedTexts, 95, "1.10Hz"},
+      {kLFOSpeedTexts, 183, "9.90Hz"},
+      {kLFOSpeedTexts, 184, "10.00"},
+      {kLFOSpeedTexts, 244, "16.00"},
+      {kLFODepthTexts, 160, "40.00"},
+      {kFloatDelayTexts, 0, "0.0"},
+      {kFloatDelayTexts, 100, "10.0"},
   };
   for (const Case& c : cases) EXPECT_STREQ(c.table[c.index], c.text) << c.text;
 }
@@ -161,14 +161,14 @@ TEST(ValueTables, DecimalTablesFollowTheirRules) {
     const TextTable& table;
     std::function<std::string(int)> text;
   } rules[] = {
-      {"choDelay", _choDelay_, [](int i) { return fixed("%.2f", i * 0.25); }},
-      {"LFODepth", _LFODepth_, [](int i) { return fixed("%.2f", i * 0.25); }},
-      {"floatDelay", _floatDelay_, [](int i) { return fixed("%.1f", i * 0.1); }},
-      {"duckerHldTm", _duckerHldTm_,
+      {"choDelay", kChoDelayTexts, [](int i) { return fixed("%.2f", i * 0.25); }},
+      {"LFODepth", kLFODepthTexts, [](int i) { return fixed("%.2f", i * 0.25); }},
+      {"floatDelay", kFloatDelayTexts, [](int i) { return fixed("%.1f", i * 0.1); }},
+      {"duckerHldTm", kDuckerHldTmTexts,
        [](int i) { return fixed("%.3f", i <= 100 ? i * 0.001 : 0.2 + (i - 101) * 0.1); }},
-      {"duckerAttackReleas", _duckerAttackReleas_,
+      {"duckerAttackReleas", kDuckerAttackReleasTexts,
        [](int i) { return fixed("%.2f", i <= 100 ? i * 0.01 : 1.1 + (i - 101) * 0.1); }},
-      {"LFOSpeed", _LFOSpeed_,
+      {"LFOSpeed", kLFOSpeedTexts,
        [](int i) {
          if (i <= 94) return fixed("%.2fHz", 0.06 + i * 0.01);
          if (i <= 183) return fixed("%.2fHz", 1.1 + (i - 95) * 0.1);
@@ -182,15 +182,15 @@ TEST(ValueTables, DecimalTablesFollowTheirRules) {
 TEST(TiedTables, IdArraysAndShapes) {
   const int16_t distIds[] = {0, 0, 1, 1, 1, 1};
   const int16_t scaleIds[] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(_distGain_tiedType_id[i], distIds[i]);
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(_pchIntrvl_tiedScale_id[i], scaleIds[i]);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(_rvrbRT_tiedSize_id[i], i);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(kDistGainTiedTypeRows[i], distIds[i]);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(kPchIntrvlTiedScaleRows[i], scaleIds[i]);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(kRvrbRTTiedSizeRows[i], i);
 
   struct Shape {
     const TextGrid& grid;
     int rows, cols;
-  } shapes[] = {{_distGain_tiedType_, 2, 32}, {_pchIntrvl_tiedScale_, 8, 17},
-                {_rvrbRT_tiedSize_, 10, 30}};
+  } shapes[] = {{kDistGainTiedTypeTexts, 2, 32}, {kPchIntrvlTiedScaleTexts, 8, 17},
+                {kRvrbRTTiedSizeTexts, 10, 30}};
   for (const Shape& s : shapes) {
     EXPECT_EQ(s.grid.rows, s.rows);
     EXPECT_EQ(s.grid.cols, s.cols);
@@ -200,9 +200,9 @@ TEST(TiedTables, IdArraysAndShapes) {
 
 TEST(TiedTables, DistortionGainRows) {
   for (int c = 0; c < 32; ++c) {
-    EXPECT_STREQ(_distGain_tiedType_.at(0, c), _distGain_[c]);
+    EXPECT_STREQ(kDistGainTiedTypeTexts.at(0, c), kDistGainTexts[c]);
     // The listing tells a second gain stage by a non-empty text.
-    EXPECT_STREQ(_distGain_tiedType_.at(1, c), "");
+    EXPECT_STREQ(kDistGainTiedTypeTexts.at(1, c), "");
   }
 }
 
@@ -217,7 +217,7 @@ TEST(TiedTables, IntervalRows) {
       {6, 16, "+Oct"},  {7, 15, "+b7th"}, {7, 16, "+Oct"},
   };
   for (const Case& c : cases)
-    EXPECT_STREQ(_pchIntrvl_tiedScale_.at(c.row, c.col), c.text) << c.row << "," << c.col;
+    EXPECT_STREQ(kPchIntrvlTiedScaleTexts.at(c.row, c.col), c.text) << c.row << "," << c.col;
 }
 
 TEST(TiedTables, ReverbTimesScaleWithTheSize) {
@@ -232,7 +232,7 @@ TEST(TiedTables, ReverbTimesScaleWithTheSize) {
       {9, 28, "17.50 S"}, {9, 29, "20.00"},
   };
   for (const Case& c : cases)
-    EXPECT_STREQ(_rvrbRT_tiedSize_.at(c.row, c.col), c.text) << c.row << "," << c.col;
+    EXPECT_STREQ(kRvrbRTTiedSizeTexts.at(c.row, c.col), c.text) << c.row << "," << c.col;
 
   // Base times worked in floating point, as the device's manual lists them.
   auto base = [](int c) {
@@ -245,7 +245,7 @@ TEST(TiedTables, ReverbTimesScaleWithTheSize) {
   for (int r = 0; r < 10; ++r)
     for (int c = 0; c < 30; ++c) {
       const bool unitless = c == 29 && r >= 4;
-      EXPECT_EQ(_rvrbRT_tiedSize_.at(r, c), fixed(unitless ? "%.2f" : "%.2f S", (r + 1) * base(c)))
+      EXPECT_EQ(kRvrbRTTiedSizeTexts.at(r, c), fixed(unitless ? "%.2f" : "%.2f S", (r + 1) * base(c)))
           << r << "," << c;
     }
 }

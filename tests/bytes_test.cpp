@@ -1,4 +1,4 @@
-#include "midi.h"
+#include "bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ TEST(MidiWords, DecodeOnlyTheMeaningfulBits) {
   };
   for (const Case& c : cases) {
     Bytes b(c.bytes.data(), c.bytes.size());
-    EXPECT_EQ(midi2Word(b, 0), c.expected);
+    EXPECT_EQ(readMidiWord(b, 0), c.expected);
   }
   std::vector<uint8_t> d = {0x00, 0x01, 0x01, 0x10};
-  EXPECT_EQ(midi2DWord(Bytes(d.data(), d.size()), 0), 400u);
+  EXPECT_EQ(readMidiDoubleWord(Bytes(d.data(), d.size()), 0), 400u);
 }
 
 TEST(MidiWords, ReadsOutsideTheDataAreZero) {
@@ -27,8 +27,8 @@ TEST(MidiWords, ReadsOutsideTheDataAreZero) {
   Bytes b(d.data(), 2);  // the third byte was not "read"
   EXPECT_EQ(b.at(-1), 0);
   EXPECT_EQ(b.at(2), 0);
-  EXPECT_EQ(midi2Word(b, 1), 0x80u);  // 0x7F then a zero beyond the data
-  EXPECT_EQ(midi2Word(b, 1000000), 0u);
+  EXPECT_EQ(readMidiWord(b, 1), 0x80u);  // 0x7F then a zero beyond the data
+  EXPECT_EQ(readMidiWord(b, 1000000), 0u);
   EXPECT_EQ(b.from(5).size(), 0u);
   EXPECT_EQ(b.from(1).at(0), 0x7F);
 }

@@ -37,22 +37,22 @@ class Bytes {
 };
 
 // The 8-bit value of a MIDI word from its two bytes.
-inline unsigned midiWordOf(uint8_t first, uint8_t second) {
+inline unsigned midiWordValue(uint8_t first, uint8_t second) {
   return ((first & 1u) << 7) | (second & 0x7Fu);
 }
 
 // The 8-bit value of the MIDI word at `pos` (0 to 255).
-inline unsigned midi2Word(const Bytes& b, long pos) {
+inline unsigned readMidiWord(const Bytes& b, long pos) {
   // One bounds test for a word that lies wholly inside the data, as nearly
   // every word does; at() settles the rest byte by byte.
   if (pos >= 0 && static_cast<size_t>(pos) + 1 < b.size())
-    return midiWordOf(b.data()[pos], b.data()[pos + 1]);
-  return midiWordOf(b.at(pos), b.at(pos + 1));
+    return midiWordValue(b.data()[pos], b.data()[pos + 1]);
+  return midiWordValue(b.at(pos), b.at(pos + 1));
 }
 
 // The 16-bit value of the MIDI double word at `pos` (0 to 65535).
-inline unsigned long midi2DWord(const Bytes& b, long pos) {
-  return midi2Word(b, pos) * 256ul + midi2Word(b, pos + 2);
+inline unsigned long readMidiDoubleWord(const Bytes& b, long pos) {
+  return readMidiWord(b, pos) * 256ul + readMidiWord(b, pos + 2);
 }
 
 // `s` cut or filled with blanks to exactly `len` characters, left-aligned;

@@ -1,4 +1,4 @@
-#include "chain.h"
+#include "text_store.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "midi.h"
+#include "bytes.h"
 
 namespace tev {
 

@@ -1,0 +1,28 @@
+// One program dump file converted into its listing: reading the algorithm
+// layout, decoding, rendering and writing in the order the listing shows.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "bytes.h"
+#include "options.h"
+#include "program.h"
+#include "sink.h"
+
+namespace tev {
+
+// The whole listing of a program dump file's bytes: the CGI page frame,
+// the program (or the not-a-dump line) and the footer block.  Returns the
+// exit status.
+int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
+                       const std::string& dumpFileName, const std::string& linkFileName);
+
+// The layout of the dump's algorithm: built in for a factory algorithm, read
+// from the link table file for a user algorithm.  Nothing, after the
+// listing's lines for the link table's problems, when it cannot be
+// determined.
+std::optional<AlgorithmLayout> readAlgorithmLayout(Sink& out, const Bytes& dump,
+                                                   const std::string& linkFileName);
+
+}  // namespace tev

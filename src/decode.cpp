@@ -1,0 +1,140 @@
+#include "decode.h"
+
+#include <algorithm>
+#include <array>
+
+#include "catalog.h"
+#include "name_fields.h"
+#include "value_text.h"
+
+namespace tev {
+
+namespace {
+
+constexpr long kControllerEntryBytes = 12;
+// A parameter number in a controller entry or slot is one MIDI word.
+constexpr int kParameterNumbers = 256;
+// The master volume is read one word later while the distortion (the first
+// word of "Dist", 12 words before it) is switched on.
+constexpr long kDistortionSwitchBefore = 24;
+
+long decodeControllers(const Bytes& dump, long at, std::vector<ControllerAssignment>& controllers) {
+  const int count = static_cast<int>(readMidiWord(dump, at));
+  at += 2;
+  controllers.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i, at += kControllerEntryBytes) {
+    ControllerAssignment& c = controllers[static_cast<size_t>(i)];
+    c.source = static_cast<int>(readMidiWord(dump, at));
+    c.parameterNumber = static_cast<int>(readMidiWord(dump, at + 2));
+    c.upperBoundAt = at + 4;
+    c.lowerBoundAt = at + 8;
+    c.upperBoundWords = {readMidiWord(dump, at + 4), readMidiWord(dump, at + 6)};
+    c.lowerBoundWords = {readMidiWord(dump, at + 8), readMidiWord(dump, at + 10)};
+  }
+  return at;
+}
+
+void addIfFound(std::vector<Diagnostic>& diagnostics, std::optional<Diagnostic> found) {
+  if (found) diagnostics.push_back(*found);
+}
+
+}  // namespace
+
+bool isProgramDump(const Bytes& message) { return message.at(5) == 0x41 && message.at(6) == 0x42; }
+
+int decodeAlgorithmNumber(const Bytes& dump) { return static_cast<int>(readMidiWord(dump, 9)); }
+
+Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
+  Program prog;
+  prog.bytes.assign(dump.data(), dump.data() + dump.size());
+  const Bytes d = prog.dump();
+  prog.layout = std::move(layout);
+  prog.zarnelEditionNeeded = prog.layout.zarnelEditionOnly;
+  prog.usesSecondChip = prog.layout.secondChipStart > 0;
+
+  long at = decodeNameFields(d, prog.names);
+  at = decodeControllers(d, at, prog.controllers);
+  for (size_t k = 0; k < kSlotCount; ++k) prog.slots[k] = static_cast<int>(readMidiWord(d, at + 2L * k));
+  prog.parameterWordCount = static_cast<int>(readMidiWord(d, at + 8));
+
+  // The first entry of each parameter number, filled from the back so that
+  // the first one in dump order wins.
+  std::array<int, kParameterNumbers> firstController;
+  firstController.fill(kNoController);
+  for (size_t i = prog.controllers.size(); i-- > 0;)
+    firstController[static_cast<size_t>(prog.controllers[i].parameterNumber)] = static_cast<int>(i);
+
+  const std::vector<int>& numbers = prog.layout.moduleNumbers;
+  size_t parameterCount = 0;
+  for (int n : numbers)
+    if (const ModuleType* t = findModuleType(n)) parameterCount += static_cast<size_t>(parameterDefinitionsOf(*t).count);
+  prog.parameters.reserve(parameterCount);
+  prog.modules.reserve(numbers.size());
+
+  long moduleAt = at + 10;  // where the next block starts, by the blocks' sizes
+  long parameterAt = moduleAt;  // where it starts, by the items read
+  int number = 0;
+  const int secondChipStart = prog.layout.secondChipStart;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (number > prog.parameterWordCount) {
+      Diagnostic fatal;
+      fatal.kind = DiagnosticKind::kProgramDoesNotMatchAlgorithm;
+      fatal.at = moduleAt;
+      prog.diagnostics.push_back(fatal);
+      prog.doesNotMatchAlgorithm = true;
+      return prog;
+    }
+    // A number missing from the catalog gets no module and takes no bytes.
+    if (const ModuleType* type = findModuleType(numbers[i])) {
+      if (type->zarnelEditionOnly) prog.zarnelEditionNeeded = true;
+      parameterAt = moduleAt;
+      Module& m = prog.modules.emplace_back();
+      m.type = type;
+      m.blockAt = moduleAt;
+      m.onSecondChip = secondChipStart > 0 && static_cast<int>(i) >= secondChipStart;
+      m.firstParameter = prog.parameters.size();
+      moduleAt += 2L * type->wordCount;
+
+      for (const ParameterDefinition& def : parameterDefinitionsOf(*type)) {
+        Parameter& p = prog.parameters.emplace_back();
+        p.definition = &def;
+        p.valueAt = parameterAt;
+        if (def.typeName == "mvolDB" && readMidiWord(d, p.valueAt - kDistortionSwitchBefore) != 0)
+          p.valueAt += 2;
+        p.number = number;
+        number += def.wordCount;
+        p.words[0] = readMidiWord(d, p.valueAt);
+        if (def.wordCount > 1) p.words[1] = readMidiWord(d, p.valueAt + 2);
+        if (p.number >= 0 && p.number < kParameterNumbers)
+          p.controller = firstController[static_cast<size_t>(p.number)];
+
+        // In the order the listing renders them: the bounds, then the value.
+        const size_t index = prog.parameters.size() - 1;
+        if (p.controller != kNoController) {
+          const ControllerAssignment& c = prog.controllers[static_cast<size_t>(p.controller)];
+          addIfFound(prog.diagnostics, checkValue(d, p, c.upperBoundAt, index));
+          addIfFound(prog.diagnostics, checkValue(d, p, c.lowerBoundAt, index));
+        }
+        if (!p.isPlaceholder()) addIfFound(prog.diagnostics, checkValue(d, p, p.valueAt, index));
+        parameterAt += 2L * def.wordCount;
+      }
+      m.parameterCount = prog.parameters.size() - m.firstParameter;
+    }
+
+    if (moduleAt != parameterAt) {
+      Diagnostic mismatch;
+      mismatch.kind = DiagnosticKind::kBlockSizeMismatch;
+      mismatch.at = moduleAt;
+      mismatch.values[0] = parameterAt;
+      prog.diagnostics.push_back(mismatch);
+    }
+  }
+
+  // The master mix is listed last, whatever its place in the dump.
+  auto mix = std::find_if(prog.modules.begin(), prog.modules.end(),
+                          [](const Module& m) { return m.type->number == kMasterMixNumber; });
+  if (mix != prog.modules.end()) std::rotate(mix, mix + 1, prog.modules.end());
+  return prog;
+}
+
+}  // namespace tev

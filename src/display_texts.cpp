@@ -1,0 +1,145 @@
+#include "display_texts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "value_text.h"
+
+namespace tev {
+
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
+}
+
+// Short names point into the catalog, so one row's name is one pointer; two
+// rows may still share a name.  Most different names differ in their first
+// letter already.
+bool sameName(const char* a, const char* b) {
+  return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+}
+
+void renderModuleNames(const Program& program, std::vector<std::string>& names) {
+  const std::vector<Module>& modules = program.modules;
+  names.resize(modules.size());
+  bool secondChipMarked = false;
+  // Modules before each one with its name, counted as each pair is met once.
+  std::vector<int> earlierSameName(modules.size(), 0);
+  for (size_t idx = 0; idx < modules.size(); ++idx) {
+    const Module& m = modules[idx];
+    std::string_view chip = "";
+    if (program.usesSecondChip) {
+      if (m.onSecondChip && !secondChipMarked) {
+        chip = "ii";
+        secondChipMarked = true;
+      } else if (idx == 0) {
+        chip = " i";
+      } else {
+        chip = "  ";
+      }
+    }
+    const int earlier = earlierSameName[idx];
+    bool later = false;
+    for (size_t j = idx + 1; j < modules.size(); ++j) {
+      if (sameName(modules[j].type->shortName, m.type->shortName)) {
+        later = true;
+        ++earlierSameName[j];
+      }
+    }
+    const char letter = earlier > 0 ? static_cast<char>('A' + earlier) : later ? 'A' : '\0';
+
+    // Chip marker, short name and letter, written in place.
+    const std::string_view shortName(m.type->shortName);
+    std::string& name = names[idx];
+    name.resize(chip.size() + shortName.size() + (letter ? 1 : 0));
+    char* w = name.data();
+    std::memcpy(w, chip.data(), chip.size());
+    std::memcpy(w + chip.size(), shortName.data(), shortName.size());
+    if (letter) name.back() = letter;
+  }
+}
+
+}  // namespace
+
+ProgramTexts renderProgramTexts(const Program& program) {
+  ProgramTexts texts;
+  renderModuleNames(program, texts.moduleNames);
+  const Bytes dump = program.dump();
+  TextStore& store = texts.store;
+  texts.parameters.resize(program.parameters.size());
+  for (size_t i = 0; i < program.parameters.size(); ++i) {
+    const Parameter& p = program.parameters[i];
+    ParameterTexts& t = texts.parameters[i];
+    const ControllerAssignment* c =
+        p.controller == kNoController ? nullptr : &program.controllers[static_cast<size_t>(p.controller)];
+    if (c) {
+      appendValueText(store, dump, p, c->upperBoundAt, ValueRole::kControllerBound);
+      t.upperBound = store.finish();
+      appendValueText(store, dump, p, c->lowerBoundAt, ValueRole::kControllerBound);
+      t.lowerBound = store.finish();
+    }
+    // The value, then the controller text and the slot markers, as one text
+    // whose start is the value alone.
+    if (!p.isPlaceholder()) appendValueText(store, dump, p, p.valueAt, ValueRole::kOwnValue);
+    const size_t valueSize = store.pendingSize();
+    if (c) {
+      store += ' ';
+      appendControllerText(store, c->source, t.lowerBound, t.upperBound);
+    }
+    for (int k = 1; k <= kSlotCount; ++k) {
+      if (program.isOnSlot(p, k)) {
+        const char marker[] = {' ', 'f', 'k', '[', static_cast<char>('0' + k), ']'};
+        store.append(marker, sizeof marker);
+      }
+    }
+    t.listed = store.finish();
+    t.value = t.listed.substr(0, valueSize);
+  }
+  return texts;
+}
+
+std::string renderAlgorithmName(const Program& program) {
+  std::string name = (program.layout.isUser ? "U" : "F") + std::to_string(program.layout.number);
+  if (program.layout.isUser) name += " (" + program.names.algorithmName + ")";
+  return name;
+}
+
+std::string renderSoftwareVersion(const Program& program) {
+  return program.zarnelEditionNeeded ? "3.00.00" : "2.00.00";
+}
+
+std::string renderDiagnostic(const Program& program, const Diagnostic& d) {
+  char line[256];
+  const ParameterDefinition* def =
+      d.parameter < program.parameters.size() ? program.parameters[d.parameter].definition : nullptr;
+  const std::string_view title = def ? def->title : std::string_view();
+  const std::string_view type = def ? def->typeName : std::string_view();
+  switch (d.kind) {
+    case DiagnosticKind::kUnsupportedValueType:
+      std::snprintf(line, sizeof line, "ERROR: %.*s:%.*s not supported.\n",
+                    static_cast<int>(title.size()), title.data(), static_cast<int>(type.size()),
+                    type.data());
+      return line;
+    case DiagnosticKind::kTiedValueOutOfRange:
+      std::snprintf(line, sizeof line,
+                    "# Data error in parameter %.*s?? tid(%ld->%ld) vid(%ld,%ld) [%ld]@[%08x]\n",
+                    static_cast<int>(title.size()), title.data(), d.values[0], d.values[1],
+                    d.values[2], d.values[3], d.values[4],
+                    static_cast<unsigned>(static_cast<uint32_t>(d.at)));
+      return line;
+    case DiagnosticKind::kBlockSizeMismatch:
+      std::snprintf(line, sizeof line, "mismatch: buff+pp = 0x%08lx paramSysexPointer = 0x%08lx\n",
+                    static_cast<unsigned long>(d.at), static_cast<unsigned long>(d.values[0]));
+      return line;
+    case DiagnosticKind::kProgramDoesNotMatchAlgorithm:
+      return "#\n# ERROR: This QMX Program does not match its algorithm.\n#\n";
+  }
+  return std::string();
+}
+
+bool switchesModuleOff(std::string_view firstListedText, size_t i) {
+  return i == 0 && (startsWith(firstListedText, "Bypass") || startsWith(firstListedText, "Off"));
+}
+
+}  // namespace tev

@@ -1,0 +1,45 @@
+// The display texts of a decoded program: every text the listing and the
+// other writers show, rendered once from the model.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program.h"
+#include "text_store.h"
+
+namespace tev {
+
+struct ParameterTexts {
+  // As listed: the value, " cc:SOURCE[lower,upper]" when a controller moves
+  // it, and " fk[k]" for each slot on it.
+  std::string_view listed;
+  std::string_view value;  // the value alone; empty for a placeholder
+  std::string_view lowerBound;  // its controller's bounds in its units, when it has one
+  std::string_view upperBound;
+};
+
+struct ProgramTexts {
+  // Per module, in listing order: a chip marker on a two-chip program (" i"
+  // on the first module, "ii" on the first on the second chip, "  " else),
+  // the short name, and a letter A, B, ... when several modules share it.
+  std::vector<std::string> moduleNames;
+  std::vector<ParameterTexts> parameters;  // parallel to Program::parameters
+  TextStore store;                         // holds the parameter texts
+};
+
+ProgramTexts renderProgramTexts(const Program& program);
+
+// "F2", or "U5 (name)" with the algorithm name field.
+std::string renderAlgorithmName(const Program& program);
+// "2.00.00", or "3.00.00" for a program that needs the Zarnel edition.
+std::string renderSoftwareVersion(const Program& program);
+// The line the listing prints for a diagnostic, newline included.
+std::string renderDiagnostic(const Program& program, const Diagnostic& diagnostic);
+
+// Whether parameter `i` of a module is its first and its text starts with
+// "Bypass" or "Off": the module is switched off and shows nothing else.
+bool switchesModuleOff(std::string_view firstListedText, size_t i);
+
+}  // namespace tev

@@ -1,10 +1,23 @@
 #include "options.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "comment_blocks.h"
 
 namespace tev {
+
+std::optional<LongOption> findLongOption(std::string_view arg) {
+  for (const LongOptionName& o : kLongOptions)
+    if (o.name == arg) return o.option;
+  return std::nullopt;
+}
+
+int findEndOfOptions(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && std::strcmp(argv[i], "--") == 0) return i;
+  return argc;
+}
 
 void setOptionByChar(RunOptions& opt, char flag_char) {
   switch (std::toupper(static_cast<unsigned char>(flag_char))) {
@@ -48,16 +61,32 @@ void errorOutWithUsage(Run& run) {
 
 void getCmdLineArgs(Run& run, int argc, const char* const* argv, std::string& fileName,
                     std::string& algFileName) {
+  run.programName = argc > 0 && argv[0] ? argv[0] : "tev";
+  const int endOfOptions = findEndOfOptions(argc, argv);
+
+  // A mistyped long option must not be read as a group of letters (an "a"
+  // in it would overwrite an algorithm text file), so it ends the run before
+  // any file is touched.
+  for (int i = 1; i < endOfOptions; ++i) {
+    const char* a = argv[i];
+    if (a && std::strncmp(a, "--", 2) == 0 && !findLongOption(a)) {
+      run.err.printf("%s: ERROR: unknown option %s.\n", run.programName.c_str(), a);
+      errorOutWithUsage(run);
+    }
+  }
+
   if (auto line = getSingleLineFromFile("tev.dat")) {
     for (char c : *line) setOptionByChar(run.opt, c);
   }
-  run.programName = argc > 0 && argv[0] ? argv[0] : "tev";
 
   int names = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (!a) continue;
-    if (a[0] == '-') {
+    if (!a || i == endOfOptions) continue;
+    const bool isOption = i < endOfOptions && a[0] == '-';
+    if (isOption && a[1] == '-') {
+      // A long option; none of them changes the conversion yet.
+    } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) setOptionByChar(run.opt, *c);
     } else if (names == 0) {
       fileName = a;

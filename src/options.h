@@ -1,7 +1,9 @@
 // Run options, the run context and the command line.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sink.h"
@@ -38,6 +40,27 @@ struct FatalError {
   int status;
 };
 
+// The tool's long options.  They are recognised before the option-letter
+// groups; any other argument that starts with "--" (before a "--") is refused.
+enum class LongOption { kHelp, kVersion };
+
+struct LongOptionName {
+  std::string_view name;
+  LongOption option;
+};
+
+inline constexpr LongOptionName kLongOptions[] = {
+    {"--help", LongOption::kHelp},
+    {"--version", LongOption::kVersion},
+};
+
+// The long option spelled exactly `arg`, if any.
+std::optional<LongOption> findLongOption(std::string_view arg);
+
+// "--" ends the options: every argument after it is a file name.  Returns the
+// index of the first "--" in argv, or argc when there is none.
+int findEndOfOptions(int argc, const char* const* argv);
+
 // Sets the run option of one option letter, in either case; any other
 // character is ignored.
 void setOptionByChar(RunOptions& opt, char flag_char);
@@ -49,9 +72,10 @@ void setOptionByChar(RunOptions& opt, char flag_char);
 // The usage text itself (its two "%s" already filled with the program name).
 std::string usageText(const std::string& programName);
 
-// Applies "tev.dat" and the options, records argv[0], and returns the first
-// two file names; an absent link file name is empty (an empty name and no
-// name mean the same everywhere).  Ends the run when no dump file is named.
+// Refuses an unknown long option, then applies "tev.dat" and the options,
+// records argv[0], and returns the first two file names; an absent link file
+// name is empty (an empty name and no name mean the same everywhere).  Ends
+// the run when an option is unknown or no dump file is named.
 void getCmdLineArgs(Run& run, int argc, const char* const* argv, std::string& fileName,
                     std::string& algFileName);
 

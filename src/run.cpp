@@ -1,7 +1,7 @@
 #include "run.h"
 
-#include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "comment_blocks.h"
@@ -19,17 +19,19 @@ constexpr const char* kPagePrologue =
 constexpr const char* kPageEpilogue = "\n</pre>\n</body>\n</html>\n";
 constexpr const char* kVersionLine = "TEV 1.01\n";
 
-// "--help" and "--version" answer before anything else is read; the first of
-// them on the command line decides.  Every other argument keeps the
-// option-group rules.  Returns -1 when neither is present.
+// "--help" and "--version" answer before anything else is read, even before
+// an unknown option is refused; the first of them before any "--" decides.
+// Returns -1 when neither is present.
 int answerHelpOrVersion(int argc, const char* const* argv, Sink& out) {
-  for (int i = 1; i < argc; ++i) {
+  const int endOfOptions = findEndOfOptions(argc, argv);
+  for (int i = 1; i < endOfOptions; ++i) {
     if (!argv[i]) continue;
-    if (std::strcmp(argv[i], "--help") == 0) {
+    const std::optional<LongOption> option = findLongOption(argv[i]);
+    if (option == LongOption::kHelp) {
       out.put(usageText(argc > 0 && argv[0] ? argv[0] : "tev"));
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (option == LongOption::kVersion) {
       out.put(kVersionLine);
       return 0;
     }

@@ -85,7 +85,7 @@ void getCmdLineArgs(Run& run, int argc, const char* const* argv, std::string& fi
     if (!a || i == endOfOptions) continue;
     const bool isOption = i < endOfOptions && a[0] == '-';
     if (isOption && a[1] == '-') {
-      // A long option; none of them changes the conversion yet.
+      // A long option of kLongOptions; --help and --version have answered before.
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) setOptionByChar(run.opt, *c);
     } else if (names == 0) {

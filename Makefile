@@ -5,25 +5,38 @@ EXAMPLE ?= examples/f2_lead.syx
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 120
 
-.PHONY: all build run test test-sanitize fuzz bench install package examples golden clean
+.PHONY: all configure build run test test-sanitize fuzz bench install package examples golden clean
 
 all: build
 
-build:
+# The Debian packages that make run and make test need; tools/need_packages.sh
+# installs missing ones when run as root, otherwise says how and fails.
+RUN_PACKAGES := g++ cmake make
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev
+
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd examples && ../$(BUILD)/tev $(notdir $(EXAMPLE))
+# Builds only the tool: seconds, and no GoogleTest needed.
+run:
+	tools/need_packages.sh $(RUN_PACKAGES)
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target tev
+	cd examples && $(abspath $(BUILD))/tev $(notdir $(EXAMPLE))
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test:
+	tools/need_packages.sh $(TEST_PACKAGES)
+	$(MAKE) --no-print-directory build
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTEV_SANITIZE=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # A bounded libFuzzer run over the whole conversion (clang).
 fuzz:

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -29,6 +30,52 @@ std::FILE* openSideFile(const std::string& fn) {
     return nullptr;
   }
   return f;
+}
+
+constexpr size_t kPieceBytes = 59;
+constexpr size_t kMaxUtf8Bytes = 4;
+
+// The length of the well-formed UTF-8 character at the start of `s`, or 0
+// when its bytes form none: no overlong forms, no surrogates, nothing above
+// U+10FFFF.
+size_t findUtf8CharacterLength(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char secondLow = 0x80, secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) secondLow = 0xA0;   // shorter forms exist
+    if (lead == 0xED) secondHigh = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) secondLow = 0x90;   // shorter forms exist
+    if (lead == 0xF4) secondHigh = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (s.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const unsigned char low = i == 1 ? secondLow : 0x80;
+    const unsigned char high = i == 1 ? secondHigh : 0xBF;
+    if (b < low || b > high) return 0;
+  }
+  return length;
+}
+
+// Where a piece of `text` that would end at byte `end` ends: before the lead
+// byte of a well-formed UTF-8 character that the break would cut in two, so
+// the character begins the next piece; else at `end`.
+size_t findPieceEndOutsideCharacter(std::string_view text, size_t end) {
+  for (size_t tail = 1; tail < kMaxUtf8Bytes && tail < end; ++tail) {
+    const size_t start = end - tail;
+    if (findUtf8CharacterLength(text.substr(start, kMaxUtf8Bytes)) > tail) return start;
+  }
+  return end;
 }
 
 std::string sideFileName(const std::string& base, const char* ext) {
@@ -125,14 +172,28 @@ bool writeCommentedFile(Sink& out, const std::string& fn, const char* title) {
   std::FILE* f = openSideFile(fn);
   if (!f) return false;
   out.printf("#%s\n#\n", title);
-  // Pieces of at most 59 characters keep every comment line within the
-  // listing's width; a longer line continues on the next comment line.
-  char piece[60];
-  while (std::fgets(piece, sizeof piece, f)) {
-    const size_t n = std::strlen(piece);
+  // Pieces of at most 59 bytes keep every comment line within the listing's
+  // width; a longer line continues on the next comment line.  A piece ends at
+  // the first line end and is printed up to its first zero byte.
+  std::string ahead;  // bytes read from the file and not yet printed
+  for (;;) {
+    while (ahead.size() < kPieceBytes + kMaxUtf8Bytes - 1) {
+      const int c = std::getc(f);
+      if (c == EOF) break;
+      ahead += static_cast<char>(c);
+    }
+    if (ahead.empty()) break;
+    size_t length = std::min(ahead.size(), kPieceBytes);
+    const size_t lineEnd = ahead.find('\n');
+    if (lineEnd < length) length = lineEnd + 1;
+    if (length == kPieceBytes && ahead[length - 1] != '\n')
+      length = findPieceEndOutsideCharacter(ahead, length);
+    const std::string_view piece = std::string_view(ahead).substr(0, length);
+    const std::string_view text = piece.substr(0, piece.find('\0'));
     out.put("#       ");
-    out.put(std::string_view(piece, n));
-    if (n == 0 || piece[n - 1] != '\n') out.put('\n');
+    out.put(text);
+    if (text.empty() || text.back() != '\n') out.put('\n');
+    ahead.erase(0, length);
   }
   std::fclose(f);
   return true;

@@ -1,11 +1,24 @@
 #include "options.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "comment_blocks.h"
 #include "version.h"
 
 namespace tev {
+
+std::optional<LongOption> findLongOption(std::string_view arg) {
+  for (const LongOptionName& o : kLongOptions)
+    if (o.name == arg) return o.option;
+  return std::nullopt;
+}
+
+int findEndOfOptions(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && std::strcmp(argv[i], "--") == 0) return i;
+  return argc;
+}
 
 void applyOptionLetter(RunOptions& options, char letter) {
   switch (std::toupper(static_cast<unsigned char>(letter))) {
@@ -46,16 +59,33 @@ std::string renderUsage(const std::string& programName) {
 
 bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line) {
   line = CommandLine();
+  line.programName = argc > 0 && argv[0] ? argv[0] : "tev";
+  const int endOfOptions = findEndOfOptions(argc, argv);
+
+  // A mistyped long option must not be read as a group of letters (an "a"
+  // in it would overwrite an algorithm text file), so it ends the run before
+  // any file is touched.
+  for (int i = 1; i < endOfOptions; ++i) {
+    const char* a = argv[i];
+    if (a && std::strncmp(a, "--", 2) == 0 && !findLongOption(a)) {
+      err.printf("%s: ERROR: unknown option %s.\n", line.programName.c_str(), a);
+      out.put(renderUsage(line.programName));
+      return false;
+    }
+  }
+
   if (auto defaults = readFirstLine("tev.dat")) {
     for (char c : *defaults) applyOptionLetter(line.options, c);
   }
-  line.programName = argc > 0 && argv[0] ? argv[0] : "tev";
 
   int names = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (!a) continue;
-    if (a[0] == '-') {
+    if (!a || i == endOfOptions) continue;
+    const bool isOption = i < endOfOptions && a[0] == '-';
+    if (isOption && a[1] == '-') {
+      // A long option of kLongOptions; --help and --version have answered before.
+    } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
     } else if (names == 0) {
       line.dumpFileName = a;

@@ -1,7 +1,9 @@
 // Run options and the command line.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "sink.h"
 
@@ -24,9 +26,31 @@ struct CommandLine {
   std::string linkFileName;  // empty when none was given
 };
 
-// Applies "tev.dat" and the options and takes the first two file names.
-// False, after the message and the usage text, when no dump file is named.
+// Refuses an unknown long option, then applies "tev.dat" and the options
+// and takes the first two file names.  False, after the message and the
+// usage text, when an option is unknown or no dump file is named.
 bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line);
+
+// The tool's long options.  They are recognised before the option-letter
+// groups; any other argument that starts with "--" (before a "--") is refused.
+enum class LongOption { kHelp, kVersion };
+
+struct LongOptionName {
+  std::string_view name;
+  LongOption option;
+};
+
+inline constexpr LongOptionName kLongOptions[] = {
+    {"--help", LongOption::kHelp},
+    {"--version", LongOption::kVersion},
+};
+
+// The long option spelled exactly `arg`, if any.
+std::optional<LongOption> findLongOption(std::string_view arg);
+
+// "--" ends the options: every argument after it is a file name.  Returns the
+// index of the first "--" in argv, or argc when there is none.
+int findEndOfOptions(int argc, const char* const* argv);
 
 // Sets the option of one option letter, in either case; any other
 // character is ignored.

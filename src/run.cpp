@@ -1,7 +1,7 @@
 #include "run.h"
 
-#include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "conversion.h"
@@ -13,16 +13,19 @@ namespace tev {
 
 namespace {
 
-// "--help" and "--version" answer before anything else is read; the first of
-// them on the command line decides.  Returns -1 when neither is present.
+// "--help" and "--version" answer before anything else is read, even before
+// an unknown option is refused; the first of them before any "--" decides.
+// Returns -1 when neither is present.
 int answerHelpOrVersion(int argc, const char* const* argv, Sink& out) {
-  for (int i = 1; i < argc; ++i) {
+  const int endOfOptions = findEndOfOptions(argc, argv);
+  for (int i = 1; i < endOfOptions; ++i) {
     if (!argv[i]) continue;
-    if (std::strcmp(argv[i], "--help") == 0) {
+    const std::optional<LongOption> option = findLongOption(argv[i]);
+    if (option == LongOption::kHelp) {
       out.put(renderUsage(argc > 0 && argv[0] ? argv[0] : "tev"));
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (option == LongOption::kVersion) {
       out.printf("TEV %s\n", kVersion);
       return 0;
     }

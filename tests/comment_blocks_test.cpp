@@ -147,6 +147,63 @@ TEST(CommentedDataFromFile, PrintsPiecesOfAtMost59Characters) {
   }
 }
 
+TEST(CommentedDataFromFile, PiecesNeverEndInsideAWellFormedUtf8Character) {
+  TempDir dir;
+  const auto a = [](size_t n) { return std::string(n, 'a'); };
+  const std::string e = "\xC3\xA9";            // U+00E9
+  const std::string euro = "\xE2\x82\xAC";    // U+20AC
+  const std::string face = "\xF0\x9F\x98\x80";  // U+1F600
+  struct Case {
+    const char* what;
+    std::string line;
+    std::size_t firstPiece;  // bytes of the line on the first comment line
+  } cases[] = {
+      // The break would cut the character: it begins the next piece.
+      {"2 bytes, lead byte last", a(58) + e, 58},
+      {"3 bytes, lead byte last", a(58) + euro, 58},
+      {"3 bytes, one continuation byte before the break", a(57) + euro, 57},
+      {"4 bytes, lead byte last", a(58) + face, 58},
+      {"4 bytes, two bytes before the break", a(57) + face, 57},
+      {"4 bytes, three bytes before the break", a(56) + face, 56},
+      {"the highest character", a(57) + "\xF4\x8F\xBF\xBF", 57},
+      {"the last one before the surrogates", a(58) + "\xED\x9F\xBF", 58},
+      // Characters that end at the break, and bytes that form no well-formed
+      // character across it, break at byte 59 as before.
+      {"2 bytes ending at the break", a(57) + e + "b", 59},
+      {"4 bytes ending at the break", a(55) + face + "b", 59},
+      {"Latin-1 letters", a(58) + "\xE9\xE9", 59},
+      {"lead byte before ASCII", a(58) + "\xC3" + "b", 59},
+      {"overlong 2 bytes", a(58) + "\xC1\xBF", 59},
+      {"overlong 3 bytes", a(58) + "\xE0\x9F\xBF", 59},
+      {"overlong 4 bytes", a(57) + "\xF0\x8F\xBF\xBF", 59},
+      {"surrogate", a(58) + "\xED\xA0\x80", 59},
+      {"above U+10FFFF", a(57) + "\xF4\x90\x80\x80", 59},
+      {"lead byte F5", a(58) + "\xF5\x80\x80\x80", 59},
+      {"character cut by the line end", a(58) + "\xE2\x82\n", 59},
+      {"character cut by the end of the file", a(58) + "\xE2\x82", 59},
+      {"continuation bytes without a lead byte", a(57) + "\x82\xAC\xAC", 59},
+  };
+  for (const Case& c : cases) {
+    writeText("prog.txt", c.line);
+    Sink out;
+    ASSERT_EQ(printCommentedDataFromFile(out, "prog.txt", "   Description:"), 1);
+    const std::string rest = c.line.substr(c.firstPiece);
+    std::string expected = "#   Description:\n#\n#       " + c.line.substr(0, c.firstPiece) +
+                           "\n#       " + rest;
+    if (rest.back() != '\n') expected += '\n';
+    EXPECT_EQ(out.text(), expected) << c.what;
+  }
+
+  // A long line of two-byte letters: every piece holds whole characters.
+  std::string letters;
+  for (int i = 0; i < 40; ++i) letters += e;
+  writeText("prog.txt", letters + "\nnext\n");
+  Sink out;
+  ASSERT_EQ(printCommentedDataFromFile(out, "prog.txt", "   Description:"), 1);
+  EXPECT_EQ(out.text(), "#   Description:\n#\n#       " + letters.substr(0, 58) + "\n#       " +
+                            letters.substr(58) + "\n#       next\n");
+}
+
 TEST(CommentedDataFromFile, NothingPrintedWithoutAFile) {
   TempDir dir;
   std::filesystem::create_directory("adir");

@@ -1,5 +1,12 @@
 // Whole conversions: every factory algorithm in-process, and the real binary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
 
 #include "algorithm_layout.h"
 #include "catalog.h"
@@ -66,6 +73,68 @@ TEST(EndToEnd, RealBinary) {
   out = binary("missing.syx 2>&1", &status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find(": ERROR: cannot open input file missing.syx.\n"), std::string::npos);
+}
+
+TEST(EndToEnd, RealBinaryRefusesAnUnknownOptionWithItsOwnName) {
+  TempDir dir;
+  int status = -1;
+  std::string out = binary("--no-header x.syx 2>err.txt", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out.rfind(std::string("Usage: ") + TEV_BINARY + " <options>", 0), 0u);
+  EXPECT_EQ(tevtest::readText("err.txt"),
+            std::string(TEV_BINARY) + ": ERROR: unknown option --no-header.\n");
+}
+
+// Runs the binary with standard output on a pipe that nobody reads any more,
+// with SIGPIPE at its default as a shell leaves it; standard error goes to
+// `errFile`.  Returns the exit status, -1 when the process was killed.
+int runIntoClosedPipe(const std::vector<std::string>& args, const std::string& errFile) {
+  int fds[2];
+  if (pipe(fds) != 0) return -2;
+  close(fds[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(TEV_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TEV_BINARY, argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(EndToEnd, StandardOutputThatCannotBeWrittenFails) {
+  TempDir dir;
+  const std::string dump = std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx";
+  const std::string kMessage = "tev: cannot write standard output: ";
+  struct Case {
+    std::string redirect;
+    const char* reason;
+  } cases[] = {{">/dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
+  for (const Case& c : cases) {
+    for (const std::string& args : {"-n " + dump, std::string("--help")}) {
+      int status = -1;
+      binary(args + " " + c.redirect + " 2>err.txt", &status);
+      EXPECT_EQ(status, 1) << args << c.redirect;
+      EXPECT_EQ(tevtest::readText("err.txt"), kMessage + c.reason + "\n") << args << c.redirect;
+    }
+  }
+  EXPECT_EQ(runIntoClosedPipe({"-n", dump}, "err.txt"), 1);
+  EXPECT_EQ(tevtest::readText("err.txt"), kMessage + "Broken pipe\n");
+  // The command-line errors still reach standard error before the report.
+  int status = -1;
+  binary("--foo >/dev/full 2>err.txt", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(tevtest::readText("err.txt"), std::string(TEV_BINARY) +
+                                              ": ERROR: unknown option --foo.\n" + kMessage +
+                                              "No space left on device\n");
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ LinkTableBuilder u5Links(std::vector<std::pair<int, int>> choInputs = {{0, 1}},
 // The words of every module of factory algorithm F<f>.
 int factoryWords(int f) {
   int words = 0;
-  for (int n : tev::factoryAlgorithmLayout(f)->moduleNumbers)
+  const tev::AlgorithmLayout layout = *tev::factoryAlgorithmLayout(f);
+  for (int n : layout.moduleNumbers)
     if (const tev::ModuleType* t = tev::findModuleType(n)) words += t->wordCount;
   return words;
 }
@@ -284,7 +285,9 @@ TEST(HostileInput, ExpectedMessageAndStatus) {
     const auto r = runTev(c.setup());
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, "");
-    if (!c.out.empty()) EXPECT_EQ(r.out, c.out);
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out);
+    }
     for (const std::string& text : c.has)
       EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   }

@@ -2,6 +2,9 @@
 // page frame, run in-process through the output sink.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "options.h"
 #include "test_support.h"
 
 namespace {
@@ -79,9 +82,71 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeAnythingElse) {
   auto version = runTev({"-v", "--version", "--help"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "TEV 1.01\n");
-  // Any other spelling is an option group as always.
-  auto group = runTev({"---help"});
-  EXPECT_EQ(group.status, 1);
+  // They decide before an unknown option is refused.
+  EXPECT_EQ(runTev({"--no-header", "--help"}).out, help.out);
+  EXPECT_EQ(runTev({"--foo", "--version", "p.syx"}).out, "TEV 1.01\n");
+}
+
+TEST(CommandLine, UnknownLongOptionsAreRefusedBeforeAnyFileIsTouched) {
+  TempDir dir;
+  // Read as letters, "--no-header" would turn on -a and overwrite the
+  // hand-edited algorithm text file of this U5 program.
+  const std::string examples = std::string(TEV_SOURCE_DIR) + "/examples/";
+  std::filesystem::copy_file(examples + "u5_chorus_echo.syx", "u5.syx");
+  std::filesystem::copy_file(examples + "u5_chorus_echo.lnk", "u5.lnk");
+  const std::string edited = "Cho  <- my own notes\n";
+  writeText("U5.atx", edited);
+  writeText("tev.dat", "a");
+  for (std::vector<std::string> args : {
+           std::vector<std::string>{"--no-header", "u5.syx", "u5.lnk"},
+           {"-n", "u5.syx", "u5.lnk", "--foo"},
+           {"---help", "u5.syx", "u5.lnk"},
+           {"--help=1", "u5.syx", "u5.lnk"},
+           {"--Version", "u5.syx", "u5.lnk"},
+           {"--no-header", "--", "u5.syx", "u5.lnk"},
+       }) {
+    const std::string unknown = args[0] == "-n" ? args[3] : args[0];
+    auto r = runTev(args);
+    EXPECT_EQ(r.status, 1) << unknown;
+    EXPECT_EQ(r.err, "tev: ERROR: unknown option " + unknown + ".\n");
+    EXPECT_EQ(r.out, tev::renderUsage("tev")) << unknown;
+    EXPECT_EQ(tevtest::readText("U5.atx"), edited) << unknown;
+  }
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  TempDir dir;
+  writeFile("p.syx", analogOnly().build());
+  writeFile("-lead.syx", analogOnly().build());
+  const std::string listing = runTev({"-n", "p.syx"}).out;
+  const std::string cannotOpen = "tev: ERROR: cannot open input file ";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // "=" for the listing of p.syx
+    std::string err;
+  } cases[] = {
+      {{"-n", "--", "-lead.syx"}, 0, "=", ""},
+      // Options before "--" still count; every argument after it is a name,
+      // the second one the (unused) link table.
+      {{"-n", "--", "-lead.syx", "-v"}, 0, "=", ""},
+      {{"-n", "--", "-lead.syx", "--"}, 0, "=", ""},
+      {{"-n", "--", "-lead.syx", "--foo"}, 0, "=", ""},
+      {{"--", "--help"}, 1, "", cannotOpen + "--help.\n"},
+      {{"--", "--version"}, 1, "", cannotOpen + "--version.\n"},
+      {{"--", "--", "p.syx"}, 1, "", cannotOpen + "--.\n"},
+      {{"--", "-n"}, 1, "", cannotOpen + "-n.\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = runTev(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[1] << c.args.back();
+    EXPECT_EQ(r.out, c.out == "=" ? listing : c.out) << c.args[1] << c.args.back();
+    EXPECT_EQ(r.err, c.err);
+  }
+  // "--" alone names no file.
+  auto none = runTev({"-n", "--"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "tev: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n");
 }
 
 TEST(Rejection, FilesThatAreNotProgramDumps) {

@@ -7,13 +7,24 @@ const kProgramName = 'tev';
 const encoder = new TextEncoder();
 
 // Loads and starts the WebAssembly module.  Resolves to an object whose
-// convert(files, args) takes files as {name, bytes (Uint8Array), lastModified
-// (ms since the epoch)} and the command-line arguments after the program name,
-// and returns {status, listing, errors}: the exit status and the bytes of
-// standard output and standard error.  Throws when a file cannot be staged.
+// async convert(files, args) takes files as {name, bytes (Uint8Array),
+// lastModified (ms since the epoch)} and the command-line arguments after the
+// program name, and resolves to {status, listing, errors}: the exit status and
+// the bytes of standard output and standard error.  It rejects when a file
+// cannot be staged; after any failure the next conversion gets a fresh module.
 export async function loadConverter() {
-  const wasm = await createTevModule();
-  return { convert: (files, args) => convert(wasm, files, args) };
+  let module = createTevModule();
+  await module;
+  return {
+    async convert(files, args) {
+      try {
+        return convert(await module, files, args);
+      } catch (error) {
+        module = createTevModule();
+        throw error;
+      }
+    },
+  };
 }
 
 function convert(wasm, files, args) {

@@ -112,7 +112,8 @@ async function convertChosen() {
                              : 'Choose or drop a program dump.');
       return;
     }
-    showResult(dump, converter.convert(files, commandLine(files, dump)));
+    const result = await converter.convert(files, commandLine(files, dump));
+    if (conversion === latestConversion) showResult(dump, result);
   } catch (error) {
     if (conversion === latestConversion) showFailure(`Not converted: ${error.message ?? error}`);
   }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -103,8 +104,17 @@ EMSCRIPTEN_KEEPALIVE int tev_convert(int argc, const char* const* argv) {
     errorText.put("tev: cannot prepare the files for conversion\n");
     return 1;
   }
-  const int status = tev::run(argc, argv, listingText, errorText);
-  chdir(kHomeDir);
+  int status = 1;
+  // The converter answers its own errors; anything else that escapes it
+  // still ends this conversion cleanly, so the next one starts afresh.
+  try {
+    status = tev::run(argc, argv, listingText, errorText);
+  } catch (const std::exception& e) {
+    errorText.printf("tev: internal error: %s\n", e.what());
+  } catch (...) {
+    errorText.put("tev: internal error\n");
+  }
+  if (chdir(kHomeDir) != 0) errorText.put("tev: cannot leave the conversion's directory\n");
   removeStagingDir();
   return status;
 }

@@ -86,6 +86,7 @@ function showResult(dump, result) {
   const errors = decodeText(result.errors).trim();
   setStatus(`${dump.name}: exit status ${result.status}${errors ? `. ${errors}` : ''}`,
             result.status !== 0);
+  ui.downloadListing.textContent = `Download ${shown.name}.tev`;
   ui.downloadListing.disabled = result.listing.length === 0;
   ui.listing.dataset.status = String(result.status);
 }

@@ -1,3 +1,5 @@
+// The module catalog: checks of its data against the device's rules, the
+// lookups by number and by name, and the definitions parsed from its items.
 #include "catalog.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,8 @@ std::vector<Item> items(const ModuleType& m) {
     EXPECT_EQ(f.size(), 5u) << m.shortName << ": [" << it << "]";
     if (f.size() != 5) continue;
     Item x{f[0], f[1]};
-    EXPECT_TRUE(toInt(f[2], &x.referenceValue) && toInt(f[3], &x.tieOffsetWords) && toInt(f[4], &x.wordCount))
+    EXPECT_TRUE(toInt(f[2], &x.referenceValue) && toInt(f[3], &x.tieOffsetWords) &&
+                toInt(f[4], &x.wordCount))
         << m.shortName << ": [" << it << "]";
     out.push_back(x);
   }
@@ -92,7 +95,7 @@ const ModuleType& row(const char* shortName, int number) {
 }
 
 TEST(CatalogData, RowsAndItemsAddUp) {
-  ASSERT_EQ(sizeof kModuleTypes / sizeof kModuleTypes[0], 115u);
+  ASSERT_EQ(std::size(kModuleTypes), 115u);
 
   std::set<int> numbers;
   int total = 0, placeholders = 0, twoWord = 0, tied = 0;
@@ -101,9 +104,7 @@ TEST(CatalogData, RowsAndItemsAddUp) {
   for (const ModuleType& m : kModuleTypes) {
     EXPECT_NE(m.number, 0) << m.shortName;
     EXPECT_TRUE(numbers.insert(m.number).second) << "number repeats: " << m.number;
-    EXPECT_TRUE(m.number < 0 ? m.number >= -7
-                                   : m.number >= 6 && m.number <= 121)
-        << m.shortName;
+    EXPECT_TRUE(m.number < 0 ? m.number >= -7 : m.number >= 6 && m.number <= 121) << m.shortName;
     size_t shortLen = std::strlen(m.shortName);
     EXPECT_TRUE(shortLen >= 2 && shortLen <= 6) << m.shortName;
     EXPECT_LE(std::strlen(m.longName), 21u) << m.longName;
@@ -114,10 +115,12 @@ TEST(CatalogData, RowsAndItemsAddUp) {
       ++total;
       words += x.wordCount;
       EXPECT_LE(x.title.size(), 12u) << m.shortName << " " << x.title;
-      EXPECT_TRUE(x.referenceValue >= 0 && x.referenceValue <= 160) << m.shortName << " " << x.title;
+      EXPECT_TRUE(x.referenceValue >= 0 && x.referenceValue <= 160)
+          << m.shortName << " " << x.title;
       if (x.title.empty()) {
         ++placeholders;
-        EXPECT_TRUE(x.type.empty() && x.referenceValue == 0 && x.tieOffsetWords == 0 && x.wordCount == 1)
+        EXPECT_TRUE(x.type.empty() && x.referenceValue == 0 && x.tieOffsetWords == 0 &&
+                    x.wordCount == 1)
             << m.shortName << ": a placeholder is \",,0,0,1\"";
         continue;
       }
@@ -239,7 +242,8 @@ TEST(CatalogData, AliasRowsRepeatTheirItems) {
       {"SPha", 76, "Pha", 74},   {"SWah", 39, "TWah", 62},  {"SDuc", 95, "Duc", 94},
   };
   for (const Case& c : cases)
-    EXPECT_STREQ(row(c.shortName, c.number).parameterItems, row(c.as, c.asNumber).parameterItems) << c.shortName;
+    EXPECT_STREQ(row(c.shortName, c.number).parameterItems, row(c.as, c.asNumber).parameterItems)
+        << c.shortName;
 
   std::vector<Item> dsp = items(row("NGt", 92)), analogGate = items(row("NGt", -6));
   ASSERT_EQ(dsp.size(), analogGate.size());

@@ -307,7 +307,8 @@ TEST(DecodeProgram, DiagnosticsInListingOrder) {
 // process's streams, and what the listing reports is data in the program
 // that writeDiagnostics turns into the listing's lines.
 TEST(DecodeProgram, DataErrorIsDataAndNothingIsPrinted) {
-  static_assert(std::is_same_v<decltype(&decodeProgram), Program (*)(const Bytes&, AlgorithmLayout)>,
+  using Decoder = Program (*)(const Bytes&, AlgorithmLayout);
+  static_assert(std::is_same_v<decltype(&decodeProgram), Decoder>,
                 "decoding takes the dump and the layout, and no sink");
   const std::string golden = std::string(TEV_SOURCE_DIR) + "/tests/golden/";
   const std::string text = tevtest::readText(golden + "inputs/data_error.syx");

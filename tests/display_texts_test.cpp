@@ -202,7 +202,8 @@ TEST(SwitchesModuleOff, FirstParameterShowingBypassOrOff) {
       {" Off", 0, false},
       {"", 0, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(switchesModuleOff(c.text, c.i), c.off) << c.text << " " << c.i;
+  for (const Case& c : cases)
+    EXPECT_EQ(switchesModuleOff(c.text, c.i), c.off) << c.text << " " << c.i;
 }
 
 }  // namespace

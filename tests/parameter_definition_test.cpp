@@ -53,7 +53,8 @@ TEST(ParseParameterDefinition, ReadsNothingBeyondTheView) {
 
 // The catalog parses its items when the program is built.
 TEST(ParseParameterDefinition, WorksAtCompileTime) {
-  constexpr ParameterDefinition kGain2 = parseParameterDefinition("Gain2,distGain_tiedType,10,-3,1");
+  constexpr ParameterDefinition kGain2 =
+      parseParameterDefinition("Gain2,distGain_tiedType,10,-3,1");
   static_assert(kGain2.tieOffsetWords == -3 && kGain2.wordCount == 1);
   static_assert(parseFieldNumber(" -42x") == -42);
   SUCCEED();

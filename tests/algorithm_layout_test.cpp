@@ -109,15 +109,18 @@ TEST(LinkTableFile, HeaderLayouts) {
   struct Case {
     const char* what;
     ByteVec bytes;
-    long bodyAt;  // -1: refused
+    long bodyAt;  // -1: refused; -2: cut short (no end mark after the records)
   } cases[] = {
-      {"message first", header({{0, 0xF0}, {6, 0x53}}, 20), 7},
+      // The first record of a body at 7 is at 11, of one at 15 at 19.
+      {"message first", header({{0, 0xF0}, {6, 0x53}, {11, 0xF7}}, 20), 7},
       {"message first, 0xF7 at 7",
-       header({{0, 0xF0}, {6, 0x53}, {7, 0xF7}, {8, 0xF0}, {14, 0x53}}, 20), 7},
-      {"after an 8-byte message", header({{0, 0xF0}, {7, 0xF7}, {8, 0xF0}, {14, 0x53}}, 20), 15},
+       header({{0, 0xF0}, {6, 0x53}, {7, 0xF7}, {8, 0xF0}, {11, 0xF7}, {14, 0x53}}, 20), 7},
+      {"after an 8-byte message",
+       header({{0, 0xF0}, {7, 0xF7}, {8, 0xF0}, {14, 0x53}, {19, 0xF7}}, 20), 15},
       {"leading message need not start with 0xF0",
-       header({{7, 0xF7}, {8, 0xF0}, {14, 0x53}}, 20), 15},
-      {"just the seven header bytes", header({{0, 0xF0}, {6, 0x53}}, 7), 7},
+       header({{7, 0xF7}, {8, 0xF0}, {14, 0x53}, {19, 0xF7}}, 20), 15},
+      {"records without the end mark", header({{0, 0xF0}, {6, 0x53}}, 20), -2},
+      {"just the seven header bytes", header({{0, 0xF0}, {6, 0x53}}, 7), -2},
       {"0x53 at neither 6 nor 14", header({{0, 0xF0}, {7, 0xF7}, {8, 0xF0}}, 20), -1},
       {"0x53 at 6 without 0xF0 at 0", header({{6, 0x53}}, 20), -1},
       {"0xF0 missing at 8", header({{7, 0xF7}, {14, 0x53}}, 20), -1},
@@ -132,7 +135,7 @@ TEST(LinkTableFile, HeaderLayouts) {
     LinkTable table{ByteVec{1, 2, 3}, -5};  // what a failed validation must not keep
     const LinkTableProblem problem = validateLinkTable(c.bytes, table);
     if (c.bodyAt < 0) {
-      EXPECT_EQ(problem, LinkTableProblem::kCannotValidate);
+      EXPECT_EQ(problem, c.bodyAt == -1 ? LinkTableProblem::kCannotValidate : LinkTableProblem::kCutShort);
       EXPECT_TRUE(table.bytes.empty());
       EXPECT_EQ(table.bodyAt, 0);
     } else {
@@ -158,6 +161,8 @@ TEST(LinkTableFile, ProblemLines) {
             "# ERROR: Cannot open algorithm link table file [a b/%s.syx]\n");
   EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCannotValidate, "link.syx"),
             "# ERROR: Cannot validate midi buffer data in file [link.syx]\n");
+  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCutShort, "link.syx"),
+            "# ERROR: Algorithm link table file [link.syx] is cut short\n");
 }
 
 TEST(LinkTableFile, FilesThatCannotBeRead) {
@@ -190,7 +195,7 @@ TEST(LinkTableFile, FilesThatCannotBeRead) {
 
 TEST(LinkTableFile, ReadsAtMost64000Bytes) {
   tevtest::TempDir dir;
-  tevtest::writeFile("link.syx", header({{0, 0xF0}, {6, 0x53}}, 70000));
+  tevtest::writeFile("link.syx", header({{0, 0xF0}, {6, 0x53}, {11, 0xF7}}, 70000));
   LinkTable table;
   EXPECT_EQ(readLinkTable("link.syx", table), LinkTableProblem::kNone);
   EXPECT_EQ(table.bytes.size(), 64000u);
@@ -248,8 +253,6 @@ TEST(UserAlgorithms, LinkRecordsGiveTheModules) {
        {false, 20, {node(), node(), mod(28), mod(10), mod(30), node()}}, {28, 10, 30}, 25},
       {"second chip node 0x7F",
        {false, 0x7F, {node(), node(), mod(28), node()}}, {28}, 0x7F + 5},
-      {"no end byte: the walk stops at the end of the data",
-       {false, 0, {node(), node(), mod(28), mod(10)}, false}, {28, 10}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,42 +317,32 @@ TEST(UserAlgorithms, EndByteAnywhere) {
   }
 }
 
-TEST(UserAlgorithms, TruncatedRecordsReadAsZeros) {
+// A table whose records reach the end of the data without the end mark
+// would lose modules or links silently: it is refused as cut short.
+TEST(UserAlgorithms, TruncatedRecordsAreCutShort) {
   const ByteVec base = LinkTableBuilder{false, 0, {node(), node(), mod(28)}, false}.build();
-  struct Case {
-    const char* what;
-    ByteVec tail;
-    std::vector<int> modules;
-  } cases[] = {
-      // The record's count byte is missing: read as 0 links.
-      {"module byte last", {10}, {28, 10}},
-      // Claims 5 links but the data ends inside them.
-      {"inside the links", {10, 5, 1, 2}, {28, 10}},
-      // A link count that jumps far past the end.
-      {"count past the end", {10, 0x7E, 1, 0, 1, 30}, {28, 10}},
-      {"ends after a whole record", {}, {28}},
+  const std::vector<ByteVec> tails = {
+      {10},                        // the record's count byte missing
+      {10, 5, 1, 2},               // claims 5 links, the data ends inside them
+      {10, 0x7E, 1, 0, 1, 30},     // a link count that jumps far past the end
+      {},                          // ends after a whole record
+      {10, 3, 1, 2, 1},            // the last links missing
   };
-  for (const Case& c : cases) {
+  for (const ByteVec& tail : tails) {
     ByteVec b = base;
-    b.insert(b.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(userLayout(b)->moduleNumbers, withAnalog(c.modules)) << c.what;
+    b.insert(b.end(), tail.begin(), tail.end());
+    LinkTable table;
+    EXPECT_EQ(validateLinkTable(b, table), LinkTableProblem::kCutShort) << tail.size();
+    EXPECT_TRUE(table.bytes.empty());
+    b.push_back(kEndOfLinkTable);
+    if (tail.empty()) {
+      EXPECT_EQ(validateLinkTable(b, table), LinkTableProblem::kNone);
+    }
   }
-
-  // Links beyond the data read as node 0, output 0.
-  ByteVec cut = base;
-  cut.insert(cut.end(), {10, 3, 1, 2, 1});
-  const AlgorithmLayout cutLayout = *userLayout(cut);
-  const LinkRecord& last = cutLayout.linkRecords.back();
-  ASSERT_EQ(last.inputs.size(), 3u);
-  EXPECT_EQ(last.inputs[0].sourceNode, 2);
-  EXPECT_EQ(last.inputs[0].sourceOutput, 1);
-  EXPECT_EQ(last.inputs[1].sourceNode, 0);
-  EXPECT_EQ(last.inputs[1].sourceOutput, 0);
-
-  // A file that ends inside the body header: no records, no second chip.
-  const AlgorithmLayout bare = *userLayout(ByteVec{0xF0, 0, 0, 0x11, 0, 0, 0x53, 0, 0});
-  EXPECT_EQ(bare.moduleNumbers, kAnalog);
-  EXPECT_EQ(bare.secondChipStart, 0);
+  // A file that ends inside the body header.
+  LinkTable table;
+  EXPECT_EQ(validateLinkTable(ByteVec{0xF0, 0, 0, 0x11, 0, 0, 0x53, 0, 0}, table),
+            LinkTableProblem::kCutShort);
 }
 
 TEST(UserAlgorithms, AtMost29Modules) {

@@ -404,9 +404,8 @@ TEST(FooterBlock, FollowsAFileThatIsNoDumpUnlessTurnedOff) {
 TEST(HeaderBlock, WholeRunPutsItBeforeTheHeaderLines) {
   TempDir dir;
   ScopedTimeZone tz("UTC");
-  tevtest::DumpBuilder b;
+  tevtest::DumpBuilder b = tevtest::factoryDump(65, 1);
   b.programName = tevtest::text("Big Lead");
-  b.numberOfParameters = 255;  // leaves room for every module of F2
   tevtest::writeFile("LEAD.SYX", b.build());
   setMtime("LEAD.SYX", k2003Jan05Noon);
   writeText("LEAD.aut", "Jo\n");

@@ -258,7 +258,11 @@ TEST(DecodeProgram, UnknownModuleTakesNoBytesAndTheMasterMixGoesLast) {
   // Parameter numbers and the parameters themselves keep the dump order.
   EXPECT_EQ(p.parametersOf(mix)[0].number, 27);
   EXPECT_EQ(mix.firstParameter, p.modules[5].firstParameter + p.modules[5].parameterCount);
-  EXPECT_TRUE(p.diagnostics.empty());
+  // Cab's block lies past the data: the dump is cut short, said last.
+  EXPECT_TRUE(p.isCutShort);
+  ASSERT_EQ(p.diagnostics.size(), 1u);
+  EXPECT_EQ(p.diagnostics[0].kind, DiagnosticKind::kDumpCutShort);
+  EXPECT_EQ(p.diagnostics[0].at, static_cast<long>(d.build().size()));
 }
 
 TEST(DecodeProgram, SecondChipFromTheLayout) {

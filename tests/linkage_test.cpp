@@ -51,7 +51,7 @@ struct UserProgram {
   // The section as the listing writes it for dump `dumpName`.
   std::string section(const std::string& dumpName = "prog.syx", bool saveTextFile = false) const {
     Sink out;
-    writeLinkageSection(out, program, texts, dumpName, saveTextFile);
+    writeLinkageSection(out, program, texts, dumpName, "links.lnk", saveTextFile);
     return out.text();
   }
 
@@ -229,16 +229,13 @@ TEST_F(LinkageSection, TableThatEndsEarly) {
   EXPECT_EQ(UserProgram(tableOf({{kDly, {{0, 1}}}, {kCho, {{2, 1}}}})).section(),
             "Dly  <- (Left Input)\nCho  <- (Dly Out 1)\n");
 
-  // Cut inside the mixer's links: the missing link bytes read as 0.
+  // Cut inside the mixer's links: refused, so that no link goes missing.
   LinkTableBuilder cut = tableOf({{kDly, {{0, 1}}}, {kCho, {{2, 1}}}, {k8x1, {{3, 1}, {2, 1}}}});
   cut.terminate = false;
   tevtest::ByteVec bytes = cut.build();
   bytes.pop_back();  // the second link's output byte
-  EXPECT_EQ(UserProgram(layoutOf(bytes)).section(),
-            "Dly  <- (Left Input)\n"
-            "Cho  <- (Dly Out 1)\n"
-            "8x1  <- (Cho Out 1, Dly Out 0, Left Input, Left Input, \n"
-            "         Left Input, Left Input, Left Input, Left Input)\n");
+  LinkTable table;
+  EXPECT_EQ(validateLinkTable(bytes, table), LinkTableProblem::kCutShort);
 }
 
 TEST_F(LinkageSection, NoAlgorithmModuleGivesNoLines) {

@@ -217,7 +217,7 @@ void decodeConversion(benchmark::State& state, const DumpBuilder& builder, bool 
     const tev::ProgramTexts texts = tev::renderProgramTexts(program);
     tev::writeHeaderLines(out, program);
     tev::writeModules(out, program, texts, verbose);
-    if (program.layout.isUser) tev::writeLinkageSection(out, program, texts, fileName, false);
+    if (program.layout.isUser) tev::writeLinkageSection(out, program, texts, fileName, noLinkFile, false);
     benchmark::DoNotOptimize(out.text().data());
     benchmark::ClobberMemory();
   }

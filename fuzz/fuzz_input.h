@@ -76,8 +76,11 @@ inline FuzzCase splitInput(const uint8_t* data, size_t size) {
 inline std::vector<uint8_t> joinInput(uint8_t options, uint8_t files,
                                       const std::vector<uint8_t>& dump,
                                       const std::vector<uint8_t>& rest) {
-  std::vector<uint8_t> v = {options, files, static_cast<uint8_t>(dump.size() >> 8),
-                            static_cast<uint8_t>(dump.size() & 0xFF)};
+  std::vector<uint8_t> v;
+  v.reserve(4 + dump.size() + rest.size());
+  for (uint8_t b : {options, files, static_cast<uint8_t>(dump.size() >> 8),
+                    static_cast<uint8_t>(dump.size() & 0xFF)})
+    v.push_back(b);
   v.insert(v.end(), dump.begin(), dump.end());
   v.insert(v.end(), rest.begin(), rest.end());
   return v;

@@ -64,12 +64,34 @@ std::string renderEdgeLabel(const Program& program, const LinkageInput& input,
   return label;
 }
 
+// The length of the well-formed UTF-8 character that `s` starts with, or 0.
+size_t lengthOfUtf8Character(std::string_view s) {
+  const unsigned char lead = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+  if (lead < 0x80) return s.empty() ? 0 : 1;
+  const size_t n = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (n == 0 || s.size() < n) return 0;
+  const unsigned char second = static_cast<unsigned char>(s[1]);
+  // No overlong forms, no surrogates, nothing above U+10FFFF.
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+    return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
 }  // namespace
 
 std::string renderDotString(std::string_view text) {
   std::string quoted = "\"";
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const unsigned char u = static_cast<unsigned char>(c);
+    if (const size_t n = lengthOfUtf8Character(text.substr(i)); n > 1) {
+      quoted += text.substr(i, n);
+      i += n - 1;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;

@@ -38,8 +38,8 @@ int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::
 
 // `text` as a quoted DOT string for a label: quotes and backslashes
 // escaped, "&" as an entity (Graphviz reads entities in labels), a newline as
-// a line break, other control characters as "`", and bytes from 0x80 as the
-// Latin-1 characters of their values.
+// a line break, other control characters as "`", well-formed UTF-8 as it is
+// and any other byte from 0x80 as the Latin-1 character of its value.
 std::string renderDotString(std::string_view text);
 
 }  // namespace tev

@@ -119,6 +119,11 @@ std::vector<std::string> drawnLinks(const DotGraph& graph) {
     if (in != std::string::npos) input = std::stoi(e.label.substr(in + 3));
     const bool fromDevice = e.tail == "left_input" || e.tail == "right_input";
     EXPECT_TRUE(!fromDevice || out == std::string::npos) << e.label;
+    std::string expected;
+    if (out != std::string::npos) expected = "Out " + std::to_string(output);
+    if (out != std::string::npos && in != std::string::npos) expected += " \u2192 ";
+    if (in != std::string::npos) expected += "In " + std::to_string(input);
+    EXPECT_EQ(e.label, expected);
     links.push_back(renderLink(head->label, input,
                                fromDevice ? tail->label : tail->label + " Out " + std::to_string(output)));
   }
@@ -310,13 +315,16 @@ TEST(RoutingGraph, NamesCannotBreakTheGraph) {
     EXPECT_NE(renderSvg(r.out).svg.find(">" + shown + "</text>"), std::string::npos) << shown;
   }
   // Texts that no name holds today still stay inside their string.
-  for (const std::string& text : {std::string("tab\there"), std::string("caf\xE9 \x7F"), std::string("two\nlines")}) {
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"tab\there \x7F", "tab`here `"},
+      {"two\nlines", "two\nlines"},
+      {"caf\xE9 \xC3\xA9 \xE2\x86\x92", "caf\xC3\xA9 \xC3\xA9 \xE2\x86\x92"},  // stray Latin-1, UTF-8
+      {"\xC3 \xE2\x86 \xC0\xAF \xED\xA0\x80", "\xC3\x83 \xC3\xA2\xC2\x86 \xC3\x80\xC2\xAF \xC3\xAD\xC2\xA0\xC2\x80"},
+  };
+  for (const auto& [text, shown] : texts) {
     const std::string dot = "digraph g {\n  a [label=" + tev::renderDotString(text) + "];\n}\n";
     expectRendersCleanly(dot);
-    const std::string expected = text == "two\nlines" ? text
-                                 : text[0] == 't'     ? "tab`here"
-                                                      : "caf\xC3\xA9 `";
-    EXPECT_EQ(readGraph(dot).nodes.at(0).label, expected);
+    EXPECT_EQ(readGraph(dot).nodes.at(0).label, shown);
   }
 }
 

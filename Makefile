@@ -5,8 +5,9 @@ EXAMPLE ?= examples/f2_lead.syx
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 120
 
-.PHONY: all configure build run test test-sanitize fuzz bench install package examples golden clean \
-  routing-picture
+.PHONY: all configure build run test test-sanitize fuzz bench install package examples golden clean
+.PHONY: web test-web
+.PHONY: routing-picture
 
 all: build
 
@@ -78,5 +79,21 @@ golden: build
 	$(BUILD)/make_golden_inputs tests/golden/inputs
 	tests/golden/regenerate.sh $(BUILD)/tev
 
+# The converter in the browser: the static site in $(WEB_BUILD)/site/.
+# Emscripten's own tools need Debian's node modules whatever node runs them.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+web:
+	tools/need_packages.sh emscripten
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTEV_BUILD_TESTS=OFF >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web
+
+# The page in headless chromium against the native tev.
+test-web: build web
+	tools/need_packages.sh chromium npm
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	TEV_SITE=$(CURDIR)/$(WEB_BUILD)/site TEV_BINARY=$(CURDIR)/$(BUILD)/tev node web/test/page_test.mjs
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-bench
+	rm -rf $(BUILD) build-sanitize build-fuzz build-bench $(WEB_BUILD)

@@ -169,19 +169,18 @@ inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   return false;
 }
 
-// Under --dot: a graph the DOT reader accepts and at most a warning line on
-// standard error, or no graph, a message and status 1.
+// Under --dot: standard output holds a graph the DOT reader accepts, or
+// nothing; status 1 comes with a message on standard error, status 0 with
+// at most one warning line there.
 inline const char* brokenGraphRule(const Outcome& o) {
-  if (o.status == 1) {
-    if (!o.out.empty()) return "a graph or text on standard output with status 1";
-    if (o.err.empty()) return "status 1 without a message";
-    return nullptr;
-  }
-  if (!o.err.empty() && (o.err.rfind("tev: warning: ", 0) != 0 || o.err.find('\n') + 1 != o.err.size()))
+  if (o.status == 1 && o.err.empty()) return "status 1 without a message";
+  if (o.status == 0 && !o.err.empty() &&
+      (o.err.rfind("tev: warning: ", 0) != 0 || o.err.find('\n') + 1 != o.err.size()))
     return "text on standard error beside a graph, other than one warning line";
+  if (o.status == 0 && o.out.empty()) return "status 0 without a graph";
   tevtest::DotGraph graph;
   std::string error;
-  if (!tevtest::readDotGraph(o.out, graph, error)) return "a graph that does not read back";
+  if (!o.out.empty() && !tevtest::readDotGraph(o.out, graph, error)) return "a graph that does not read back";
   return nullptr;
 }
 

@@ -17,9 +17,9 @@ constexpr int kFirstFactoryAlgorithm = 64;
 // Some devices send a 10-byte message, ending in 0xF7, before the dump.
 constexpr size_t kLeadingMessageBytes = 10;
 
-// Whether the listing went on to its end or stopped at a fatal error (then
-// without footer block and page end).
-enum class ProgramEnd { kFinished, kStopped };
+// Whether the listing went on to its end (with or without a failure) or
+// stopped at a fatal error (then without footer block and page end).
+enum class ProgramEnd { kFinished, kFailed, kStopped };
 
 ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
                         const std::string& dumpFileName, const std::string& linkFileName) {
@@ -33,6 +33,7 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
   writeDiagnostics(out, program);
   if (program.doesNotMatchAlgorithm) return ProgramEnd::kStopped;
 
+  bool failed = program.isCutShort;
   const ProgramTexts texts = renderProgramTexts(program);
   if (options.withCommentBlocks)
     writeHeaderBlock(out, dumpFileName, program.names, options.withDisplayBox);
@@ -44,9 +45,11 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
       out.printf("\n%s\n# User algorithm input linkage\n%s\n", kSeparatorLine, kSeparatorLine);
     else
       out.put("\n");
-    writeLinkageSection(out, program, texts, dumpFileName, options.saveAlgorithmTextFile);
+    if (!writeLinkageSection(out, program, texts, dumpFileName, linkFileName,
+                             options.saveAlgorithmTextFile))
+      failed = true;
   }
-  return ProgramEnd::kFinished;
+  return failed ? ProgramEnd::kFailed : ProgramEnd::kFinished;
 }
 
 }  // namespace
@@ -77,10 +80,12 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
   const Bytes dump = skipLeadingMessage(file);
   int status = 0;
   if (isProgramDump(dump)) {
-    if (writeProgram(out, options, dump, dumpFileName, linkFileName) == ProgramEnd::kStopped) {
+    const ProgramEnd end = writeProgram(out, options, dump, dumpFileName, linkFileName);
+    if (end == ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
     }
+    if (end == ProgramEnd::kFailed) status = 1;
   } else {
     out.put(kNotADumpLine);
     status = 1;

@@ -130,6 +130,14 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
     }
   }
 
+  if (moduleAt > static_cast<long>(d.size())) {
+    prog.isCutShort = true;
+    Diagnostic cut;
+    cut.kind = DiagnosticKind::kDumpCutShort;
+    cut.at = static_cast<long>(d.size());
+    prog.diagnostics.push_back(cut);
+  }
+
   // The master mix is listed last, whatever its place in the dump.
   auto mix = std::find_if(prog.modules.begin(), prog.modules.end(),
                           [](const Module& m) { return m.type->number == kMasterMixNumber; });

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace tev {
@@ -32,6 +34,20 @@ bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& ou
   std::fclose(f);
   out.resize(n);
   return true;
+}
+
+namespace {
+
+bool statFile(const std::string& name, struct stat& st) {
+  if (name == "-") return fstat(STDIN_FILENO, &st) == 0;
+  return !name.empty() && stat(name.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return statFile(a, sa) && statFile(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace tev

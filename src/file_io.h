@@ -16,4 +16,8 @@ constexpr size_t kMaxFileBytes = 64000;
 // opening keeps what was read before it.
 bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out);
 
+// Whether `a` and `b` name the same existing file on disk (through links
+// too); "-" names standard input.
+bool isSameFile(const std::string& a, const std::string& b);
+
 }  // namespace tev

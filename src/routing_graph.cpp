@@ -191,6 +191,14 @@ int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::
     writeDiagnostics(err, program);
     return 1;
   }
+  // The routing comes from the link table, so a dump cut short still has
+  // all of it; the run fails as the listing's does.
+  int status = 0;
+  for (const Diagnostic& d : program.diagnostics) {
+    if (d.kind != DiagnosticKind::kDumpCutShort) continue;
+    err.put(renderDiagnostic(program, d));
+    status = 1;
+  }
   const ProgramTexts texts = renderProgramTexts(program);
   const Linkage linkage = decodeLinkage(program);
   if (linkage.stoppedAtMismatch) {
@@ -203,7 +211,7 @@ int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::
                programName.c_str(), record, program.modules[linkage.expectedModule].type->shortName);
   }
   out.put(renderRoutingGraph(program, texts, linkage));
-  return 0;
+  return status;
 }
 
 }  // namespace tev

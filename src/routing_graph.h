@@ -29,10 +29,11 @@ std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts
 
 // Writes the graph of a program dump file's bytes to `out`, and nothing
 // else there.  Whatever keeps it from being drawn (not a program dump, a
-// factory algorithm, a link table missing or unreadable, a dump too short
-// for its modules) goes to `err` as the listing's usual lines, with status 1;
-// `programName` (argv[0]) and `dumpFileName` name the file in a message.
-// Returns the exit status.
+// factory algorithm, a link table missing, unreadable or cut short, a dump
+// with fewer words than its modules need) goes to `err` as the listing's
+// usual lines, with status 1; a dump cut short is drawn in full, with its
+// line on `err` and status 1.  `programName` (argv[0]) and `dumpFileName`
+// name the file in a message.  Returns the exit status.
 int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::string& programName,
                             const std::string& dumpFileName, const std::string& linkFileName);
 

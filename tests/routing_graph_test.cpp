@@ -353,6 +353,9 @@ TEST(RoutingGraph, NothingToDrawSaysWhyOnStandardError) {
        std::string("# ERROR: Cannot open algorithm link table file [l.lnk]\n") + kNoStructure},
       {"not a link table", {{"d.syx", user}, {"l.lnk", tevtest::text("links")}}, {"d.syx", "l.lnk"},
        std::string("# ERROR: Cannot validate midi buffer data in file [l.lnk]\n") + kNoStructure},
+      {"link table cut short", {{"d.syx", user}, {"l.lnk", {0xF0, 0, 0, 0x11, 0, 0, 0x53}}},
+       {"d.syx", "l.lnk"},
+       std::string("# ERROR: Algorithm link table file [l.lnk] is cut short\n") + kNoStructure},
       {"not a program dump", {{"d.syx", tevtest::text("hello")}}, {"d.syx"},
        "# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file \n"},
       {"dump too short for its modules", {{"d.syx", shortDump.build()}, {"l.lnk", links.build()}},
@@ -387,6 +390,24 @@ TEST(RoutingGraph, MismatchedRecordDrawsUpToThereWithAWarning) {
   const DotGraph graph = expectGraphOfListing({"d.syx", "l.lnk"});
   EXPECT_EQ(drawnLinks(graph), std::vector<std::string>{"Cho input 1 <- Left Input"});
   EXPECT_TRUE(graph.findNode("m9")) << "the master mix, though nothing feeds it";
+}
+
+// The routing comes from the link table: a dump cut inside its last module
+// block is drawn in full, and the run fails as the listing's does.
+TEST(RoutingGraph, DumpCutShortIsDrawnAndFails) {
+  TempDir dir;
+  const std::filesystem::path examples = std::filesystem::path(TEV_SOURCE_DIR) / "examples";
+  std::filesystem::copy_file(examples / "u5_chorus_echo.lnk", "l.lnk");
+  const std::string bytes = tevtest::readText((examples / "u5_chorus_echo.syx").string());
+  ByteVec dump(bytes.begin(), bytes.end());
+  writeFile("d.syx", dump);
+  const auto whole = runTev({"--dot", "d.syx", "l.lnk"});
+  dump.resize(dump.size() - 4);
+  writeFile("d.syx", dump);
+  const auto cut = runTev({"--dot", "d.syx", "l.lnk"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err, "# ERROR: The program dump is cut short; values past its end are shown as 0.\n");
+  EXPECT_EQ(cut.out, whole.out);
 }
 
 // The letters shape the listing; the graph comes from the link table alone,

@@ -1,6 +1,9 @@
 #include "routing_graph.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "algorithm_layout.h"
 #include "catalog.h"

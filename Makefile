@@ -7,13 +7,14 @@ FUZZ_SECONDS ?= 120
 
 .PHONY: all configure build run test test-sanitize fuzz bench install package examples golden clean
 .PHONY: web test-web
+.PHONY: routing-picture
 
 all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
 RUN_PACKAGES := g++ cmake make
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -64,6 +65,13 @@ examples: build
 	d=$$(mktemp -d) && cp examples/u5_chorus_echo.syx examples/u5_chorus_echo.lnk $$d && \
 	  (cd $$d && $(CURDIR)/$(BUILD)/tev -a -n u5_chorus_echo.syx u5_chorus_echo.lnk >/dev/null) && \
 	  cp $$d/U5.atx examples/u5_chorus_echo.atx && rm -rf $$d
+
+# Redraws doc/u5_chorus_echo.svg, the routing picture of the user-algorithm
+# example that the README shows.
+routing-picture: build
+	tools/need_packages.sh graphviz
+	$(BUILD)/tev --dot examples/u5_chorus_echo.syx examples/u5_chorus_echo.lnk >$(BUILD)/u5_chorus_echo.dot
+	dot -Tsvg $(BUILD)/u5_chorus_echo.dot -o doc/u5_chorus_echo.svg
 
 # Rewrites the golden listings (tests/golden/) from the current tev.  Only for
 # an intended change of the listing, which the commit then names.

@@ -2,7 +2,8 @@
 // regression tests that replay its findings.
 //
 // Layout of the input bytes:
-//   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v
+//   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v;
+//               bit 5 adds --dot
 //   byte 1      the files around the dump:
 //                 bit 0  the link file is named on the command line
 //                 bit 1  ... and written (else it is named but missing)
@@ -25,12 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "../tests/dot_reader.h"
 #include "run.h"
 #include "sink.h"
 
 namespace tevfuzz {
 
-enum OptionBit : uint8_t { kOptA = 1, kOptC = 2, kOptN = 4, kOptP = 8, kOptV = 16 };
+enum OptionBit : uint8_t { kOptA = 1, kOptC = 2, kOptN = 4, kOptP = 8, kOptV = 16, kOptDot = 32 };
 enum FileBit : uint8_t {
   kLinkNamed = 1,
   kLinkWritten = 2,
@@ -74,8 +76,11 @@ inline FuzzCase splitInput(const uint8_t* data, size_t size) {
 inline std::vector<uint8_t> joinInput(uint8_t options, uint8_t files,
                                       const std::vector<uint8_t>& dump,
                                       const std::vector<uint8_t>& rest) {
-  std::vector<uint8_t> v = {options, files, static_cast<uint8_t>(dump.size() >> 8),
-                            static_cast<uint8_t>(dump.size() & 0xFF)};
+  std::vector<uint8_t> v;
+  v.reserve(4 + dump.size() + rest.size());
+  for (uint8_t b : {options, files, static_cast<uint8_t>(dump.size() >> 8),
+                    static_cast<uint8_t>(dump.size() & 0xFF)})
+    v.push_back(b);
   v.insert(v.end(), dump.begin(), dump.end());
   v.insert(v.end(), rest.begin(), rest.end());
   return v;
@@ -101,6 +106,7 @@ inline std::string letters(uint8_t options, bool upper) {
 // command line (without argv[0]).
 inline std::vector<std::string> materialize(const FuzzCase& c) {
   std::vector<std::string> args;
+  if (c.options & kOptDot) args.push_back("--dot");
   const std::string opts = letters(c.options, c.files & kUpperCase);
   if (c.files & kOptionsInDefaultsFile) {
     writeBytes("tev.dat", reinterpret_cast<const uint8_t*>(opts.data()), opts.size());
@@ -148,7 +154,8 @@ inline std::vector<std::string> directoryEntries(const char* dir = ".") {
   return names;
 }
 
-// A name the case wrote itself, or the algorithm text file that -a may write.
+// A name the case wrote itself, or the algorithm text file that -a may write
+// with a listing.
 inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kDumpName) return true;
   if (name == "tev.dat") return c.files & kOptionsInDefaultsFile;
@@ -156,22 +163,41 @@ inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kSavedTextName) return c.files & kSavedText;
   for (const char* side : kSideFileNames)
     if (name == side) return c.files & kSideFiles;
-  if (!(c.options & kOptA)) return false;
+  if (!(c.options & kOptA) || (c.options & kOptDot)) return false;
   for (int n = 1; n <= 64; ++n)
     if (name == "U" + std::to_string(n) + ".atx") return true;
   return false;
 }
 
+// Under --dot: standard output holds a graph the DOT reader accepts, or
+// nothing; status 1 comes with a message on standard error, status 0 with
+// at most one warning line there.
+inline const char* brokenGraphRule(const Outcome& o) {
+  if (o.status == 1 && o.err.empty()) return "status 1 without a message";
+  if (o.status == 0 && !o.err.empty() &&
+      (o.err.rfind("tev: warning: ", 0) != 0 || o.err.find('\n') + 1 != o.err.size()))
+    return "text on standard error beside a graph, other than one warning line";
+  if (o.status == 0 && o.out.empty()) return "status 0 without a graph";
+  tevtest::DotGraph graph;
+  std::string error;
+  if (!o.out.empty() && !tevtest::readDotGraph(o.out, graph, error)) return "a graph that does not read back";
+  return nullptr;
+}
+
 // What every run must show, whatever the input: an exit status of 0 or 1, no
 // command-line error (the dump file is always there), the page frame under
-// -c, and no file written but the algorithm text file of -a.  Returns the
-// broken rule, or null.
+// -c, the rules of --dot, and no file written but the algorithm text file of
+// -a.  Returns the broken rule, or null.
 inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   if (o.status != 0 && o.status != 1) return "exit status other than 0 and 1";
-  if (!o.err.empty()) return "text on standard error";
-  if (o.out.empty()) return "no output";
-  if ((c.options & kOptC) && o.out.compare(0, std::strlen(kPagePrologue), kPagePrologue) != 0)
-    return "CGI output without the page prologue";
+  if (c.options & kOptDot) {
+    if (const char* broken = brokenGraphRule(o)) return broken;
+  } else {
+    if (!o.err.empty()) return "text on standard error";
+    if (o.out.empty()) return "no output";
+    if ((c.options & kOptC) && o.out.compare(0, std::strlen(kPagePrologue), kPagePrologue) != 0)
+      return "CGI output without the page prologue";
+  }
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "a file that was not asked for";
   return nullptr;

@@ -85,6 +85,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     const bool isOption = i < endOfOptions && a[0] == '-';
     if (isOption && a[1] == '-') {
       // A long option of kLongOptions; --help and --version have answered before.
+      if (findLongOption(a) == LongOption::kDot) line.options.routingGraph = true;
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
     } else if (names == 0) {

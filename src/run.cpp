@@ -7,6 +7,7 @@
 #include "conversion.h"
 #include "file_io.h"
 #include "options.h"
+#include "routing_graph.h"
 #include "version.h"
 
 namespace tev {
@@ -43,6 +44,9 @@ int convert(int argc, const char* const* argv, Sink& out, Sink& err) {
                line.dumpFileName.c_str());
     return 1;
   }
+  if (line.options.routingGraph)
+    return writeRoutingGraphOfFile(out, err, Bytes(bytes.data(), bytes.size()), line.programName,
+                                   line.dumpFileName, line.linkFileName);
   return writeListingOfFile(out, line.options, Bytes(bytes.data(), bytes.size()), line.dumpFileName,
                             line.linkFileName);
 }

@@ -51,6 +51,10 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
 
 }  // namespace
 
+Bytes skipLeadingMessage(const Bytes& file) {
+  return file.from(file.at(kLeadingMessageBytes - 1) == 0xF7 ? kLeadingMessageBytes : 0);
+}
+
 std::optional<AlgorithmLayout> readAlgorithmLayout(Sink& out, const Bytes& dump,
                                                    const std::string& linkFileName) {
   const int number = decodeAlgorithmNumber(dump);
@@ -70,7 +74,7 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
     out.setHtmlEscape(true);
   }
 
-  const Bytes dump = file.from(file.at(kLeadingMessageBytes - 1) == 0xF7 ? kLeadingMessageBytes : 0);
+  const Bytes dump = skipLeadingMessage(file);
   int status = 0;
   if (isProgramDump(dump)) {
     if (writeProgram(out, options, dump, dumpFileName, linkFileName) == ProgramEnd::kStopped) {

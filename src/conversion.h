@@ -18,6 +18,10 @@ namespace tev {
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const std::string& dumpFileName, const std::string& linkFileName);
 
+// The program dump in a file's bytes: after the 10-byte message (ending in
+// 0xF7) that some devices send first, else the whole file.
+Bytes skipLeadingMessage(const Bytes& file);
+
 // The layout of the dump's algorithm: built in for a factory algorithm, read
 // from the link table file for a user algorithm.  Nothing, after the
 // listing's lines for the link table's problems, when it cannot be

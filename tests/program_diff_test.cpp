@@ -184,6 +184,14 @@ TEST(ProgramDiff, TroubleOnEitherSideIsStatusTwo) {
   EXPECT_EQ(one.status, 2);
   EXPECT_EQ(one.err, "tev: ERROR: --diff compares two program dump files; please name both.\n\n");
   EXPECT_EQ(one.out.rfind("Usage: tev ", 0), 0u);
+
+  // Differences that cannot be written are trouble too, not "different".
+  writeFile("other.syx", editedF2Lead().build());
+  int status = -1;
+  tevtest::shellOutput(std::string(TEV_BINARY) + " --diff good.syx other.syx >/dev/full 2>err.txt",
+                       &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(tevtest::readText("err.txt").rfind("tev: cannot write standard output: ", 0), 0u);
 }
 
 // A raw change that leaves the text alone shows the raw words; a tied value

@@ -29,7 +29,7 @@ struct MatchKey {
 // parallel to Program::modules.  The layout's numbers that the catalog lacks
 // gave no module, so the modules in dump order take the positions of the
 // numbers the catalog has.
-std::vector<size_t> findAlgorithmPositions(const Program& p) {
+std::vector<size_t> algorithmPositionsOf(const Program& p) {
   std::vector<size_t> dumpOrder(p.modules.size());
   std::iota(dumpOrder.begin(), dumpOrder.end(), size_t{0});
   std::stable_sort(dumpOrder.begin(), dumpOrder.end(), [&](size_t x, size_t y) {
@@ -347,8 +347,8 @@ ProgramDiff diffPrograms(const Program& a, const ProgramTexts& textsA, const Pro
   diff.textsB = &textsB;
   diffNames(diff);
 
-  const std::vector<MatchKey> keysA = matchKeysOf(a, findAlgorithmPositions(a));
-  const std::vector<MatchKey> keysB = matchKeysOf(b, findAlgorithmPositions(b));
+  const std::vector<MatchKey> keysA = matchKeysOf(a, algorithmPositionsOf(a));
+  const std::vector<MatchKey> keysB = matchKeysOf(b, algorithmPositionsOf(b));
   for (auto [ia, ib] : alignByKey(keysA, keysB)) {
     ModuleDifference m;
     m.a = ia;
@@ -417,8 +417,8 @@ void writeProgramDiffJson(Sink& out, const ProgramDiff& diff, const std::string&
                           const std::string& fileB) {
   const Program& a = *diff.programA;
   const Program& b = *diff.programB;
-  const std::vector<size_t> positionsA = findAlgorithmPositions(a);
-  const std::vector<size_t> positionsB = findAlgorithmPositions(b);
+  const std::vector<size_t> positionsA = algorithmPositionsOf(a);
+  const std::vector<size_t> positionsB = algorithmPositionsOf(b);
 
   Json doc;
   doc["a"] = programJson(a, fileA);

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "algorithm_layout.h"
-#include "decode.h"
-#include "display_texts.h"
 #include "test_support.h"
 
 namespace {

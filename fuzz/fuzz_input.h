@@ -3,7 +3,7 @@
 //
 // Layout of the input bytes:
 //   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v;
-//               bit 5 adds --dot
+//               bit 5 adds --dot; bit 6 adds --json (with --diff)
 //   byte 1      the files around the dump:
 //                 bit 0  the link file is named on the command line
 //                 bit 1  ... and written (else it is named but missing)
@@ -12,8 +12,14 @@
 //                 bit 4  the side text is every side file (.aut .txt .rig .use,
 //                        "author.dat", "rig.dat")
 //                 bit 5  the side text is the saved algorithm text file "d.atx"
+//                 bit 6  --diff: the rest is a second dump and a link table
+//                        (below), and the run compares the two dumps
 //   bytes 2-3   length of the dump, high byte first (cut to what follows)
 //   then        the dump, then the rest: the link table, also the side text
+// Under --diff the rest is three pieces: the second dump, A's link table and
+// B's, the first two each after its length (2 bytes, high byte first, cut to
+// what follows).  Bits 0 and 1 name and write both link tables, B's only when
+// it is not empty.
 // Missing header bytes read as 0, so every byte string is a valid input.
 #pragma once
 
@@ -26,13 +32,23 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "../tests/dot_reader.h"
 #include "run.h"
 #include "sink.h"
 
 namespace tevfuzz {
 
-enum OptionBit : uint8_t { kOptA = 1, kOptC = 2, kOptN = 4, kOptP = 8, kOptV = 16, kOptDot = 32 };
+enum OptionBit : uint8_t {
+  kOptA = 1,
+  kOptC = 2,
+  kOptN = 4,
+  kOptP = 8,
+  kOptV = 16,
+  kOptDot = 32,
+  kOptJson = 64,
+};
 enum FileBit : uint8_t {
   kLinkNamed = 1,
   kLinkWritten = 2,
@@ -40,10 +56,13 @@ enum FileBit : uint8_t {
   kUpperCase = 8,
   kSideFiles = 16,
   kSavedText = 32,
+  kCompare = 64,
 };
 
 constexpr const char* kDumpName = "d.syx";
+constexpr const char* kSecondDumpName = "e.syx";
 constexpr const char* kLinkName = "l.lnk";
+constexpr const char* kSecondLinkName = "m.lnk";
 constexpr const char* kSideFileNames[] = {"d.aut", "d.txt",      "d.rig",
                                           "d.use", "author.dat", "rig.dat"};
 constexpr const char* kSavedTextName = "d.atx";
@@ -86,6 +105,34 @@ inline std::vector<uint8_t> joinInput(uint8_t options, uint8_t files,
   return v;
 }
 
+// The rest of a --diff input: the second dump, A's link table, B's.
+inline std::vector<uint8_t> joinComparedRest(const std::vector<uint8_t>& second,
+                                             const std::vector<uint8_t>& linksA,
+                                             const std::vector<uint8_t>& linksB = {}) {
+  std::vector<uint8_t> v;
+  for (const std::vector<uint8_t>* piece : {&second, &linksA}) {
+    v.push_back(static_cast<uint8_t>(piece->size() >> 8));
+    v.push_back(static_cast<uint8_t>(piece->size() & 0xFF));
+    v.insert(v.end(), piece->begin(), piece->end());
+  }
+  v.insert(v.end(), linksB.begin(), linksB.end());
+  return v;
+}
+
+// Takes a piece of `size` bytes from `data`, its length first.
+struct Piece {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+inline Piece takeSizedPiece(const uint8_t*& data, size_t& size) {
+  const size_t header = size < 2 ? size : 2;
+  const size_t wanted = header < 2 ? 0 : static_cast<size_t>(data[0]) << 8 | data[1];
+  Piece piece{data + header, wanted < size - header ? wanted : size - header};
+  data += header + piece.size;
+  size -= header + piece.size;
+  return piece;
+}
+
 inline bool writeBytes(const char* name, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(name, "wb");
   if (!f) return false;
@@ -106,7 +153,20 @@ inline std::string letters(uint8_t options, bool upper) {
 // command line (without argv[0]).
 inline std::vector<std::string> materialize(const FuzzCase& c) {
   std::vector<std::string> args;
-  if (c.options & kOptDot) args.push_back("--dot");
+  Piece links{c.rest, c.restSize};
+  Piece linksB;
+  if (c.files & kCompare) {
+    args.push_back("--diff");
+    if (c.options & kOptJson) args.push_back("--json");
+    const uint8_t* rest = c.rest;
+    size_t restSize = c.restSize;
+    const Piece second = takeSizedPiece(rest, restSize);
+    writeBytes(kSecondDumpName, second.data, second.size);
+    links = takeSizedPiece(rest, restSize);
+    linksB = {rest, restSize};
+  } else if (c.options & kOptDot) {
+    args.push_back("--dot");
+  }
   const std::string opts = letters(c.options, c.files & kUpperCase);
   if (c.files & kOptionsInDefaultsFile) {
     writeBytes("tev.dat", reinterpret_cast<const uint8_t*>(opts.data()), opts.size());
@@ -115,9 +175,14 @@ inline std::vector<std::string> materialize(const FuzzCase& c) {
   }
   writeBytes(kDumpName, c.dump, c.dumpSize);
   args.push_back(kDumpName);
+  if (c.files & kCompare) args.push_back(kSecondDumpName);
   if (c.files & kLinkNamed) {
     args.push_back(kLinkName);
-    if (c.files & kLinkWritten) writeBytes(kLinkName, c.rest, c.restSize);
+    if (c.files & kLinkWritten) writeBytes(kLinkName, links.data, links.size);
+    if (linksB.size > 0) {
+      args.push_back(kSecondLinkName);
+      if (c.files & kLinkWritten) writeBytes(kSecondLinkName, linksB.data, linksB.size);
+    }
   }
   if (c.files & kSideFiles)
     for (const char* name : kSideFileNames) writeBytes(name, c.rest, c.restSize);
@@ -158,12 +223,15 @@ inline std::vector<std::string> directoryEntries(const char* dir = ".") {
 // with a listing.
 inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kDumpName) return true;
+  if (name == kSecondDumpName) return c.files & kCompare;
   if (name == "tev.dat") return c.files & kOptionsInDefaultsFile;
-  if (name == kLinkName) return (c.files & kLinkNamed) && (c.files & kLinkWritten);
+  if (name == kLinkName || name == kSecondLinkName)
+    return (c.files & kLinkNamed) && (c.files & kLinkWritten) &&
+           (name == kLinkName || (c.files & kCompare));
   if (name == kSavedTextName) return c.files & kSavedText;
   for (const char* side : kSideFileNames)
     if (name == side) return c.files & kSideFiles;
-  if (!(c.options & kOptA) || (c.options & kOptDot)) return false;
+  if (!(c.options & kOptA) || (c.options & kOptDot) || (c.files & kCompare)) return false;
   for (int n = 1; n <= 64; ++n)
     if (name == "U" + std::to_string(n) + ".atx") return true;
   return false;
@@ -184,11 +252,36 @@ inline const char* brokenGraphRule(const Outcome& o) {
   return nullptr;
 }
 
+// A comparison instead: status 0 (same) with no text or a JSON document
+// saying so, 1 (different) with the differences, or 2 with its messages on
+// standard error and nothing else; and no file written.
+inline const char* brokenComparisonRule(const FuzzCase& c, const Outcome& o) {
+  if (o.status < 0 || o.status > 2) return "comparison status other than 0, 1 and 2";
+  if (o.status == 2) {
+    if (o.err.empty()) return "comparison trouble without a message";
+    if (!o.out.empty()) return "comparison trouble with output";
+  } else if (!o.err.empty()) {
+    return "text on standard error";
+  } else if (c.options & kOptJson) {
+    const nlohmann::json doc = nlohmann::json::parse(o.out, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return "comparison output that is not JSON";
+    const auto same = doc.find("same");
+    if (same == doc.end() || *same != (o.status == 0))
+      return "JSON \"same\" that disagrees with the status";
+  } else if (o.out.empty() != (o.status == 0)) {
+    return "comparison text that disagrees with the status";
+  }
+  for (const std::string& name : directoryEntries())
+    if (!expectedFile(c, name)) return "a file that was not asked for";
+  return nullptr;
+}
+
 // What every run must show, whatever the input: an exit status of 0 or 1, no
 // command-line error (the dump file is always there), the page frame under
 // -c, the rules of --dot, and no file written but the algorithm text file of
-// -a.  Returns the broken rule, or null.
+// -a; a comparison, the rules above.  Returns the broken rule, or null.
 inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
+  if (c.files & kCompare) return brokenComparisonRule(c, o);
   if (o.status != 0 && o.status != 1) return "exit status other than 0 and 1";
   if (c.options & kOptDot) {
     if (const char* broken = brokenGraphRule(o)) return broken;

@@ -175,6 +175,35 @@ inline std::vector<ByteVec> buildSeedInputs(const char* examples) {
   seed(joinInput(0, 0, {0xF0, 0, 0, 0, 0, 0x41, 0x42}, {}));
   seed(joinInput(kOptN, withLinks, {0xF0, 0, 0, 0, 0, 0x41, 0x42}, {0xF0, 0, 0, 0, 0, 0, 0x53}));
 
+  // Comparisons: an edited copy (name, value, controller bound, slot), another
+  // factory algorithm, user programs on one link table and on two different
+  // ones, a factory against a user program, and a side that is no dump.
+  {
+    const uint8_t compare = kCompare;
+    DumpBuilder edited = tevtest::exampleF2Lead();
+    edited.programName = tevtest::text("Shimmer Lead 2");
+    edited.words[64] = 0;
+    edited.controllers[1].max1 = 80;
+    edited.slots[2] = 255;
+    const ByteVec lead = tevtest::exampleF2Lead().build();
+    seed(joinInput(0, compare, lead, joinComparedRest(edited.build(), {})));
+    seed(joinInput(kOptJson, compare, lead, joinComparedRest(edited.build(), {})));
+    const ByteVec f4 = dumpOf(67, tev::factoryAlgorithmLayout(4)->moduleNumbers).build();
+    seed(joinInput(kOptJson, compare, lead, joinComparedRest(f4, {})));
+    const std::vector<int> modules = {30, 28, 100};
+    const ByteVec user = userDump(4, modules).build();
+    const ByteVec links = linksOf(modules, 0).build();
+    LinkTableBuilder swapped = linksOf(modules, 0);
+    std::swap(swapped.records[4].links[0], swapped.records[4].links[1]);
+    seed(joinInput(0, compare | withLinks, user, joinComparedRest(user, links)));
+    seed(joinInput(0, compare | withLinks, user, joinComparedRest(user, links, swapped.build())));
+    seed(joinInput(kOptJson, compare | withLinks, user,
+                   joinComparedRest(userDump(4, {30, 28, 100, 81}).build(), links,
+                                    linksOf({30, 28, 100, 81}, 0).build())));
+    seed(joinInput(0, compare | withLinks, lead, joinComparedRest(user, links)));
+    seed(joinInput(0, compare, lead, joinComparedRest({0xF0, 0, 0, 0, 0, 0x41}, {})));
+  }
+
   // The example files, as the examples directory has them.
   if (examples) {
     const std::string ex(examples);

@@ -18,8 +18,8 @@ namespace tev {
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const std::string& dumpFileName, const std::string& linkFileName);
 
-// The program dump message of a dump file's bytes: past the 10-byte message
-// that some devices send first.
+// The program dump in a file's bytes: after the 10-byte message (ending in
+// 0xF7) that some devices send first, else the whole file.
 Bytes skipLeadingMessage(const Bytes& file);
 
 // The layout of the dump's algorithm: built in for a factory algorithm, read

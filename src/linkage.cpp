@@ -51,7 +51,9 @@ LinkageInput resolveInput(const LinkRecord& record, int k, const std::vector<Lin
   return input;
 }
 
-std::string renderInput(const LinkageInput& input, const ProgramTexts& texts) {
+}  // namespace
+
+std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts) {
   switch (input.source) {
     case LinkageInput::Source::kLeftInput: return "Left Input";
     case LinkageInput::Source::kRightInput: return "Right Input";
@@ -62,8 +64,6 @@ std::string renderInput(const LinkageInput& input, const ProgramTexts& texts) {
   item += std::to_string(input.sourceOutput);
   return item;
 }
-
-}  // namespace
 
 std::string_view skipBlanks(std::string_view s) {
   size_t i = 0;
@@ -126,7 +126,7 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
     line = padded(texts.moduleNames[row.module], static_cast<int>(longestName));
     line += " <- (";
     for (size_t k = 0; k < row.inputs.size(); ++k) {
-      const std::string item = renderInput(row.inputs[k], texts);
+      const std::string item = renderLinkageInput(row.inputs[k], texts);
       if (line.size() + item.size() + 2 < kWrapWidth) {
         if (k > 0) line += ", ";
         line += item;

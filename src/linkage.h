@@ -44,6 +44,10 @@ Linkage decodeLinkage(const Program& program);
 std::string renderLinkageLines(const Program& program, const ProgramTexts& texts,
                                const Linkage& linkage);
 
+// One input as the section names it: "Left Input", "Right Input" or
+// "Cho Out 1".
+std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts);
+
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
 // else "U<n>.atx") in place of the computed lines, unless `saveTextFile`,
 // which computes the lines and also writes them to "U<n>.atx".  False when

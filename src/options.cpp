@@ -14,6 +14,13 @@ std::optional<LongOption> findLongOption(std::string_view arg) {
   return std::nullopt;
 }
 
+bool hasLongOption(int argc, const char* const* argv, LongOption option) {
+  const int endOfOptions = findEndOfOptions(argc, argv);
+  for (int i = 1; i < endOfOptions; ++i)
+    if (argv[i] && findLongOption(argv[i]) == option) return true;
+  return false;
+}
+
 int findEndOfOptions(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i)
     if (argv[i] && std::strcmp(argv[i], "--") == 0) return i;
@@ -88,11 +95,10 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
       if (findLongOption(a) == LongOption::kDot) line.options.routingGraph = true;
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
-    } else if (names == 0) {
-      line.dumpFileName = a;
-      ++names;
-    } else if (names == 1) {
-      line.linkFileName = a;
+    } else {
+      if (names == 0) line.dumpFileName = a;
+      if (names == 1) line.linkFileName = a;
+      line.fileNames.push_back(a);
       ++names;
     }
   }

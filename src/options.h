@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sink.h"
 
@@ -27,6 +28,7 @@ struct CommandLine {
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
+  std::vector<std::string> fileNames;  // every file name, in order
 };
 
 // Refuses an unknown long option, then applies "tev.dat" and the options
@@ -36,7 +38,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
-enum class LongOption { kHelp, kVersion, kDot };
+enum class LongOption { kHelp, kVersion, kDot, kDiff, kJson };
 
 struct LongOptionName {
   std::string_view name;
@@ -47,10 +49,15 @@ inline constexpr LongOptionName kLongOptions[] = {
     {"--help", LongOption::kHelp},
     {"--version", LongOption::kVersion},
     {"--dot", LongOption::kDot},
+    {"--diff", LongOption::kDiff},
+    {"--json", LongOption::kJson},
 };
 
 // The long option spelled exactly `arg`, if any.
 std::optional<LongOption> findLongOption(std::string_view arg);
+
+// Whether `option` stands before the first "--".
+bool hasLongOption(int argc, const char* const* argv, LongOption option);
 
 // "--" ends the options: every argument after it is a file name.  Returns the
 // index of the first "--" in argv, or argc when there is none.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "comparison.h"
 #include "conversion.h"
 #include "file_io.h"
 #include "options.h"
@@ -57,13 +58,18 @@ int run(int argc, const char* const* argv, Sink& out, Sink& err) {
   out.setHtmlEscape(false);
   int answered = answerHelpOrVersion(argc, argv, out);
   if (answered >= 0) return answered;
+  const bool comparing = hasLongOption(argc, argv, LongOption::kDiff);
   try {
-    return convert(argc, argv, out, err);
+    return comparing ? runComparison(argc, argv, out, err) : convert(argc, argv, out, err);
   } catch (const std::bad_alloc&) {
     out.setHtmlEscape(false);
     err.put("tev: out of memory\n");
-    return 1;
+    return comparing ? kComparisonTrouble : 1;
   }
+}
+
+int outputFailureStatus(int argc, const char* const* argv) {
+  return hasLongOption(argc, argv, LongOption::kDiff) ? kComparisonTrouble : 1;
 }
 
 }  // namespace tev

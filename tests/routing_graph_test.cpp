@@ -268,7 +268,7 @@ TEST(RoutingGraph, FuzzSeedsAsGraphs) {
   const std::string examples = std::string(TEV_SOURCE_DIR) + "/examples";
   int drawn = 0;
   for (ByteVec input : tevfuzz::buildSeedInputs(examples.c_str())) {
-    if (input.empty()) continue;
+    if (input.empty() || (input.size() > 1 && (input[1] & tevfuzz::kCompare))) continue;
     input[0] |= tevfuzz::kOptDot;
     TempDir dir;
     const tevfuzz::FuzzCase c = tevfuzz::splitInput(input.data(), input.size());

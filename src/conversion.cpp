@@ -21,8 +21,9 @@ constexpr size_t kLeadingMessageBytes = 10;
 // without footer block and page end).
 enum class ProgramEnd { kFinished, kStopped };
 
-ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
-                        const std::string& dumpFileName, const std::string& linkFileName) {
+ProgramEnd writeProgram(Sink& out, const RunOptions& options, const CommentFacts& facts,
+                        const Bytes& dump, const std::string& dumpFileName,
+                        const std::string& linkFileName) {
   std::optional<AlgorithmLayout> layout = readAlgorithmLayout(out, dump, linkFileName);
   if (!layout) {
     out.put(kStructureErrorLine);
@@ -35,7 +36,7 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
 
   const ProgramTexts texts = renderProgramTexts(program);
   if (options.withCommentBlocks)
-    writeHeaderBlock(out, dumpFileName, program.names, options.withDisplayBox);
+    writeHeaderBlock(out, facts, program.names, options.withDisplayBox);
   writeHeaderLines(out, program);
   writeModules(out, program, texts, options.verbose);
 
@@ -71,9 +72,10 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
   }
 
   const Bytes dump = file.from(file.at(kLeadingMessageBytes - 1) == 0xF7 ? kLeadingMessageBytes : 0);
+  const CommentFacts facts = options.withCommentBlocks ? readCommentFacts(dumpFileName) : CommentFacts();
   int status = 0;
   if (isProgramDump(dump)) {
-    if (writeProgram(out, options, dump, dumpFileName, linkFileName) == ProgramEnd::kStopped) {
+    if (writeProgram(out, options, facts, dump, dumpFileName, linkFileName) == ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
     }
@@ -82,7 +84,7 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
     status = 1;
   }
 
-  if (options.withCommentBlocks) writeFooterBlock(out, dumpFileName);
+  if (options.withCommentBlocks) writeFooterBlock(out, facts);
   if (options.cgiPage) {
     out.setHtmlEscape(false);
     out.put(kCgiPageEpilogue);

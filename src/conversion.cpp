@@ -4,6 +4,7 @@
 #include "comment_blocks.h"
 #include "decode.h"
 #include "display_texts.h"
+#include "json_writer.h"
 #include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr int kFirstFactoryAlgorithm = 64;
 // Some devices send a 10-byte message, ending in 0xF7, before the dump.
 constexpr size_t kLeadingMessageBytes = 10;
+
+// The program dump in a file's bytes: after a leading message, if any.
+Bytes findDump(const Bytes& file) {
+  return file.from(file.at(kLeadingMessageBytes - 1) == 0xF7 ? kLeadingMessageBytes : 0);
+}
 
 // Whether the listing went on to its end or stopped at a fatal error (then
 // without footer block and page end).
@@ -71,7 +77,7 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
     out.setHtmlEscape(true);
   }
 
-  const Bytes dump = file.from(file.at(kLeadingMessageBytes - 1) == 0xF7 ? kLeadingMessageBytes : 0);
+  const Bytes dump = findDump(file);
   const CommentFacts facts = options.withCommentBlocks ? readCommentFacts(dumpFileName) : CommentFacts();
   int status = 0;
   if (isProgramDump(dump)) {
@@ -89,6 +95,40 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
     out.setHtmlEscape(false);
     out.put(kCgiPageEpilogue);
   }
+  return status;
+}
+
+// The messages of the listing's fatal errors go to `err` here: standard
+// output gets the document or nothing.
+int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
+                    const std::string& dumpFileName, const std::string& linkFileName) {
+  const Bytes dump = findDump(file);
+  if (!isProgramDump(dump)) {
+    err.put(kNotADumpLine);
+    return 1;
+  }
+  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(err, dump, linkFileName);
+  if (!layout) {
+    err.put(kStructureErrorLine);
+    return 1;
+  }
+  const Program program = decodeProgram(dump, std::move(*layout));
+  if (program.doesNotMatchAlgorithm) {
+    writeDiagnostics(err, program);
+    return 1;
+  }
+  const ProgramTexts texts = renderProgramTexts(program);
+
+  int status = 0;
+  if (options.saveAlgorithmTextFile && program.layout.isUser &&
+      !saveAlgorithmTextFile(program, renderLinkageLines(program, texts, decodeLinkage(program)))) {
+    err.printf("# ERROR: can't open algorithm output file [%s].\n",
+               renderAlgorithmTextFileName(program).c_str());
+    status = 1;
+  }
+  std::optional<CommentFacts> facts;
+  if (options.withCommentBlocks) facts = readCommentFacts(dumpFileName);
+  writeJsonDocument(out, {dumpFileName, linkFileName, facts ? &*facts : nullptr, {{program, texts}}});
   return status;
 }
 

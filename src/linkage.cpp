@@ -82,7 +82,8 @@ Linkage decodeLinkage(const Program& program) {
 
   std::vector<const LinkRecord*> matched;
   size_t next = first;
-  for (const LinkRecord& record : program.layout.linkRecords) {
+  const std::vector<LinkRecord>& records = program.layout.linkRecords;
+  for (const LinkRecord& record : records) {
     if (matched.size() >= count) break;
     // The device's input nodes come before the first module record.
     if (record.moduleByte == kRoutingNodeByte && matched.empty()) continue;
@@ -98,7 +99,7 @@ Linkage decodeLinkage(const Program& program) {
       linkage.expectedModule = next;
       break;
     }
-    linkage.rows.push_back({next, {}});
+    linkage.rows.push_back({next, {}, static_cast<size_t>(&record - records.data())});
     matched.push_back(&record);
     ++next;
   }
@@ -144,7 +145,7 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 
 void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
                          const std::string& dumpFileName, bool saveTextFile) {
-  const std::string textFileName = "U" + std::to_string(program.layout.number) + ".atx";
+  const std::string textFileName = renderAlgorithmTextFileName(program);
 
   if (saveTextFile) {
     out.put(kAlgorithmFileTraceLine);
@@ -160,24 +161,27 @@ void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
     }
   }
 
-  std::FILE* textFile = nullptr;
-  if (saveTextFile) {
-    textFile = std::fopen(textFileName.c_str(), "w");
-    if (!textFile) out.printf("# ERROR: can't open algorithm output file [%s].\n", textFileName.c_str());
-  }
-
   const Linkage linkage = decodeLinkage(program);
+  const std::string lines = renderLinkageLines(program, texts, linkage);
+  if (saveTextFile && !saveAlgorithmTextFile(program, lines))
+    out.printf("# ERROR: can't open algorithm output file [%s].\n", textFileName.c_str());
   if (linkage.stoppedAtMismatch) {
     const ModuleType* found = findModuleType(linkage.mismatchedModuleByte);
     out.printf(" # %s doesn't match %s\n", found ? found->shortName : "FUBAR",
                program.modules[linkage.expectedModule].type->shortName);
   }
-  const std::string lines = renderLinkageLines(program, texts, linkage);
   out.put(lines);
-  if (textFile) {
-    std::fwrite(lines.data(), 1, lines.size(), textFile);
-    std::fclose(textFile);
-  }
+}
+
+std::string renderAlgorithmTextFileName(const Program& program) {
+  return "U" + std::to_string(program.layout.number) + ".atx";
+}
+
+bool saveAlgorithmTextFile(const Program& program, const std::string& lines) {
+  std::FILE* f = std::fopen(renderAlgorithmTextFileName(program).c_str(), "w");
+  if (!f) return false;
+  const bool written = std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace tev

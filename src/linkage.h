@@ -26,6 +26,7 @@ struct LinkageInput {
 struct LinkageRow {
   size_t module = 0;  // index in Program::modules
   std::vector<LinkageInput> inputs;
+  size_t record = 0;  // index in the layout's linkRecords
 };
 
 struct Linkage {
@@ -43,6 +44,12 @@ Linkage decodeLinkage(const Program& program);
 // saved: "Name <- (Source Out 1, Left Input)".
 std::string renderLinkageLines(const Program& program, const ProgramTexts& texts,
                                const Linkage& linkage);
+
+// Writes the linkage lines to the algorithm text file in the current
+// directory; false when it cannot be written.
+bool saveAlgorithmTextFile(const Program& program, const std::string& lines);
+// Its name: "U<n>.atx".
+std::string renderAlgorithmTextFileName(const Program& program);
 
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
 // else "U<n>.atx") in place of the computed lines, unless `saveTextFile`,

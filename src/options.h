@@ -17,6 +17,7 @@ struct RunOptions {
   bool withCommentBlocks = true;       // n clears it: no header or footer block
   bool cgiPage = false;                // c: the listing as a CGI page
   bool saveAlgorithmTextFile = false;  // a: write "U<n>.atx"
+  bool json = false;                   // --json: the JSON document instead of the listing
 };
 
 struct CommandLine {
@@ -33,7 +34,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
-enum class LongOption { kHelp, kVersion };
+enum class LongOption { kHelp, kVersion, kJson };
 
 struct LongOptionName {
   std::string_view name;
@@ -43,6 +44,7 @@ struct LongOptionName {
 inline constexpr LongOptionName kLongOptions[] = {
     {"--help", LongOption::kHelp},
     {"--version", LongOption::kVersion},
+    {"--json", LongOption::kJson},
 };
 
 // The long option spelled exactly `arg`, if any.
@@ -51,6 +53,9 @@ std::optional<LongOption> findLongOption(std::string_view arg);
 // "--" ends the options: every argument after it is a file name.  Returns the
 // index of the first "--" in argv, or argc when there is none.
 int findEndOfOptions(int argc, const char* const* argv);
+
+// Sets the run option of a long option; --help and --version set none.
+void applyLongOption(RunOptions& options, LongOption option);
 
 // Sets the option of one option letter, in either case; any other
 // character is ignored.

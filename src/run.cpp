@@ -43,8 +43,10 @@ int convert(int argc, const char* const* argv, Sink& out, Sink& err) {
                line.dumpFileName.c_str());
     return 1;
   }
-  return writeListingOfFile(out, line.options, Bytes(bytes.data(), bytes.size()), line.dumpFileName,
-                            line.linkFileName);
+  const Bytes file(bytes.data(), bytes.size());
+  if (line.options.json)
+    return writeJsonOfFile(out, err, line.options, file, line.dumpFileName, line.linkFileName);
+  return writeListingOfFile(out, line.options, file, line.dumpFileName, line.linkFileName);
 }
 
 }  // namespace

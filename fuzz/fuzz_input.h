@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "run.h"
 #include "sink.h"
 
@@ -174,6 +176,24 @@ inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
     return "CGI output without the page prologue";
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "a file that was not asked for";
+  return nullptr;
+}
+
+// The same run with --json: standard output gets the document instead.
+inline Outcome runJsonConverter(std::vector<std::string> args) {
+  args.insert(args.begin(), "--json");
+  return runConverter(args);
+}
+
+// What every --json run must show: an exit status of 0 or 1, on standard
+// output nothing or one document that the JSON library parses (always one
+// after status 0), and no file written but the algorithm text file of -a.
+inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
+  if (o.status != 0 && o.status != 1) return "--json: exit status other than 0 and 1";
+  if (o.status == 0 && o.out.empty()) return "--json: no document after status 0";
+  if (!o.out.empty() && !nlohmann::json::accept(o.out)) return "--json: output that is not JSON";
+  for (const std::string& name : directoryEntries())
+    if (!expectedFile(c, name)) return "--json: a file that was not asked for";
   return nullptr;
 }
 

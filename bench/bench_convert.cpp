@@ -274,3 +274,39 @@ int main(int argc, char** argv) {
   benchDir = nullptr;
   return 0;
 }
+
+// ---------------------------------------------------------------------------
+// JSON export of the largest dump (--json), in documents per second:
+//   Json/Run/...       the whole run as "tev --json -n <file>" does it;
+//   Json/Document/...  decoding, rendering and writing the document of a
+//                      dump already in memory.
+#include "decode.h"
+#include "display_texts.h"
+#include "json_writer.h"
+
+namespace {
+
+void BM_Json_Run_LargestF33(benchmark::State& state) {
+  runConversion(state, {"--json", "-n", benchDir->largest.c_str()});
+}
+
+void BM_Json_Document_LargestF33(benchmark::State& state) {
+  const ByteVec bytes = largestDump().build();
+  const tev::Bytes dump(bytes.data(), bytes.size());
+  tev::Sink out;
+  for (auto _ : state) {
+    out.clear();
+    const tev::Program program =
+        tev::decodeProgram(dump, *tev::factoryAlgorithmLayout(tev::decodeAlgorithmNumber(dump) - 63));
+    const tev::ProgramTexts texts = tev::renderProgramTexts(program);
+    tev::writeJsonDocument(out, {"f33_full.syx", "", nullptr, {{program, texts}}});
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  countConversions(state, out.text().size());
+}
+
+BENCHMARK(BM_Json_Run_LargestF33);
+BENCHMARK(BM_Json_Document_LargestF33);
+
+}  // namespace

@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
 //   Json/Run/...       the whole run as "tev --json -n <file>" does it;
 //   Json/Document/...  decoding, rendering and writing the document of a
 //                      dump already in memory.
+#include "conversion.h"
 #include "decode.h"
 #include "display_texts.h"
 #include "json_writer.h"
@@ -293,11 +294,10 @@ void BM_Json_Run_LargestF33(benchmark::State& state) {
 void BM_Json_Document_LargestF33(benchmark::State& state) {
   const ByteVec bytes = largestDump().build();
   const tev::Bytes dump(bytes.data(), bytes.size());
-  tev::Sink out;
+  tev::Sink out, unused;
   for (auto _ : state) {
     out.clear();
-    const tev::Program program =
-        tev::decodeProgram(dump, *tev::factoryAlgorithmLayout(tev::decodeAlgorithmNumber(dump) - 63));
+    const tev::Program program = tev::decodeProgram(dump, *tev::readAlgorithmLayout(unused, dump, ""));
     const tev::ProgramTexts texts = tev::renderProgramTexts(program);
     tev::writeJsonDocument(out, {"f33_full.syx", "", nullptr, {{program, texts}}});
     benchmark::DoNotOptimize(out.text().data());

@@ -18,7 +18,7 @@ namespace tev {
 // the listing's blocks and the JSON document both show it.  The texts are the
 // files' bytes as they are.
 struct CommentFacts {
-  std::optional<std::string> author;       // "<base>.aut", else "author.dat": the trimmed first line
+  std::optional<std::string> author;       // "<base>.aut", else "author.dat": first line, trimmed
   std::string dateCreated;                 // the dump file's modification date (renderFileDate)
   std::optional<std::string> description;  // "<base>.txt", whole
   std::optional<std::string> notes;        // "<base>.rig", else "rig.dat", whole

@@ -78,10 +78,12 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
   }
 
   const Bytes dump = findDump(file);
-  const CommentFacts facts = options.withCommentBlocks ? readCommentFacts(dumpFileName) : CommentFacts();
+  const CommentFacts facts =
+      options.withCommentBlocks ? readCommentFacts(dumpFileName) : CommentFacts();
   int status = 0;
   if (isProgramDump(dump)) {
-    if (writeProgram(out, options, facts, dump, dumpFileName, linkFileName) == ProgramEnd::kStopped) {
+    if (writeProgram(out, options, facts, dump, dumpFileName, linkFileName) ==
+        ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
     }
@@ -128,7 +130,8 @@ int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes
   }
   std::optional<CommentFacts> facts;
   if (options.withCommentBlocks) facts = readCommentFacts(dumpFileName);
-  writeJsonDocument(out, {dumpFileName, linkFileName, facts ? &*facts : nullptr, {{program, texts}}});
+  writeJsonDocument(out,
+                    {dumpFileName, linkFileName, facts ? &*facts : nullptr, {{program, texts}}});
   return status;
 }
 

@@ -1,7 +1,8 @@
 #include "json_writer.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
-
+#include <optional>
 #include <string_view>
 
 #include "linkage.h"
@@ -16,6 +17,8 @@ using Json = nlohmann::ordered_json;
 
 // A controller entry's source word lies this many bytes before its upper bound.
 constexpr long kEntryBeforeUpperBound = 4;
+// The expansion card that holds the second DSP chip.
+constexpr const char* kSecondChipCard = "KTL-440";
 
 // Empty objects and arrays with room for what they will hold: a document has
 // thousands of them, and growing each one piece by piece costs more than
@@ -36,8 +39,6 @@ Json textOrNull(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
-Json indexOrNull(bool present, size_t index) { return present ? Json(index) : Json(nullptr); }
-
 Json wordsOf(const std::array<unsigned, 2>& words, int count) {
   Json list = arrayWithRoom(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) list.push_back(words[static_cast<size_t>(i)]);
@@ -57,7 +58,8 @@ Json renderBound(const std::array<unsigned, 2>& words, std::string_view text) {
 }
 
 // The entry that moves parameter `p`, with its bounds in the parameter's units.
-Json renderParameterController(const Program& program, const Parameter& p, const ParameterTexts& t) {
+Json renderParameterController(const Program& program, const Parameter& p,
+                               const ParameterTexts& t) {
   if (p.controller == kNoController) return nullptr;
   const ControllerAssignment& c = program.controllers[static_cast<size_t>(p.controller)];
   Json controller = objectWithRoom(5);
@@ -127,7 +129,9 @@ Json renderControllerTable(const Program& program) {
   return table;
 }
 
-Json renderInput(const LinkageInput& input, const LinkRecord& record, size_t k) {
+// Input `k` of a module: where it takes its signal from, and the link of its
+// record as it stands (none when the record has fewer links).
+Json renderLinkageInput(const LinkageInput& input, const LinkRecord& record, size_t k) {
   const bool linked = k < record.inputs.size();
   const bool fromModule = input.source == LinkageInput::Source::kModuleOutput;
   Json json = objectWithRoom(5);
@@ -136,7 +140,7 @@ Json renderInput(const LinkageInput& input, const LinkRecord& record, size_t k) 
     case LinkageInput::Source::kRightInput: json["from"] = "Right Input"; break;
     case LinkageInput::Source::kModuleOutput: json["from"] = "module"; break;
   }
-  json["module"] = indexOrNull(fromModule, input.sourceModule);
+  json["module"] = fromModule ? Json(input.sourceModule) : Json(nullptr);
   json["output"] = fromModule ? Json(input.sourceOutput) : Json(nullptr);
   json["sourceNode"] = linked ? Json(record.inputs[k].sourceNode) : Json(nullptr);
   json["sourceOutput"] = linked ? Json(record.inputs[k].sourceOutput) : Json(nullptr);
@@ -156,7 +160,8 @@ Json renderRouting(const Program& program, const ProgramTexts& texts) {
     node["node"] = r + 2;
     node["module"] = row.module;
     Json inputs = arrayWithRoom(row.inputs.size());
-    for (size_t k = 0; k < row.inputs.size(); ++k) inputs.push_back(renderInput(row.inputs[k], record, k));
+    for (size_t k = 0; k < row.inputs.size(); ++k)
+      inputs.push_back(renderLinkageInput(row.inputs[k], record, k));
     node["inputs"] = std::move(inputs);
     nodes.push_back(std::move(node));
   }
@@ -207,11 +212,11 @@ Json renderDiagnostics(const Program& program) {
 }
 
 Json renderProgram(const Program& program, const ProgramTexts& texts) {
-  Json json = objectWithRoom(14);
+  Json json = objectWithRoom(12);
   json["device"] = kDeviceName;
   json["softwareVersion"] = renderSoftwareVersion(program);
   json["edition"] = program.zarnelEditionNeeded ? "Zarnel" : "standard";
-  json["expansionCard"] = program.usesSecondChip ? Json("KTL-440") : Json(nullptr);
+  json["expansionCard"] = program.usesSecondChip ? Json(kSecondChipCard) : Json(nullptr);
   json["name"] = program.names.programName;
 
   Json algorithm = objectWithRoom(4);
@@ -223,7 +228,8 @@ Json renderProgram(const Program& program, const ProgramTexts& texts) {
   json["quickKeyNames"] = program.names.quickKeyNames;
 
   Json modules = arrayWithRoom(program.modules.size());
-  for (size_t i = 0; i < program.modules.size(); ++i) modules.push_back(renderModule(program, texts, i));
+  for (size_t i = 0; i < program.modules.size(); ++i)
+    modules.push_back(renderModule(program, texts, i));
   json["modules"] = std::move(modules);
   json["controllers"] = renderControllerTable(program);
   json["slots"] = program.slots;
@@ -251,7 +257,8 @@ void writeJsonDocument(Sink& out, const JsonDocument& document) {
   json["linkFile"] = document.linkFileName.empty() ? Json(nullptr) : Json(document.linkFileName);
   json["comments"] = document.comments ? renderComments(*document.comments) : Json(nullptr);
   Json programs = arrayWithRoom(document.programs.size());
-  for (const RenderedProgram& p : document.programs) programs.push_back(renderProgram(p.program, p.texts));
+  for (const RenderedProgram& p : document.programs)
+    programs.push_back(renderProgram(p.program, p.texts));
   json["programs"] = std::move(programs);
   out.put(json.dump(2, ' ', false, Json::error_handler_t::replace));
   out.put('\n');

@@ -93,7 +93,8 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     const bool isOption = i < endOfOptions && a[0] == '-';
     if (isOption && a[1] == '-') {
       // Refused above unless it is one of kLongOptions.
-      if (const std::optional<LongOption> option = findLongOption(a)) applyLongOption(line.options, *option);
+      if (const std::optional<LongOption> option = findLongOption(a))
+        applyLongOption(line.options, *option);
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
     } else if (names == 0) {

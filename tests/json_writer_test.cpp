@@ -112,7 +112,8 @@ std::string listedTextOf(const Json& parameter) {
   const Json& c = parameter["controller"];
   if (!c.is_null()) {
     text += c["sourceName"].is_null() ? " cc[" : " cc:" + c["sourceName"].get<std::string>() + "[";
-    text += c["lower"]["text"].get<std::string>() + "," + c["upper"]["text"].get<std::string>() + "]";
+    text +=
+        c["lower"]["text"].get<std::string>() + "," + c["upper"]["text"].get<std::string>() + "]";
   }
   for (const Json& key : parameter["slots"]) text += " fk[" + std::to_string(key.get<int>()) + "]";
   return text;
@@ -167,14 +168,16 @@ void expectSameFacts(const Json& program, const std::string& verbose) {
   if (!program["routing"].is_null()) {
     const Json& mismatch = program["routing"]["mismatch"];
     if (!mismatch.is_null()) {
-      const std::string expected = program["modules"][mismatch["expectedModule"].get<size_t>()]["shortName"];
+      const std::string expected =
+          program["modules"][mismatch["expectedModule"].get<size_t>()]["shortName"];
       linkage.push_back("mismatch before " + expected);
     }
     for (const Json& line : program["routing"]["lines"]) linkage.push_back(line);
   }
   std::vector<std::string> listedLinkage = listing.linkageLines;
   if (!listedLinkage.empty() && listedLinkage[0].find(" doesn't match ") != std::string::npos)
-    listedLinkage[0] = "mismatch before " + listedLinkage[0].substr(listedLinkage[0].rfind(' ') + 1);
+    listedLinkage[0] =
+        "mismatch before " + listedLinkage[0].substr(listedLinkage[0].rfind(' ') + 1);
   EXPECT_EQ(linkage, listedLinkage);
 }
 
@@ -202,7 +205,8 @@ std::vector<ConversionCase> exampleCases() {
        {"u5_chorus_echo.syx", "u5_chorus_echo.lnk"}},
       {"data error", {file("tests/golden/inputs/data_error.syx")}, {"data_error.syx"}},
       {"markup names", {file("tests/golden/inputs/markup_name.syx")}, {"markup_name.syx"}},
-      {"Zarnel controllers", {file("tests/golden/inputs/zarnel_controllers.syx")},
+      {"Zarnel controllers",
+       {file("tests/golden/inputs/zarnel_controllers.syx")},
        {"zarnel_controllers.syx"}},
       {"user algorithm on two chips",
        {file("tests/golden/inputs/user_dual.syx"), file("tests/golden/inputs/user_dual.lnk")},
@@ -218,8 +222,8 @@ std::vector<ConversionCase> factoryCases() {
   for (int f = 1; f <= tev::kFactoryAlgorithmCount; ++f) {
     for (int value : {1, 3}) {
       DumpBuilder d = tevtest::factoryDump(63 + f, value);
-      d.controllers = {{7, 0, 1, 0, 0, 0},     {128, 16, 31, 0, 0, 0}, {140, 29, 2, 0, 1, 0},
-                       {141, 40, 3, 1, 1, 0},  {200, 55, 9, 2, 4, 1},  {7, 16, 0, 0, 0, 0}};
+      d.controllers = {{7, 0, 1, 0, 0, 0},    {128, 16, 31, 0, 0, 0}, {140, 29, 2, 0, 1, 0},
+                       {141, 40, 3, 1, 1, 0}, {200, 55, 9, 2, 4, 1},  {7, 16, 0, 0, 0, 0}};
       d.slots[0] = 29;
       d.slots[1] = 40;
       d.slots[2] = 40;
@@ -244,14 +248,15 @@ DumpBuilder u5() {
 LinkTableBuilder u5Links(std::vector<std::pair<int, int>> choInputs,
                          std::vector<std::pair<int, int>> mixInputs, int delay = kDly) {
   LinkTableBuilder l;
-  l.records = {{kNode, {}, 1},        {kNode, {}, 1},       {kCho, choInputs, 1},
-               {delay, {{2, 1}}, 1},  {k2x1, mixInputs, 1}, {kNode, {{4, 1}, {4, 1}}, 0}};
+  l.records = {{kNode, {}, 1},       {kNode, {}, 1},       {kCho, choInputs, 1},
+               {delay, {{2, 1}}, 1}, {k2x1, mixInputs, 1}, {kNode, {{4, 1}, {4, 1}}, 0}};
   return l;
 }
 
 std::vector<ConversionCase> userCases() {
   auto userCase = [](std::string what, const LinkTableBuilder& links) {
-    return ConversionCase{what, {{"p.syx", u5().build()}, {"p.lnk", links.build()}}, {"p.syx", "p.lnk"}};
+    return ConversionCase{
+        what, {{"p.syx", u5().build()}, {"p.lnk", links.build()}}, {"p.syx", "p.lnk"}};
   };
   return {
       userCase("right input, then both outputs", u5Links({{1, 2}}, {{2, 1}, {3, 2}})),
@@ -325,7 +330,8 @@ TEST(JsonDocument, RawWordsOffsetsControllersAndSlots) {
   // Dist is bypassed: its other parameters are there but not listed.
   const Json& dist = program["modules"][1];
   EXPECT_TRUE(dist["parameters"][0]["listed"]);
-  for (size_t i = 1; i < dist["parameters"].size(); ++i) EXPECT_FALSE(dist["parameters"][i]["listed"]);
+  for (size_t i = 1; i < dist["parameters"].size(); ++i)
+    EXPECT_FALSE(dist["parameters"][i]["listed"]);
   EXPECT_EQ(program["routing"], nullptr);
   EXPECT_EQ(program["diagnostics"], Json::array());
 }
@@ -334,7 +340,8 @@ TEST(JsonDocument, RoutingOfAUserAlgorithm) {
   TempDir dir;
   writeFile("p.syx", u5().build());
   writeFile("p.lnk", u5Links({{1, 2}}, {{3, 1}}).build());
-  const Json routing = parseDocument(runTev({"--json", "p.syx", "p.lnk"}).out)["programs"][0]["routing"];
+  const Json routing =
+      parseDocument(runTev({"--json", "p.syx", "p.lnk"}).out)["programs"][0]["routing"];
   // Modules 6 to 9: Cho, Dly, 2x1, MMix after the analog section.
   EXPECT_EQ(routing["nodes"][0], Json::parse(R"j({"node": 2, "module": 6, "inputs": [
       {"from": "Right Input", "module": null, "output": null, "sourceNode": 1, "sourceOutput": 2}]})j"));
@@ -347,16 +354,19 @@ TEST(JsonDocument, RoutingOfAUserAlgorithm) {
       "2x1  <- (Dly Out 1, Left Input)", "MMix <- (2x1 Out 1, 2x1 Out 1)"])j"));
 
   writeFile("p.lnk", u5Links({{0, 1}}, {{2, 1}}, 1).build());
-  const Json stopped = parseDocument(runTev({"--json", "p.syx", "p.lnk"}).out)["programs"][0]["routing"];
+  const Json stopped =
+      parseDocument(runTev({"--json", "p.syx", "p.lnk"}).out)["programs"][0]["routing"];
   EXPECT_EQ(stopped["mismatch"], Json::parse(R"j({"moduleByte": 1, "expectedModule": 7})j"));
   EXPECT_EQ(stopped["nodes"].size(), 1u);
 }
 
 // Every object's keys in the order of its "properties" in the schema.
-void expectSchemaOrder(const Json& schema, const Json& rules, const Json& value, const std::string& path) {
+void expectSchemaOrder(const Json& schema, const Json& rules, const Json& value,
+                       const std::string& path) {
   if (rules.contains("$ref")) {
     const std::string ref = rules["$ref"];
-    return expectSchemaOrder(schema, schema.at("$defs").at(ref.substr(ref.rfind('/') + 1)), value, path);
+    return expectSchemaOrder(schema, schema.at("$defs").at(ref.substr(ref.rfind('/') + 1)), value,
+                             path);
   }
   if (rules.contains("oneOf")) {
     if (value.is_null()) return;
@@ -379,7 +389,8 @@ void expectSchemaOrder(const Json& schema, const Json& rules, const Json& value,
 }
 
 TEST(JsonDocument, KeysComeInTheOrderOfTheSchema) {
-  const Json schema = Json::parse(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/doc/tev-program.schema.json"));
+  const Json schema =
+      Json::parse(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/doc/tev-program.schema.json"));
   ASSERT_TRUE(schema.is_object());
   for (const ConversionCase& c : exampleCases()) {
     SCOPED_TRACE(c.what);
@@ -401,7 +412,9 @@ TEST(JsonDocument, CommentFactsFromTheSideFiles) {
   writeFile("lead.syx", tevtest::exampleF2Lead().build());
   writeText("author.dat", "  Jo Player \n second line\n");
   writeText("rig.dat", "Rack rig\n");
-  writeText("lead.txt", "A lead.\nA long line that runs on well past the width of a comment line in a listing.\n");
+  writeText(
+      "lead.txt",
+      "A lead.\nA long line that runs on well past the width of a comment line in a listing.\n");
   writeText("lead.use", "");
 
   const tevtest::RunResult r = runTev({"--json", "lead.syx"});
@@ -451,7 +464,8 @@ TEST(JsonDocument, SideFileTextThatIsNotUtf8GetsReplacementCharacters) {
   struct Case {
     std::string bytes, text;
   } cases[] = {
-      {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x8E\xB8\n", "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x8E\xB8\n"},
+      {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x8E\xB8\n",
+       "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x8E\xB8\n"},
       {"Latin-1 \xFC and \xE9.", "Latin-1 " + fffd + " and " + fffd + "."},
       {"cut \xE2\x82", "cut " + fffd},
       {"lead \xC3( byte", "lead " + fffd + "( byte"},

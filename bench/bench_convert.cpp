@@ -353,3 +353,39 @@ BENCHMARK(BM_Diff_LargestF33Json);
 BENCHMARK(BM_DiffRun_LargestF33);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// JSON export of the largest dump (--json), in documents per second:
+//   Json/Run/...       the whole run as "tev --json -n <file>" does it;
+//   Json/Document/...  decoding, rendering and writing the document of a
+//                      dump already in memory.
+#include "conversion.h"
+#include "decode.h"
+#include "display_texts.h"
+#include "json_writer.h"
+
+namespace {
+
+void BM_Json_Run_LargestF33(benchmark::State& state) {
+  runConversion(state, {"--json", "-n", benchDir->largest.c_str()});
+}
+
+void BM_Json_Document_LargestF33(benchmark::State& state) {
+  const ByteVec bytes = largestDump().build();
+  const tev::Bytes dump(bytes.data(), bytes.size());
+  tev::Sink out, unused;
+  for (auto _ : state) {
+    out.clear();
+    const tev::Program program = tev::decodeProgram(dump, *tev::readAlgorithmLayout(unused, dump, ""));
+    const tev::ProgramTexts texts = tev::renderProgramTexts(program);
+    tev::writeJsonDocument(out, {"f33_full.syx", "", nullptr, {{program, texts}}});
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  countConversions(state, out.text().size());
+}
+
+BENCHMARK(BM_Json_Run_LargestF33);
+BENCHMARK(BM_Json_Document_LargestF33);
+
+}  // namespace

@@ -296,6 +296,30 @@ inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   return nullptr;
 }
 
+// Whether the case is a conversion that --json can also make (not a
+// comparison, not a routing graph).
+inline bool convertsToJson(const FuzzCase& c) {
+  return !(c.files & kCompare) && !(c.options & kOptDot);
+}
+
+// The same run with --json: standard output gets the document instead.
+inline Outcome runJsonConverter(std::vector<std::string> args) {
+  args.insert(args.begin(), "--json");
+  return runConverter(args);
+}
+
+// What every --json run must show: an exit status of 0 or 1, on standard
+// output nothing or one document that the JSON library parses (always one
+// after status 0), and no file written but the algorithm text file of -a.
+inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
+  if (o.status != 0 && o.status != 1) return "--json: exit status other than 0 and 1";
+  if (o.status == 0 && o.out.empty()) return "--json: no document after status 0";
+  if (!o.out.empty() && !nlohmann::json::accept(o.out)) return "--json: output that is not JSON";
+  for (const std::string& name : directoryEntries())
+    if (!expectedFile(c, name)) return "--json: a file that was not asked for";
+  return nullptr;
+}
+
 // Empties the current directory for the next case.
 inline void removeFiles() {
   for (const std::string& name : directoryEntries()) unlink(name.c_str());

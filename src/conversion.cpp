@@ -4,6 +4,7 @@
 #include "comment_blocks.h"
 #include "decode.h"
 #include "display_texts.h"
+#include "json_writer.h"
 #include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
@@ -21,8 +22,9 @@ constexpr size_t kLeadingMessageBytes = 10;
 // stopped at a fatal error (then without footer block and page end).
 enum class ProgramEnd { kFinished, kFailed, kStopped };
 
-ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
-                        const std::string& dumpFileName, const std::string& linkFileName) {
+ProgramEnd writeProgram(Sink& out, const RunOptions& options, const CommentFacts& facts,
+                        const Bytes& dump, const std::string& dumpFileName,
+                        const std::string& linkFileName) {
   std::optional<AlgorithmLayout> layout = readAlgorithmLayout(out, dump, linkFileName);
   if (!layout) {
     out.put(kStructureErrorLine);
@@ -36,7 +38,7 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
   bool failed = program.isCutShort;
   const ProgramTexts texts = renderProgramTexts(program);
   if (options.withCommentBlocks)
-    writeHeaderBlock(out, dumpFileName, program.names, options.withDisplayBox);
+    writeHeaderBlock(out, facts, program.names, options.withDisplayBox);
   writeHeaderLines(out, program);
   writeModules(out, program, texts, options.verbose);
 
@@ -78,9 +80,11 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
   }
 
   const Bytes dump = skipLeadingMessage(file);
+  const CommentFacts facts =
+      options.withCommentBlocks ? readCommentFacts(dumpFileName) : CommentFacts();
   int status = 0;
   if (isProgramDump(dump)) {
-    const ProgramEnd end = writeProgram(out, options, dump, dumpFileName, linkFileName);
+    const ProgramEnd end = writeProgram(out, options, facts, dump, dumpFileName, linkFileName);
     if (end == ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
@@ -91,11 +95,53 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
     status = 1;
   }
 
-  if (options.withCommentBlocks) writeFooterBlock(out, dumpFileName);
+  if (options.withCommentBlocks) writeFooterBlock(out, facts);
   if (options.cgiPage) {
     out.setHtmlEscape(false);
     out.put(kCgiPageEpilogue);
   }
+  return status;
+}
+
+// The messages of the listing's fatal errors go to `err` here: standard
+// output gets the document or nothing.
+int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
+                    const std::string& dumpFileName, const std::string& linkFileName) {
+  const Bytes dump = skipLeadingMessage(file);
+  if (!isProgramDump(dump)) {
+    err.put(kNotADumpLine);
+    return 1;
+  }
+  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(err, dump, linkFileName);
+  if (!layout) {
+    err.put(kStructureErrorLine);
+    return 1;
+  }
+  const Program program = decodeProgram(dump, std::move(*layout));
+  if (program.doesNotMatchAlgorithm) {
+    writeDiagnostics(err, program);
+    return 1;
+  }
+  const ProgramTexts texts = renderProgramTexts(program);
+
+  // A dump cut short is written whole, as the listing is; its diagnostic is
+  // in the document and on standard error.
+  int status = 0;
+  if (program.isCutShort) {
+    err.put(renderDiagnostic(program, program.diagnostics.back()));
+    status = 1;
+  }
+  if (options.saveAlgorithmTextFile && program.layout.isUser &&
+      !saveAlgorithmTextFile(program, renderLinkageLines(program, texts, decodeLinkage(program)),
+                             dumpFileName, linkFileName)) {
+    err.printf("# ERROR: can't open algorithm output file [%s].\n",
+               renderAlgorithmTextFileName(program).c_str());
+    status = 1;
+  }
+  std::optional<CommentFacts> facts;
+  if (options.withCommentBlocks) facts = readCommentFacts(dumpFileName);
+  writeJsonDocument(out,
+                    {dumpFileName, linkFileName, facts ? &*facts : nullptr, {{program, texts}}});
   return status;
 }
 

@@ -18,6 +18,14 @@ namespace tev {
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const std::string& dumpFileName, const std::string& linkFileName);
 
+// The JSON document of a program dump file's bytes (json_writer.h) in place
+// of the listing; the messages of a file that is not a dump or cannot be
+// decoded go to `err`, and nothing to `out`.  -v, -p and -c do not apply;
+// -n leaves out the comment-block facts, -a still saves the algorithm text
+// file.  Returns the exit status.
+int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
+                    const std::string& dumpFileName, const std::string& linkFileName);
+
 // The program dump in a file's bytes: after the 10-byte message (ending in
 // 0xF7) that some devices send first, else the whole file.
 Bytes skipLeadingMessage(const Bytes& file);

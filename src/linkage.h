@@ -26,6 +26,7 @@ struct LinkageInput {
 struct LinkageRow {
   size_t module = 0;  // index in Program::modules
   std::vector<LinkageInput> inputs;
+  size_t record = 0;  // index in the layout's linkRecords
 };
 
 struct Linkage {
@@ -55,6 +56,14 @@ std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& te
 bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
                          const std::string& dumpFileName, const std::string& linkFileName,
                          bool saveTextFile);
+
+// Writes the linkage lines to the algorithm text file in the current
+// directory; false when it cannot be written or is one of the two input
+// files (a dump or link table saved under that name must not be emptied).
+bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
+                           const std::string& dumpFileName, const std::string& linkFileName);
+// Its name: "U<n>.atx".
+std::string renderAlgorithmTextFileName(const Program& program);
 
 // `s` from its first character above 0x20.
 std::string_view skipBlanks(std::string_view s);

@@ -27,6 +27,16 @@ int findEndOfOptions(int argc, const char* const* argv) {
   return argc;
 }
 
+void applyLongOption(RunOptions& options, LongOption option) {
+  switch (option) {
+    case LongOption::kDot: options.routingGraph = true; break;
+    case LongOption::kJson: options.json = true; break;
+    case LongOption::kHelp:
+    case LongOption::kVersion:
+    case LongOption::kDiff: break;
+  }
+}
+
 void applyOptionLetter(RunOptions& options, char letter) {
   switch (std::toupper(static_cast<unsigned char>(letter))) {
     case 'A': options.saveAlgorithmTextFile = true; break;
@@ -91,8 +101,9 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     if (!a || i == endOfOptions) continue;
     const bool isOption = i < endOfOptions && a[0] == '-';
     if (isOption && a[1] == '-') {
-      // A long option of kLongOptions; --help and --version have answered before.
-      if (findLongOption(a) == LongOption::kDot) line.options.routingGraph = true;
+      // Refused above unless it is one of kLongOptions.
+      if (const std::optional<LongOption> option = findLongOption(a))
+        applyLongOption(line.options, *option);
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
     } else {

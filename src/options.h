@@ -21,6 +21,7 @@ struct RunOptions {
   // --dot: the routing graph of the user algorithm in place of the listing;
   // the letters, which shape the listing, then have no effect.
   bool routingGraph = false;
+  bool json = false;                   // --json: the JSON document instead of the listing
 };
 
 struct CommandLine {
@@ -62,6 +63,13 @@ bool hasLongOption(int argc, const char* const* argv, LongOption option);
 // "--" ends the options: every argument after it is a file name.  Returns the
 // index of the first "--" in argv, or argc when there is none.
 int findEndOfOptions(int argc, const char* const* argv);
+
+// Sets the run option of a long option; --help and --version set none.
+void applyLongOption(RunOptions& options, LongOption option);
+
+// Sets the run option of a long option; --help and --version set none, and
+// --diff chooses another mode before the options are read.
+void applyLongOption(RunOptions& options, LongOption option);
 
 // Sets the option of one option letter, in either case; any other
 // character is ignored.

@@ -45,11 +45,13 @@ int convert(int argc, const char* const* argv, Sink& out, Sink& err) {
                line.dumpFileName.c_str());
     return 1;
   }
+  const Bytes file(bytes.data(), bytes.size());
   if (line.options.routingGraph)
-    return writeRoutingGraphOfFile(out, err, Bytes(bytes.data(), bytes.size()), line.programName,
-                                   line.dumpFileName, line.linkFileName);
-  return writeListingOfFile(out, line.options, Bytes(bytes.data(), bytes.size()), line.dumpFileName,
-                            line.linkFileName);
+    return writeRoutingGraphOfFile(out, err, file, line.programName, line.dumpFileName,
+                                   line.linkFileName);
+  if (line.options.json)
+    return writeJsonOfFile(out, err, line.options, file, line.dumpFileName, line.linkFileName);
+  return writeListingOfFile(out, line.options, file, line.dumpFileName, line.linkFileName);
 }
 
 }  // namespace

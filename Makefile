@@ -79,14 +79,15 @@ golden: build
 	$(BUILD)/make_golden_inputs tests/golden/inputs
 	tests/golden/regenerate.sh $(BUILD)/tev
 
-# The converter in the browser: the static site in $(WEB_BUILD)/site/.
+# The converter in the browser: the static site in $(WEB_BUILD)/site/, built
+# for size, as every visitor downloads it.
 # Emscripten's own tools need Debian's node modules whatever node runs them.
 WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
 web:
-	tools/need_packages.sh emscripten
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTEV_BUILD_TESTS=OFF >/dev/null
+	tools/need_packages.sh emscripten nlohmann-json3-dev
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DTEV_BUILD_TESTS=OFF >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web
 
 # The page in headless chromium against the native tev.

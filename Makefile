@@ -85,7 +85,16 @@ golden: build
 WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
-web:
+# Graphviz as WebAssembly for the routing picture: the npm package pinned in
+# web/package-lock.json, which the web build copies into the site.
+WEB_VIZ := web/node_modules/@viz-js/viz/dist/viz.js
+
+$(WEB_VIZ): web/package.json web/package-lock.json
+	tools/need_packages.sh npm
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	touch $@
+
+web: $(WEB_VIZ)
 	tools/need_packages.sh emscripten nlohmann-json3-dev
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DTEV_BUILD_TESTS=OFF >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web

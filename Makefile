@@ -79,14 +79,24 @@ golden: build
 	$(BUILD)/make_golden_inputs tests/golden/inputs
 	tests/golden/regenerate.sh $(BUILD)/tev
 
-# The converter in the browser: the static site in $(WEB_BUILD)/site/.
+# The converter in the browser: the static site in $(WEB_BUILD)/site/, built
+# for size, as every visitor downloads it.
 # Emscripten's own tools need Debian's node modules whatever node runs them.
 WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
-web:
-	tools/need_packages.sh emscripten
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTEV_BUILD_TESTS=OFF >/dev/null
+# Graphviz as WebAssembly for the routing picture: the npm package pinned in
+# web/package-lock.json, which the web build copies into the site.
+WEB_VIZ := web/node_modules/@viz-js/viz/dist/viz.js
+
+$(WEB_VIZ): web/package.json web/package-lock.json
+	tools/need_packages.sh npm
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	touch $@
+
+web: $(WEB_VIZ)
+	tools/need_packages.sh emscripten nlohmann-json3-dev
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DTEV_BUILD_TESTS=OFF >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web
 
 # The page in headless chromium against the native tev.

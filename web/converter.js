@@ -9,7 +9,7 @@ const encoder = new TextEncoder();
 // Loads and starts the WebAssembly module.  Resolves to an object whose
 // async convert(files, args) takes files as {name, bytes (Uint8Array),
 // lastModified (ms since the epoch)} and the command-line arguments after the
-// program name, and resolves to {status, listing, errors}: the exit status and
+// program name, and resolves to {status, output, errors}: the exit status and
 // the bytes of standard output and standard error.  It rejects when a file
 // cannot be staged; after any failure the next conversion gets a fresh module.
 export async function loadConverter() {
@@ -53,7 +53,7 @@ function convert(wasm, files, args) {
     const status = wasm._tev_convert(argv.length, argvPointer);
     return {
       status,
-      listing: copyOut(wasm, wasm._tev_listing_data(), wasm._tev_listing_size()),
+      output: copyOut(wasm, wasm._tev_listing_data(), wasm._tev_listing_size()),
       errors: copyOut(wasm, wasm._tev_error_data(), wasm._tev_error_size()),
     };
   } finally {

@@ -3,6 +3,16 @@
 // never as markup.
 import { loadConverter } from './converter.js';
 import { Role, baseName, findLinkTable, roleOf } from './inputs.js';
+import { drawRoutingPicture } from './routing_picture.js';
+
+// The conversions the page runs for a program, each with the chosen options
+// and its own long options: the listing, the same facts as a JSON document,
+// and the routing graph, which only a user algorithm has.
+const kRuns = {
+  listing: [],
+  json: ['--json'],
+  routing: ['--dot'],
+};
 
 const byId = (id) => document.getElementById(id);
 const ui = {
@@ -14,7 +24,11 @@ const ui = {
   options: { v: byId('opt-v'), n: byId('opt-n'), p: byId('opt-p') },
   status: byId('status'),
   downloadListing: byId('download-listing'),
+  downloadJson: byId('download-json'),
   listing: byId('listing'),
+  routing: byId('routing'),
+  routingPicture: byId('routing-picture'),
+  downloadSvg: byId('download-svg'),
 };
 
 const converterReady = loadConverter();
@@ -22,8 +36,11 @@ const converterReady = loadConverter();
 let chosenFiles = Promise.resolve([]);
 // Each conversion takes a number; only the latest one shows its result.
 let latestConversion = 0;
-// What the download buttons offer: the dump's name and the converter's result.
+// What the download buttons offer: the dump's base name, the converter's
+// results by run, and the SVG text of the routing picture once drawn.
 let shown = null;
+// The last routing picture drawn, kept while the routing stays the same.
+let drawn = null;
 
 // The output is bytes as the command line prints them: UTF-8 where the side
 // files were written so, else the 8-bit character set of the device's names.
@@ -45,11 +62,13 @@ async function readFiles(fileList) {
   })));
 }
 
-// The command line for `dump`: the checked options as one group, the dump and
-// its link table.  A name starting with "-" would read as options.
-function commandLine(files, dump) {
+// The command line for `dump`: the long options, the checked options as one
+// group, the dump and its link table.  A name starting with "-" would read as
+// options.
+function commandLine(files, dump, longOptions) {
   const letters = Object.keys(ui.options).filter((letter) => ui.options[letter].checked);
-  const args = letters.length ? [`-${letters.join('')}`] : [];
+  const args = [...longOptions];
+  if (letters.length) args.push(`-${letters.join('')}`);
   const asArgument = (name) => (name.startsWith('-') ? `./${name}` : name);
   args.push(asArgument(dump.name));
   const linkTable = findLinkTable(files, dump);
@@ -80,20 +99,68 @@ function setStatus(text, failed = false) {
   ui.status.classList.toggle('failed', failed);
 }
 
-function showResult(dump, result) {
-  shown = { name: baseName(dump.name), result };
-  ui.listing.textContent = decodeText(result.listing);
-  const errors = decodeText(result.errors).trim();
-  setStatus(`${dump.name}: exit status ${result.status}${errors ? `. ${errors}` : ''}`,
-            result.status !== 0);
+// Runs each of kRuns on `dump`: {listing, json, routing}, each a converter
+// result.  The converter takes the files afresh for every run.
+async function convertProgram(converter, files, dump) {
+  const results = {};
+  for (const [run, longOptions] of Object.entries(kRuns))
+    results[run] = await converter.convert(files, commandLine(files, dump, longOptions));
+  return results;
+}
+
+function showResult(dump, results, conversion) {
+  const { listing } = results;
+  shown = { name: baseName(dump.name), results, svgText: null };
+  ui.listing.textContent = decodeText(listing.output);
+  const errors = decodeText(listing.errors).trim();
+  setStatus(`${dump.name}: exit status ${listing.status}${errors ? `. ${errors}` : ''}`,
+            listing.status !== 0);
   ui.downloadListing.textContent = `Download ${shown.name}.tev`;
-  ui.downloadListing.disabled = result.listing.length === 0;
-  ui.listing.dataset.status = String(result.status);
+  ui.downloadListing.disabled = listing.output.length === 0;
+  ui.downloadJson.textContent = `Download ${shown.name}.json`;
+  ui.downloadJson.disabled = results.json.output.length === 0;
+  showRouting(results.routing, conversion);
+  ui.listing.dataset.status = String(listing.status);
+}
+
+// The routing picture under the listing: hidden unless the converter wrote a
+// routing graph; drawn after the listing shows, as Graphviz may first have to
+// load.  #routing-picture carries data-status once drawn ("0") or failed ("1").
+function showRouting(routing, conversion) {
+  const dot = routing.status === 0 ? decodeText(routing.output) : '';
+  ui.routing.hidden = dot === '';
+  ui.downloadSvg.disabled = true;
+  delete ui.routingPicture.dataset.status;
+  if (!dot) {
+    ui.routingPicture.replaceChildren();
+    return;
+  }
+  const showDrawing = ({ svgText, picture }) => {
+    if (conversion !== latestConversion) return;
+    drawn = { dot, svgText, picture };
+    shown.svgText = svgText;
+    ui.routingPicture.replaceChildren(picture);
+    ui.downloadSvg.textContent = `Download ${shown.name}.svg`;
+    ui.downloadSvg.disabled = false;
+    ui.routingPicture.dataset.status = '0';
+  };
+  if (drawn?.dot === dot) {
+    showDrawing(drawn);
+    return;
+  }
+  ui.routingPicture.textContent = 'Drawing the routing…';
+  drawRoutingPicture(dot).then(showDrawing, (error) => {
+    if (conversion !== latestConversion) return;
+    ui.routingPicture.textContent =
+      `The routing picture could not be drawn: ${error.message ?? error}`;
+    ui.routingPicture.dataset.status = '1';
+  });
 }
 
 function showFailure(text) {
   shown = null;
   ui.listing.textContent = '';
+  ui.routing.hidden = true;
   setStatus(text, true);
   ui.listing.dataset.status = '1';
 }
@@ -102,6 +169,8 @@ async function convertChosen() {
   const conversion = ++latestConversion;
   delete ui.listing.dataset.status;
   ui.downloadListing.disabled = true;
+  ui.downloadJson.disabled = true;
+  ui.downloadSvg.disabled = true;
   try {
     const [converter, files] = await Promise.all([converterReady, chosenFiles]);
     if (conversion !== latestConversion) return;
@@ -109,12 +178,13 @@ async function convertChosen() {
     if (!dump) {
       shown = null;
       ui.listing.textContent = '';
+      ui.routing.hidden = true;
       setStatus(files.length ? 'None of these files is a program dump.'
                              : 'Choose or drop a program dump.');
       return;
     }
-    const result = await converter.convert(files, commandLine(files, dump));
-    if (conversion === latestConversion) showResult(dump, result);
+    const results = await convertProgram(converter, files, dump);
+    if (conversion === latestConversion) showResult(dump, results, conversion);
   } catch (error) {
     if (conversion === latestConversion) showFailure(`Not converted: ${error.message ?? error}`);
   }
@@ -129,9 +199,9 @@ function takeFiles(fileList) {
   convertChosen();
 }
 
-function offerDownload(bytes, fileName) {
+function offerDownload(content, fileName, type) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+  link.href = URL.createObjectURL(new Blob([content], { type }));
   link.download = fileName;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
@@ -141,7 +211,13 @@ ui.files.addEventListener('change', () => takeFiles(ui.files.files));
 ui.program.addEventListener('change', convertChosen);
 for (const box of Object.values(ui.options)) box.addEventListener('change', convertChosen);
 ui.downloadListing.addEventListener('click', () => {
-  if (shown) offerDownload(shown.result.listing, `${shown.name}.tev`);
+  if (shown) offerDownload(shown.results.listing.output, `${shown.name}.tev`, 'text/plain');
+});
+ui.downloadJson.addEventListener('click', () => {
+  if (shown) offerDownload(shown.results.json.output, `${shown.name}.json`, 'application/json');
+});
+ui.downloadSvg.addEventListener('click', () => {
+  if (shown?.svgText) offerDownload(shown.svgText, `${shown.name}.svg`, 'image/svg+xml');
 });
 
 // Files may be dropped anywhere on the page; they replace the chosen ones.

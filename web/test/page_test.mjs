@@ -1,6 +1,8 @@
 // Drives the built page in Debian's chromium and holds it to the command
-// line: each listing the page shows must equal what the native tev prints for
-// the same files with the same file dates, in the same time zone.
+// line: each listing the page shows and each JSON document it downloads must
+// equal what the native tev prints for the same files with the same file
+// dates, in the same time zone, and the routing picture must hold what
+// `tev --dot` says.
 //
 // Environment: TEV_SITE (the built site, default build-web/site), TEV_BINARY
 // (the native tev, default build/tev), TEV_CHROMIUM (default /usr/bin/chromium),
@@ -71,11 +73,11 @@ function stage(files) {
 }
 
 // The native tev in the staged files' directory, with the page's command
-// line: one option group, the dump, then the link table.
-function runNative(paths, letters) {
+// line: the long options, one option group, the dump, then the link table.
+function runNative(paths, letters, longOptions = []) {
   const names = paths.map((p) => path.basename(p));
   const dump = names.find((n) => !/\.(lnk|aut|txt|rig|use|atx|dat)$/.test(n));
-  const args = letters ? [`-${letters}`, dump] : [dump];
+  const args = [...longOptions, ...(letters ? [`-${letters}`] : []), dump];
   const link = names.find((n) => n.endsWith('.lnk'));
   if (link) args.push(link);
   const run = spawnSync(tev, args, {
@@ -125,6 +127,44 @@ async function convertInPage(paths, letters) {
   return shownResult();
 }
 
+async function download(selector) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  return { name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path()) };
+}
+
+// The routing picture once drawn: its status, texts and number of edges.
+async function shownPicture() {
+  await page.waitForSelector('#routing-picture[data-status]', { state: 'attached' });
+  return page.evaluate(() => {
+    const picture = document.getElementById('routing-picture');
+    return {
+      status: picture.dataset.status,
+      texts: [...picture.querySelectorAll('svg text')].map((text) => text.textContent),
+      edges: picture.querySelectorAll('svg g.edge').length,
+      visible: !document.getElementById('routing').hidden,
+    };
+  });
+}
+
+// What the native DOT says the picture must hold: node labels and edges.
+function routingFacts(dot) {
+  return {
+    nodeLabels: [...dot.matchAll(/^ {2}\w+ \[label="([^"]*)"/gm)].map((match) => match[1]),
+    edges: [...dot.matchAll(/^ {2}\w+ -> \w+/gm)].length,
+  };
+}
+
+// The user-algorithm example with markup in its program name, which the
+// graph's title shows.
+function markupUserAlgorithm() {
+  const dump = fs.readFileSync(path.join(root, 'examples/u5_chorus_echo.syx'));
+  const name = Buffer.from('Chorus Echo');
+  const at = dump.indexOf(name);
+  assert.ok(at > 0);
+  Buffer.from('<b>Cho&</b>').copy(dump, at);
+  return stage([['markup_user.syx', dump], 'examples/u5_chorus_echo.lnk']);
+}
+
 async function assertSameAsNative(paths, letters) {
   const shown = await convertInPage(paths, letters);
   const native = runNative(paths, letters);
@@ -147,6 +187,11 @@ before(async () => {
   // Errors of the page and warnings of the loader (a failed streaming
   // compile, for one) fail the run at the end.
   page.on('pageerror', (error) => pageProblems.push(error.message));
+  // Everything the page loads comes from the site (downloads are blob URLs).
+  page.on('request', (request) => {
+    if (!request.url().startsWith(pageUrl) && !/^(blob|data):/.test(request.url()))
+      pageProblems.push(`request to ${request.url()}`);
+  });
   page.on('console', (message) => {
     if (['error', 'warning'].includes(message.type())) pageProblems.push(message.text());
   });
@@ -252,11 +297,11 @@ describe('conversions', () => {
     await convertInPage(paths, '');
     await page.focus('#files');
     const reached = [];
-    for (let i = 0; i < 4; ++i) {
+    for (let i = 0; i < 5; ++i) {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(reached, ['opt-v', 'opt-n', 'opt-p', 'download-listing']);
+    assert.deepEqual(reached, ['opt-v', 'opt-n', 'opt-p', 'download-listing', 'download-json']);
     await page.focus('#opt-n');
     await page.keyboard.press('Space');
     const shown = await shownResult();
@@ -266,17 +311,108 @@ describe('conversions', () => {
   test('readable at 400 px wide', async () => {
     await page.setViewportSize({ width: 400, height: 800 });
     try {
-      await convertInPage(stage(['examples/f2_lead.syx']), '');
-      // Lines wider than the screen scroll inside the listing, not the page.
+      await convertInPage(stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']), '');
+      await shownPicture();
+      // Lines wider than the screen scroll inside the listing, not the page;
+      // the picture shrinks to the screen.
       const widths = await page.evaluate(() => ({
         page: document.documentElement.scrollWidth,
         listingRight: document.getElementById('listing').getBoundingClientRect().right,
+        pictureRight: document.querySelector('#routing-picture svg').getBoundingClientRect().right,
       }));
       assert.ok(widths.page <= 400, `the page is ${widths.page} px wide`);
       assert.ok(widths.listingRight <= 400, `the listing ends at ${widths.listingRight} px`);
+      assert.ok(widths.pictureRight <= 400, `the picture ends at ${widths.pictureRight} px`);
     } finally {
       await page.setViewportSize({ width: 1100, height: 860 });
     }
+  });
+});
+
+describe('JSON document and routing picture', () => {
+  const jsonCases = [
+    { name: 'f2 with side files', letters: '',
+      files: ['examples/f2_lead.syx', 'examples/f2_lead.aut', 'examples/f2_lead.txt',
+              'examples/f2_lead.rig', 'examples/f2_lead.use'] },
+    { name: 'f2 with side files -n', letters: 'n',
+      files: ['examples/f2_lead.syx', 'examples/f2_lead.aut', 'examples/f2_lead.use'] },
+    { name: 'u5 user algorithm -vp', letters: 'vp',
+      files: ['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk'] },
+    { name: 'data error', letters: '', files: ['tests/golden/inputs/data_error.syx'] },
+  ];
+  for (const { name, letters, files } of jsonCases) {
+    test(`the JSON document downloads as <name>.json, byte for byte: ${name}`, async () => {
+      const paths = stage(files);
+      await convertInPage(paths, letters);
+      const json = await download('#download-json');
+      const native = runNative(paths, letters, ['--json']);
+      assert.equal(native.status, '0');
+      assert.equal(json.name, `${path.basename(files[0], '.syx')}.json`);
+      assert.deepEqual(json.bytes, native.bytes);
+    });
+  }
+
+  test('no JSON to download for a file that is no dump', async () => {
+    await assertSameAsNative(stage(['tests/golden/inputs/not_a_dump.syx']), '');
+    assert.equal(await page.isDisabled('#download-json'), true);
+  });
+
+  test('a user algorithm shows its routing picture, which downloads as <name>.svg', async () => {
+    const paths = stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']);
+    await assertSameAsNative(paths, '');
+    const picture = await shownPicture();
+    const native = runNative(paths, '', ['--dot']);
+    const facts = routingFacts(native.listing);
+    assert.equal(picture.status, '0');
+    assert.equal(picture.visible, true);
+    assert.ok(facts.nodeLabels.length >= 4);
+    for (const label of facts.nodeLabels) assert.ok(picture.texts.includes(label), label);
+    assert.equal(picture.edges, facts.edges);
+    const svg = await download('#download-svg');
+    assert.equal(svg.name, 'u5_chorus_echo.svg');
+    const svgText = svg.bytes.toString('utf8');
+    assert.match(svgText, /^<\?xml[^]*<svg[^]*<\/svg>\s*$/);
+    assert.equal([...svgText.matchAll(/class="edge"/g)].length, facts.edges);
+  });
+
+  test('no routing picture for a factory program, nor for a user one without its link table', async () => {
+    const user = stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']);
+    for (const files of [['examples/f2_lead.syx'], ['tests/golden/inputs/user_dual.syx'],
+                         ['tests/golden/inputs/not_a_dump.syx']]) {
+      await convertInPage(user, '');
+      await shownPicture();
+      const paths = stage(files);
+      await assertSameAsNative(paths, '');
+      assert.notEqual(runNative(paths, '', ['--dot']).status, '0');
+      assert.equal(await page.isHidden('#routing'), true, files[0]);
+      assert.equal(await page.locator('#routing-picture svg').count(), 0, files[0]);
+      assert.equal(await page.isDisabled('#download-svg'), true, files[0]);
+    }
+  });
+
+  test('an option change keeps the picture of the same routing', async () => {
+    const paths = stage(['user_dual.syx', 'user_dual.lnk'].map((n) => `tests/golden/inputs/${n}`));
+    await assertSameAsNative(paths, '');
+    const before = await shownPicture();
+    assert.ok(before.texts.length > 0);
+    await page.evaluate(() => { window.drawnBefore = document.querySelector('#routing-picture svg'); });
+    await page.check('#opt-v');
+    assert.equal((await shownResult()).listing, runNative(paths, 'v').listing);
+    assert.deepEqual(await shownPicture(), before);
+    assert.ok(await page.evaluate(() =>
+      document.querySelector('#routing-picture svg') === window.drawnBefore));
+  });
+
+  test('markup in a program name shows as text in the picture', async () => {
+    const paths = markupUserAlgorithm();
+    const shown = await assertSameAsNative(paths, '');
+    assert.match(shown.listing, /<b>Cho&<\/b>/);
+    assert.match(runNative(paths, '', ['--dot']).listing, /<b>Cho&amp;<\/b>/);
+    const picture = await shownPicture();
+    assert.equal(picture.status, '0');
+    assert.ok(picture.texts.includes('<b>Cho&</b>'), picture.texts.join('|'));
+    const drawing = 'g, title, text, polygon, polyline, path, ellipse';
+    assert.equal(await page.locator(`b, #routing-picture svg *:not(${drawing})`).count(), 0);
   });
 });
 
@@ -288,6 +424,8 @@ describe('measures', () => {
       .reduce((sum, name) => sum + gzipped(name), 0);
     console.log(`gzipped: tev.wasm ${wasm} bytes, scripts ${scripts} bytes, together ${wasm + scripts} bytes`);
     assert.ok(wasm + scripts < kSizeTargetBytes);
+    // Graphviz (its WebAssembly inside the script) loads only to draw a picture.
+    console.log(`gzipped: viz/viz.js ${gzipped('viz/viz.js')} bytes, loaded with the first routing picture`);
   });
 
   test('time from choosing the largest dump to its listing', async () => {
@@ -320,10 +458,32 @@ describe('measures', () => {
     assert.ok(inPage < kTimeTargetMs);
   });
 
+  test('time from choosing a user algorithm to its picture, Graphviz loaded first', async () => {
+    const fresh = await page.context().newPage();
+    try {
+      fresh.on('pageerror', (error) => pageProblems.push(error.message));
+      await fresh.goto(pageUrl);
+      await fresh.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+      const times = [];
+      for (const files of [['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk'],
+                           ['tests/golden/inputs/user_dual.syx', 'tests/golden/inputs/user_dual.lnk']]) {
+        const started = performance.now();
+        await fresh.setInputFiles('#files', stage(files));
+        await fresh.waitForSelector('#routing-picture[data-status="0"]', { state: 'attached' });
+        times.push(performance.now() - started);
+      }
+      console.log(`routing picture shown ${times[0].toFixed(0)} ms after choosing the first user ` +
+                  `algorithm (Graphviz loaded), ${times[1].toFixed(0)} ms for the next one ` +
+                  '(both including the test\'s round trip)');
+    } finally {
+      await fresh.close();
+    }
+  });
+
   test('screenshot', async () => {
-    await convertInPage(stage(['examples/f2_lead.syx', 'examples/f2_lead.aut', 'examples/f2_lead.txt',
-                               'examples/f2_lead.rig', 'examples/f2_lead.use']), '');
-    await page.screenshot({ path: screenshotPath });
+    await convertInPage(stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']), 'n');
+    await shownPicture();
+    await page.screenshot({ path: screenshotPath, fullPage: true });
     console.log(`screenshot: ${screenshotPath}`);
   });
 });

@@ -60,26 +60,22 @@ constexpr std::string_view kSourceNames[12] = {"INT", "EXP", "FS10", "FS1", "FS2
                                           "FS4", "FS5", "FS6",  "FS7", "FS8", "FS9"};
 
 // A value text and its unit.
-template <typename Text>
-void appendJoined(Text& to, std::string_view a, std::string_view unit) {
-  char* room = appendRoom(to, a.size() + unit.size());
+void appendJoined(TextStore& to, std::string_view a, std::string_view unit) {
+  char* room = to.extend(a.size() + unit.size());
   copyText(copyText(room, a), unit);
 }
 
 // "@{raw}": shown for a value that no text stands for.
-template <typename Text>
-void appendRawValueMarker(Text& to, const Bytes& dump, long at) {
+void appendRawValueMarker(TextStore& to, const Bytes& dump, long at) {
   char buf[16];
   const int n = std::snprintf(buf, sizeof buf, "@{%u}", readMidiWord(dump, at));
   to.append(buf, static_cast<size_t>(n));
 }
 
-// The rules, each appending its text to `to`: a std::string or a program's
-// TextStore.
+// The rules, each appending its text to `to`.
 
-template <typename Text>
-void appendTableText(Text& to, const Bytes& dump, long at, int maxValue, const TextTable& table,
-                     std::string_view unit) {
+void appendTableText(TextStore& to, const Bytes& dump, long at, int maxValue,
+                     const TextTable& table, std::string_view unit) {
   int index = static_cast<int>(readMidiWord(dump, at));
   if (index > maxValue) index = maxValue;
   // Only a bound that does not fit its table gets here.
@@ -115,8 +111,7 @@ const char* tiedText(const Bytes& dump, const Parameter& p, long at, const Value
 }
 
 // min(raw, midiMax) * step + min as a whole number; a step of 0 counts as 1.
-template <typename Text>
-void appendWholeNumber(Text& to, const Bytes& dump, long at, int step, int min, int midiMax,
+void appendWholeNumber(TextStore& to, const Bytes& dump, long at, int step, int min, int midiMax,
                        std::string_view unit) {
   int raw = static_cast<int>(readMidiWord(dump, at));
   if (raw > midiMax) raw = midiMax;
@@ -128,8 +123,7 @@ void appendWholeNumber(Text& to, const Bytes& dump, long at, int step, int min, 
 }
 
 // Seconds with three decimals from the two words at `at`.
-template <typename Text>
-void appendSeconds(Text& to, bool isBound, const Bytes& dump, long at, std::string_view unit) {
+void appendSeconds(TextStore& to, bool isBound, const Bytes& dump, long at, std::string_view unit) {
   const unsigned hi = readMidiWord(dump, at);
   const unsigned lo = readMidiWord(dump, at + 2);
   // A whole number of milliseconds, printed as seconds with three decimals
@@ -145,8 +139,24 @@ void appendSeconds(Text& to, bool isBound, const Bytes& dump, long at, std::stri
   appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), unit);
 }
 
-template <typename Text>
-void appendValue(Text& to, const Bytes& dump, const Parameter& p, long at, ValueRole role) {
+// The name of a control source, written into `number` for a MIDI
+// controller; empty for a source without a name.
+std::string_view sourceName(int source, char (&number)[8]) {
+  if (source >= 0 && source <= 127) {
+    const char* end = std::to_chars(number, number + sizeof number, source).ptr;
+    return std::string_view(number, static_cast<size_t>(end - number));
+  }
+  if (source == 128) return "chP";
+  if (source > 140 && source <= 151) return kSourceNames[source - 140];
+  return std::string_view();  // "INT" (140) is shown as no name, as is an unknown source
+}
+
+}  // namespace
+
+const ValueType* findValueType(std::string_view name) { return findValueTypeByHash(name); }
+
+void appendValueText(TextStore& to, const Bytes& dump, const Parameter& p, long at,
+                     ValueRole role) {
   const ParameterDefinition& d = *p.definition;
   const ValueType* t = d.valueType ? d.valueType : findValueType(d.typeName);
   if (!t) {
@@ -169,54 +179,6 @@ void appendValue(Text& to, const Bytes& dump, const Parameter& p, long at, Value
   to.append("ERROR", 5);
 }
 
-// The name of a control source, written into `number` for a MIDI
-// controller; empty for a source without a name.
-std::string_view sourceName(int source, char (&number)[8]) {
-  if (source >= 0 && source <= 127) {
-    const char* end = std::to_chars(number, number + sizeof number, source).ptr;
-    return std::string_view(number, static_cast<size_t>(end - number));
-  }
-  if (source == 128) return "chP";
-  if (source > 140 && source <= 151) return kSourceNames[source - 140];
-  return std::string_view();  // "INT" (140) is shown as no name, as is an unknown source
-}
-
-template <typename Text>
-void appendControllerParts(Text& to, int source, std::string_view lower, std::string_view upper) {
-  char number[8];
-  const std::string_view name = sourceName(source, number);
-
-  // Put together in place: the text is made for every parameter that a
-  // controller moves.
-  const size_t head = name.empty() ? 3 : 4 + name.size();  // "cc[" or "cc:NAME["
-  char* w = appendRoom(to, head + lower.size() + upper.size() + 2);
-  std::memcpy(w, name.empty() ? "cc[" : "cc:", 3);
-  w += 3;
-  if (!name.empty()) {
-    std::memcpy(w, name.data(), name.size());
-    w += name.size();
-    *w++ = '[';
-  }
-  w = copyText(w, lower);
-  *w++ = ',';
-  w = copyText(w, upper);
-  *w = ']';
-}
-
-}  // namespace
-
-const ValueType* findValueType(std::string_view name) { return findValueTypeByHash(name); }
-
-std::string renderValueText(const Bytes& dump, const Parameter& p, long at, ValueRole role) {
-  std::string text;
-  appendValue(text, dump, p, at, role);
-  return text;
-}
-
-void appendValueText(TextStore& to, const Bytes& dump, const Parameter& p, long at, ValueRole role) {
-  appendValue(to, dump, p, at, role);
-}
-
 std::optional<Diagnostic> checkValue(const Bytes& dump, const Parameter& p, long at,
                                      size_t parameterIndex) {
   const ParameterDefinition& d = *p.definition;
@@ -237,14 +199,26 @@ std::optional<Diagnostic> checkValue(const Bytes& dump, const Parameter& p, long
   return found;
 }
 
-std::string renderControllerText(int source, std::string_view lower, std::string_view upper) {
-  std::string text;
-  appendControllerParts(text, source, lower, upper);
-  return text;
-}
+void appendControllerText(TextStore& to, int source, std::string_view lower,
+                          std::string_view upper) {
+  char number[8];
+  const std::string_view name = sourceName(source, number);
 
-void appendControllerText(TextStore& to, int source, std::string_view lower, std::string_view upper) {
-  appendControllerParts(to, source, lower, upper);
+  // Put together in place: the text is made for every parameter that a
+  // controller moves.
+  const size_t head = name.empty() ? 3 : 4 + name.size();  // "cc[" or "cc:NAME["
+  char* w = to.extend(head + lower.size() + upper.size() + 2);
+  std::memcpy(w, name.empty() ? "cc[" : "cc:", 3);
+  w += 3;
+  if (!name.empty()) {
+    std::memcpy(w, name.data(), name.size());
+    w += name.size();
+    *w++ = '[';
+  }
+  w = copyText(w, lower);
+  *w++ = ',';
+  w = copyText(w, upper);
+  *w = ']';
 }
 
 std::string renderControllerSourceName(int source) {

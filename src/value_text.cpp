@@ -8,52 +8,6 @@ namespace tev {
 
 namespace {
 
-// The value types by name in an open-addressed hash table built at compile
-// time, for definitions parsed at run time (the catalog's own are resolved
-// when the program is built): a lookup costs a few character reads and, as a
-// rule, one comparison, where a chain of comparisons would test up to 80
-// names.  The hash reads the length and three characters only; the build
-// checks that no name lies far from its first slot.
-constexpr uint32_t hashName(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto c = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
-  return static_cast<uint32_t>(s.size()) + c(0) + c(s.size() / 2) + c(s.size() - 1) * 17u;
-}
-
-constexpr int kHashSlots = 256;  // a power of two, over three times the types
-constexpr int kMaxProbe = 3;     // slots tested at most for a known name
-constexpr unsigned char kNoRow = 0xFF;
-
-struct NameIndex {
-  unsigned char row[kHashSlots];
-};
-
-constexpr NameIndex indexByName() {
-  NameIndex x{};
-  for (unsigned char& r : x.row) r = kNoRow;
-  for (int i = 0; i < kValueTypeCount; ++i) {
-    uint32_t slot = hashName(kValueTypes[i].name) & (kHashSlots - 1);
-    for (int tested = 1; x.row[slot] != kNoRow; ++tested) {
-      if (kValueTypes[x.row[slot]].name == kValueTypes[i].name)
-        throw "a value type is listed twice";
-      if (tested == kMaxProbe) throw "the value-type hash crowds its slots";
-      slot = (slot + 1) & (kHashSlots - 1);
-    }
-    x.row[slot] = static_cast<unsigned char>(i);
-  }
-  return x;
-}
-
-constexpr NameIndex kByName = indexByName();
-
-const ValueType* findValueTypeByHash(std::string_view type) {
-  for (uint32_t slot = hashName(type) & (kHashSlots - 1);; slot = (slot + 1) & (kHashSlots - 1)) {
-    const unsigned char row = kByName.row[slot];
-    if (row == kNoRow) return nullptr;
-    if (kValueTypes[row].name == type) return &kValueTypes[row];
-  }
-}
-
 // The device's own control sources, sources 140 to 151.  "INT" is shown as
 // no name; the footswitch FS10 comes before FS1.
 constexpr std::string_view kSourceNames[12] = {"INT", "EXP", "FS10", "FS1", "FS2", "FS3",
@@ -153,12 +107,9 @@ std::string_view sourceName(int source, char (&number)[8]) {
 
 }  // namespace
 
-const ValueType* findValueType(std::string_view name) { return findValueTypeByHash(name); }
-
 void appendValueText(TextStore& to, const Bytes& dump, const Parameter& p, long at,
                      ValueRole role) {
-  const ParameterDefinition& d = *p.definition;
-  const ValueType* t = d.valueType ? d.valueType : findValueType(d.typeName);
+  const ValueType* t = p.definition->valueType;
   if (!t) {
     to.append("ERROR", 5);
     return;
@@ -182,7 +133,7 @@ void appendValueText(TextStore& to, const Bytes& dump, const Parameter& p, long 
 std::optional<Diagnostic> checkValue(const Bytes& dump, const Parameter& p, long at,
                                      size_t parameterIndex) {
   const ParameterDefinition& d = *p.definition;
-  const ValueType* t = d.valueType ? d.valueType : findValueType(d.typeName);
+  const ValueType* t = d.valueType;
   Diagnostic found;
   found.parameter = parameterIndex;
   if (!t) {

@@ -40,7 +40,4 @@ void appendControllerText(TextStore& to, int source, std::string_view lower, std
 // empty for a source without one.
 std::string renderControllerSourceName(int source);
 
-// The value type of this name, or null.
-const ValueType* findValueType(std::string_view name);
-
 }  // namespace tev

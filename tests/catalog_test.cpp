@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "value_text.h"
+#include "value_types.h"
 
 namespace tev {
 namespace {
@@ -375,10 +375,11 @@ TEST(Catalog, ParsedDefinitionsFollowTheItemText) {
       EXPECT_EQ(p.tieOffsetWords, expected.tieOffsetWords) << m.shortName << " " << i;
       EXPECT_EQ(p.wordCount, expected.wordCount) << m.shortName << " " << i;
       // A placeholder names no value type; every other item a known one.
-      EXPECT_EQ(p.valueType, p.typeName.empty() ? nullptr : findValueType(p.typeName))
-          << m.shortName << " " << p.typeName;
-      if (!p.typeName.empty()) {
-        EXPECT_NE(p.valueType, nullptr) << m.shortName << " " << p.typeName;
+      if (p.typeName.empty()) {
+        EXPECT_EQ(p.valueType, nullptr) << m.shortName << " " << i;
+      } else {
+        ASSERT_NE(p.valueType, nullptr) << m.shortName << " " << p.typeName;
+        EXPECT_EQ(p.valueType->name, p.typeName) << m.shortName;
       }
     }
     EXPECT_EQ(i, parsed.count) << m.shortName;

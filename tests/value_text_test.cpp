@@ -29,8 +29,8 @@ struct Words {
 };
 
 // A parameter of value type `type` whose own value lies at `valueAt`.  Its
-// definition is parsed from an item as one made at run time would be, so
-// the renderer looks the value type up by name.
+// definition is parsed from an item and its value type resolved by name, as
+// the catalog's are; an unknown name stays unresolved.
 Parameter parameterOf(const std::string& type, int tieOffsetWords = 0, long valueAt = 0,
                       const std::string& title = "Ratio") {
   // A definition's texts point into its item; both must outlive the parameter.
@@ -38,6 +38,7 @@ Parameter parameterOf(const std::string& type, int tieOffsetWords = 0, long valu
   static std::deque<ParameterDefinition> definitions;
   items.push_back(title + "," + type + ",1," + std::to_string(tieOffsetWords) + ",1");
   definitions.push_back(parseParameterDefinition(items.back()));
+  definitions.back().valueType = valueTypeByName(definitions.back().typeName);
   Parameter p;
   p.definition = &definitions.back();
   p.valueAt = valueAt;
@@ -409,42 +410,35 @@ TEST(ValueText, RawValueMarker) {
   EXPECT_FALSE(checkValue(tied.view(), p, 0, 0));
 }
 
-// Every catalog parameter renders with its value type resolved when the
-// program is built exactly as by name, and no rendering of one reports
-// anything for zero values.
+// Every catalog parameter renders with a known value type, and no rendering
+// of one reports anything for zero values.
 TEST(ValueText, KnowsEveryCatalogType) {
   Words values({0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   int checked = 0;
   for (const ModuleType& m : kModuleTypes) {
-    for (const ParameterDefinition& resolved : parameterDefinitionsOf(m)) {
-      if (resolved.title.empty()) continue;
-      ParameterDefinition byName = resolved;
-      byName.valueType = nullptr;
-      Parameter p, q;
-      p.definition = &resolved;
-      q.definition = &byName;
-      p.valueAt = q.valueAt = 16;
+    for (const ParameterDefinition& d : parameterDefinitionsOf(m)) {
+      if (d.title.empty()) continue;
+      Parameter p;
+      p.definition = &d;
+      p.valueAt = 16;
       for (long at : {16L, 20L, 100L}) {
-        for (ValueRole role : {ValueRole::kOwnValue, ValueRole::kControllerBound}) {
-          const std::string text = valueText(values.view(), p, at, role);
-          EXPECT_NE(text, "ERROR") << m.shortName << " " << resolved.title;
-          EXPECT_EQ(valueText(values.view(), q, at, role), text)
-              << m.shortName << " " << resolved.title;
-        }
+        for (ValueRole role : {ValueRole::kOwnValue, ValueRole::kControllerBound})
+          EXPECT_NE(valueText(values.view(), p, at, role), "ERROR")
+              << m.shortName << " " << d.title;
       }
       p.valueAt = 100;  // every word it reads is 0
-      EXPECT_FALSE(checkValue(values.view(), p, 100, 0)) << m.shortName << " " << resolved.title;
+      EXPECT_FALSE(checkValue(values.view(), p, 100, 0)) << m.shortName << " " << d.title;
       ++checked;
     }
   }
   EXPECT_EQ(checked, 1043 - 151);  // every item but the placeholders
 }
 
-TEST(FindValueType, ExactNamesOnly) {
-  for (const ValueType& t : kValueTypes) EXPECT_EQ(findValueType(t.name), &t) << t.name;
+TEST(ValueTypeByName, ExactNamesOnly) {
+  for (const ValueType& t : kValueTypes) EXPECT_EQ(valueTypeByName(t.name), &t) << t.name;
   for (const char* name : {"", "CompRatio", "compRatio ", " compRatio", "compRati", "dlyDelay2",
                            "inc_0_1000", "x", "ERROR"})
-    EXPECT_EQ(findValueType(name), nullptr) << "[" << name << "]";
+    EXPECT_EQ(valueTypeByName(name), nullptr) << "[" << name << "]";
 }
 
 TEST(ControllerText, SourceNames) {

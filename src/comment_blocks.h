@@ -37,7 +37,8 @@ CommentFacts readCommentFacts(const std::string& fileName);
 // well-formed UTF-8 character.
 void writeHeaderBlock(Sink& out, const CommentFacts& facts, const NameFields& names,
                       bool withDisplayBox);
-// "END OF PROGRAM", the usage notes and the credit line.
+// "END OF PROGRAM", the usage notes (cut as in the header block) and the
+// credit line.
 void writeFooterBlock(Sink& out, const CommentFacts& facts);
 
 // `fileName` without the extension of its last path component.

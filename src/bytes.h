@@ -2,8 +2,7 @@
 //
 // Every data byte of a System Exclusive message has its top bit clear, so the
 // QMX-7400 sends an 8-bit value as a MIDI word: two bytes, bit 0 of the first
-// being bit 7 of the value and the low 7 bits of the second bits 0 to 6.  A
-// 16-bit value is a MIDI double word: two MIDI words, high byte first.
+// being bit 7 of the value and the low 7 bits of the second bits 0 to 6.
 #pragma once
 
 #include <cstddef>
@@ -48,11 +47,6 @@ inline unsigned readMidiWord(const Bytes& b, long pos) {
   if (pos >= 0 && static_cast<size_t>(pos) + 1 < b.size())
     return midiWordValue(b.data()[pos], b.data()[pos + 1]);
   return midiWordValue(b.at(pos), b.at(pos + 1));
-}
-
-// The 16-bit value of the MIDI double word at `pos` (0 to 65535).
-inline unsigned long readMidiDoubleWord(const Bytes& b, long pos) {
-  return readMidiWord(b, pos) * 256ul + readMidiWord(b, pos + 2);
 }
 
 // `s` cut or filled with blanks to exactly `len` characters, left-aligned;

@@ -1,16 +1,17 @@
 #include "catalog.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "value_types.h"
 
 namespace tev {
 
 // One row per module type, in the device's catalog order: the analog section
-// (-1 to -7) first.  Lookups take the first matching row, which matters for
-// "NGt": the analog noise gate (row 5) shadows the DSP Noise Gate (row 73)
-// when looked up by name.  The reference value of a parameter item is not
-// read; items without a known one carry 0.
+// (-1 to -7) first.  Numbers are unique, short names are not: "NGt" is both
+// the analog noise gate (row 5) and the DSP Noise Gate (row 73), which the
+// display names then tell apart by letter.  The reference value of a
+// parameter item is not read; items without a known one carry 0.
 constexpr ModuleType kModuleTypes[kModuleTypeCount] = {
     {"Comp", "Compressor", -1, 4, -1, -1, 0,
      "Compr,bypassable,1,0,1|Ratio,compRatio,1,0,1|Thresh,compThresh,1,0,1|Level,compLevel,1,0,1"},
@@ -581,23 +582,10 @@ constexpr bool allRowsNamed() {
 }
 static_assert(allRowsNamed(), "a catalog row without a short name");
 
-int rowByName(std::string_view name) {
-  if (name.empty()) return -1;  // every row has a name
-  // The first letter rules out most rows before their names are measured.
-  for (int i = 0; i < kModuleTypeCount; ++i)
-    if (kModuleTypes[i].shortName[0] == name[0] && name == kModuleTypes[i].shortName) return i;
-  return -1;
-}
-
 }  // namespace
 
 const ModuleType* findModuleType(int number) {
   int i = rowByNumber(number);
-  return i < 0 ? nullptr : &kModuleTypes[i];
-}
-
-const ModuleType* findModuleTypeByName(std::string_view shortName) {
-  int i = rowByName(shortName);
   return i < 0 ? nullptr : &kModuleTypes[i];
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "parameter_definition.h"
 
@@ -37,11 +36,9 @@ struct ParameterDefinitions {
 // The analog section's master mix, which the listing always shows last.
 constexpr int kMasterMixNumber = -7;
 
-// The type with this number, or null.  Numbers are unique in the catalog.
+// The type with this number, or null.  Numbers are unique in the catalog;
+// short names are not (the analog and the DSP noise gate are both "NGt").
 const ModuleType* findModuleType(int number);
-// The first type with this short name, or null.  Short names are not unique:
-// the analog noise gate "NGt" comes before the DSP Noise Gate of that name.
-const ModuleType* findModuleTypeByName(std::string_view shortName);
 ParameterDefinitions parameterDefinitionsOf(const ModuleType& type);
 
 // Every row, in the device's catalog order (the analog section first).

@@ -87,12 +87,61 @@ std::string sideFileName(const std::string& base, const char* ext) {
   return name;
 }
 
+// The file's modification date as "month/day/year", or empty when its
+// status cannot be read.
+std::string renderFileDate(const std::string& fileName) {
+  struct stat st;
+  if (fileName.empty() || stat(fileName.c_str(), &st) != 0) return std::string();
+  struct tm t;
+  if (!localtime_r(&st.st_mtime, &t)) return std::string();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%d/%d/%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+  return buf;
+}
+
+// The whole text of file `fn`, or nothing when it cannot be opened.
+std::optional<std::string> readSideText(const std::string& fn) {
+  std::FILE* f = openSideFile(fn);
+  if (!f) return std::nullopt;
+  std::string text;
+  char piece[4096];
+  size_t n;
+  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) text.append(piece, n);
+  std::fclose(f);
+  return text;
+}
+
+// `text` as a comment block under `title`, cut into pieces of at most 59
+// bytes.
+void writeCommentedText(Sink& out, std::string_view text, const char* title) {
+  out.printf("#%s\n#\n", title);
+  // Pieces of at most 59 bytes keep every comment line within the listing's
+  // width; a longer line continues on the next comment line.  A piece ends at
+  // the first line end and is printed up to its first zero byte.
+  while (!text.empty()) {
+    // The piece and the bytes of a character that its end might cut.
+    const std::string_view ahead = text.substr(0, kPieceBytes + kMaxUtf8Bytes - 1);
+    size_t length = std::min(ahead.size(), kPieceBytes);
+    const size_t lineEnd = ahead.find('\n');
+    if (lineEnd < length) length = lineEnd + 1;
+    if (length == kPieceBytes && ahead[length - 1] != '\n')
+      length = findPieceEndOutsideCharacter(ahead, length);
+    const std::string_view piece = ahead.substr(0, length);
+    const std::string_view shown = piece.substr(0, piece.find('\0'));
+    out.put("#       ");
+    out.put(shown);
+    if (shown.empty() || shown.back() != '\n') out.put('\n');
+    text.remove_prefix(length);
+  }
+}
+
 }  // namespace
 
 CommentFacts readCommentFacts(const std::string& fileName) {
   const std::string base = baseName(fileName);
   CommentFacts facts;
-  facts.author = readFirstLineOfEither(base, "aut", "author.dat");
+  facts.author = readFirstLine(sideFileName(base, "aut"));
+  if (!facts.author) facts.author = readFirstLine("author.dat");
   facts.dateCreated = renderFileDate(fileName);
   facts.description = readSideText(sideFileName(base, "txt"));
   facts.notes = readSideText(sideFileName(base, "rig"));
@@ -142,16 +191,6 @@ void writeFooterBlock(Sink& out, const CommentFacts& facts) {
   out.printf("%s\n", kSeparatorLine);
 }
 
-std::string renderFileDate(const std::string& fileName) {
-  struct stat st;
-  if (fileName.empty() || stat(fileName.c_str(), &st) != 0) return std::string();
-  struct tm t;
-  if (!localtime_r(&st.st_mtime, &t)) return std::string();
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%d/%d/%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
-  return buf;
-}
-
 std::string baseName(std::string_view fileName) {
   // Only the last path component can carry the extension; a leading "." marks
   // a hidden name, not an extension.
@@ -175,46 +214,6 @@ std::optional<std::string> readFirstLine(const std::string& fn) {
   while (end > begin && isBlank(end[-1])) --end;
   while (begin < end && isBlank(*begin)) ++begin;
   return std::string(begin, end);
-}
-
-std::optional<std::string> readFirstLineOfEither(const std::string& base, const char* ext,
-                                                 const char* otherFile) {
-  if (auto line = readFirstLine(sideFileName(base, ext))) return line;
-  if (!otherFile) return std::nullopt;
-  return readFirstLine(otherFile);
-}
-
-std::optional<std::string> readSideText(const std::string& fn) {
-  std::FILE* f = openSideFile(fn);
-  if (!f) return std::nullopt;
-  std::string text;
-  char piece[4096];
-  size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) text.append(piece, n);
-  std::fclose(f);
-  return text;
-}
-
-void writeCommentedText(Sink& out, std::string_view text, const char* title) {
-  out.printf("#%s\n#\n", title);
-  // Pieces of at most 59 bytes keep every comment line within the listing's
-  // width; a longer line continues on the next comment line.  A piece ends at
-  // the first line end and is printed up to its first zero byte.
-  while (!text.empty()) {
-    // The piece and the bytes of a character that its end might cut.
-    const std::string_view ahead = text.substr(0, kPieceBytes + kMaxUtf8Bytes - 1);
-    size_t length = std::min(ahead.size(), kPieceBytes);
-    const size_t lineEnd = ahead.find('\n');
-    if (lineEnd < length) length = lineEnd + 1;
-    if (length == kPieceBytes && ahead[length - 1] != '\n')
-      length = findPieceEndOutsideCharacter(ahead, length);
-    const std::string_view piece = ahead.substr(0, length);
-    const std::string_view shown = piece.substr(0, piece.find('\0'));
-    out.put("#       ");
-    out.put(shown);
-    if (shown.empty() || shown.back() != '\n') out.put('\n');
-    text.remove_prefix(length);
-  }
 }
 
 }  // namespace tev

@@ -19,26 +19,27 @@ namespace tev {
 // files' bytes as they are.
 struct CommentFacts {
   std::optional<std::string> author;       // "<base>.aut", else "author.dat": first line, trimmed
-  std::string dateCreated;                 // the dump file's modification date (renderFileDate)
+  std::string dateCreated;                 // the dump file's modification date, local
+                                           // "month/day/year"; empty when unreadable
   std::optional<std::string> description;  // "<base>.txt", whole
   std::optional<std::string> notes;        // "<base>.rig", else "rig.dat", whole
   std::optional<std::string> usage;        // "<base>.use", whole
 };
 
 // The facts of the side files of dump file `fileName`.  A side file that
-// cannot be opened is left out; one that opens but holds nothing counts.
+// cannot be opened is left out, and so is an author file without a line; a
+// text that opens but holds nothing counts.
 CommentFacts readCommentFacts(const std::string& fileName);
 
 // The boxed header block (or the "Program:" line without the display box),
-// the author, the dump's date, the description and the notes.
+// the author, the dump's date, the description and the notes; the side
+// files' texts cut into comment lines of at most 59 bytes, never inside a
+// well-formed UTF-8 character.
 void writeHeaderBlock(Sink& out, const CommentFacts& facts, const NameFields& names,
                       bool withDisplayBox);
-// "END OF PROGRAM", the usage notes and the credit line.
+// "END OF PROGRAM", the usage notes (cut as in the header block) and the
+// credit line.
 void writeFooterBlock(Sink& out, const CommentFacts& facts);
-
-// The file's modification date as "month/day/year", or empty when its
-// status cannot be read.
-std::string renderFileDate(const std::string& fileName);
 
 // `fileName` without the extension of its last path component.
 std::string baseName(std::string_view fileName);
@@ -46,15 +47,5 @@ std::string baseName(std::string_view fileName);
 // The trimmed first line of file `fn` (at most 199 characters), or nothing
 // when the name is empty, the file cannot be opened or holds no line.
 std::optional<std::string> readFirstLine(const std::string& fn);
-// Of "<base>.<ext>", else of `otherFile` (when not null).
-std::optional<std::string> readFirstLineOfEither(const std::string& base, const char* ext,
-                                                 const char* otherFile);
-
-// The whole text of file `fn`, or nothing when it cannot be opened.
-std::optional<std::string> readSideText(const std::string& fn);
-
-// `text` as a comment block under `title`, cut into pieces of at most 59
-// bytes.
-void writeCommentedText(Sink& out, std::string_view text, const char* title);
 
 }  // namespace tev

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "catalog.h"
 #include "comment_blocks.h"
@@ -51,6 +52,13 @@ LinkageInput resolveInput(const LinkRecord& record, int k, const std::vector<Lin
   return input;
 }
 
+// `s` from its first character above 0x20.
+std::string_view skipBlanks(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
+  return s.substr(i);
+}
+
 }  // namespace
 
 std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts) {
@@ -63,12 +71,6 @@ std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& te
   item += " Out ";
   item += std::to_string(input.sourceOutput);
   return item;
-}
-
-std::string_view skipBlanks(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
-  return s.substr(i);
 }
 
 Linkage decodeLinkage(const Program& program) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "display_texts.h"
@@ -46,7 +45,8 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
                                const Linkage& linkage);
 
 // One input as the section names it: "Left Input", "Right Input" or
-// "Cho Out 1".
+// "Cho Out 1", the source's display name without its leading blanks (a
+// second chip's "ii" marker stays).
 std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts);
 
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
@@ -64,8 +64,5 @@ bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
                            const std::string& dumpFileName, const std::string& linkFileName);
 // Its name: "U<n>.atx".
 std::string renderAlgorithmTextFileName(const Program& program);
-
-// `s` from its first character above 0x20.
-std::string_view skipBlanks(std::string_view s);
 
 }  // namespace tev

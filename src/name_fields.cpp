@@ -1,5 +1,7 @@
 #include "name_fields.h"
 
+#include <string>
+
 namespace tev {
 
 namespace {
@@ -31,14 +33,15 @@ long skipQuickKeyEnd(const Bytes& dump, long i) {
   return i + 2;
 }
 
-}  // namespace
-
+// Every character outside 0x20..0x7E becomes "`".
 void replaceNonPrinting(std::string& s) {
   for (char& c : s) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u > 0x7E) c = '`';
   }
 }
+
+}  // namespace
 
 long decodeNameFields(const Bytes& dump, NameFields& names) {
   names = NameFields();

@@ -9,8 +9,6 @@
 //   then          the controller table
 #pragma once
 
-#include <string>
-
 #include "bytes.h"
 #include "program.h"
 
@@ -19,10 +17,9 @@ namespace tev {
 constexpr long kNameFieldsAt = 11;
 
 // Decodes the three name fields (at most 20 characters each, 0x00 bytes
-// skipped) and returns the offset of the controller table.
+// skipped; every character outside 0x20..0x7E shown as "`", except 0x15 in
+// the Quick Key names, which separates them and shows as "/") and returns
+// the offset of the controller table.
 long decodeNameFields(const Bytes& dump, NameFields& names);
-
-// Every character outside 0x20..0x7E becomes "`".
-void replaceNonPrinting(std::string& s);
 
 }  // namespace tev

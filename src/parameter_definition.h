@@ -24,7 +24,7 @@ struct ParameterDefinition {
   int tieOffsetWords = 0;
   int wordCount = 0;
   // The rule that `typeName` names, resolved when the program is built;
-  // null makes the renderer look the name up.
+  // null for a name no value type has, which the renderer reports.
   const ValueType* valueType = nullptr;
 };
 

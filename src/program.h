@@ -136,7 +136,6 @@ struct Program {
   ParameterSpan parametersOf(const Module& m) const {
     return {parameters.data() + m.firstParameter, m.parameterCount};
   }
-  size_t indexOf(const Parameter& p) const { return static_cast<size_t>(&p - parameters.data()); }
   // Whether slot key `key` (1..3) is assigned to the parameter.
   bool isOnSlot(const Parameter& p, int key) const {
     return slots[static_cast<size_t>(key - 1)] == p.number;

@@ -222,6 +222,16 @@ std::string renderInputs(const LinkageRow& row, const ProgramTexts& texts) {
   return s + ")";
 }
 
+// "Program Name", "Algorithm", "Quick Keys".
+const char* renderNameFieldLabel(NameField field) {
+  switch (field) {
+    case NameField::kProgramName: return "Program Name";
+    case NameField::kAlgorithm: return "Algorithm";
+    case NameField::kQuickKeyNames: return "Quick Keys";
+  }
+  return "";
+}
+
 std::vector<TextLine> collectTextLines(const ProgramDiff& diff) {
   using Kind = TextLine::Kind;
   const Program& a = *diff.programA;
@@ -328,15 +338,6 @@ Json routingSideJson(const Linkage& linkage, size_t row, const ProgramTexts& tex
 }
 
 }  // namespace
-
-const char* renderNameFieldLabel(NameField field) {
-  switch (field) {
-    case NameField::kProgramName: return "Program Name";
-    case NameField::kAlgorithm: return "Algorithm";
-    case NameField::kQuickKeyNames: return "Quick Keys";
-  }
-  return "";
-}
 
 ProgramDiff diffPrograms(const Program& a, const ProgramTexts& textsA, const Program& b,
                          const ProgramTexts& textsB) {

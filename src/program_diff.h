@@ -86,7 +86,4 @@ void writeProgramDiff(Sink& out, const ProgramDiff& diff);
 void writeProgramDiffJson(Sink& out, const ProgramDiff& diff, const std::string& fileA,
                           const std::string& fileB);
 
-// "Program Name", "Algorithm", "Quick Keys".
-const char* renderNameFieldLabel(NameField field);
-
 }  // namespace tev

@@ -9,6 +9,8 @@
 #include "catalog.h"
 #include "conversion.h"
 #include "decode.h"
+#include "display_texts.h"
+#include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
 
@@ -114,6 +116,9 @@ std::string renderDotString(std::string_view text) {
   return quoted;
 }
 
+namespace {
+
+// The graph as routing_graph.h describes it.
 std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts,
                                const Linkage& linkage) {
   std::string title = program.names.programName;
@@ -170,6 +175,8 @@ std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts
   dot += "}\n";
   return dot;
 }
+
+}  // namespace
 
 int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::string& programName,
                             const std::string& dumpFileName, const std::string& linkFileName) {

@@ -9,31 +9,24 @@
 #include <string_view>
 
 #include "bytes.h"
-#include "display_texts.h"
-#include "linkage.h"
-#include "program.h"
 #include "sink.h"
 
 namespace tev {
 
-// The graph of a program on a user algorithm, laid out left to right.
-// Nodes: "left_input", "right_input" and "m<k>" for Program::modules[k],
-// labelled with the module's display name (without the listing's chip
-// marker); the modules on the second chip sit in the cluster
-// "cluster_second_chip".  Edges come in the linkage section's order, each
-// labelled "Out n" where the source has more than one output (or names
-// another than its first) and "In k" where the target has more than one
-// input.
-std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts,
-                               const Linkage& linkage);
-
 // Writes the graph of a program dump file's bytes to `out`, and nothing
-// else there.  Whatever keeps it from being drawn (not a program dump, a
-// factory algorithm, a link table missing, unreadable or cut short, a dump
-// with fewer words than its modules need) goes to `err` as the listing's
-// usual lines, with status 1; a dump cut short is drawn in full, with its
-// line on `err` and status 1.  `programName` (argv[0]) and `dumpFileName`
-// name the file in a message.  Returns the exit status.
+// else there: laid out left to right, with the nodes "left_input",
+// "right_input" and "m<k>" for Program::modules[k], labelled with the
+// module's display name (without the listing's chip marker); the modules on
+// the second chip sit in the cluster "cluster_second_chip".  Edges come in
+// the linkage section's order, each labelled "Out n" where the source has
+// more than one output (or names another than its first) and "In k" where
+// the target has more than one input.
+// Whatever keeps it from being drawn (not a program dump, a factory
+// algorithm, a link table missing, unreadable or cut short, a dump with
+// fewer words than its modules need) goes to `err` as the listing's usual
+// lines, with status 1; a dump cut short is drawn in full, with its line on
+// `err` and status 1.  `programName` (argv[0]) and `dumpFileName` name the
+// file in a message.  Returns the exit status.
 int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::string& programName,
                             const std::string& dumpFileName, const std::string& linkFileName);
 

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -76,14 +75,5 @@ inline char* copyText(char* to, std::string_view s) {
   if (!s.empty()) std::memcpy(to, s.data(), s.size());
   return to + s.size();
 }
-
-// Room for `n` more characters at the end of `text`, for a text put together
-// in place; the same for a string and for a program's store.
-inline char* appendRoom(std::string& text, size_t n) {
-  const size_t at = text.size();
-  text.resize(at + n);
-  return text.data() + at;
-}
-inline char* appendRoom(TextStore& text, size_t n) { return text.extend(n); }
 
 }  // namespace tev

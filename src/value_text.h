@@ -23,10 +23,9 @@ namespace tev {
 // a bound.
 enum class ValueRole { kOwnValue, kControllerBound };
 
-// The display text of the value at `at` read by the rule of parameter `p`
-// (whose own value lies at p.valueAt; a tied value's row always comes from
-// there).  "ERROR" for a value type the renderer does not know.
-std::string renderValueText(const Bytes& dump, const Parameter& p, long at, ValueRole role);
+// Appends the display text of the value at `at` read by the rule of
+// parameter `p` (whose own value lies at p.valueAt; a tied value's row always
+// comes from there).  "ERROR" for a value type the renderer does not know.
 void appendValueText(TextStore& to, const Bytes& dump, const Parameter& p, long at, ValueRole role);
 
 // What rendering that value would report: an unknown value type, or a tied
@@ -34,14 +33,11 @@ void appendValueText(TextStore& to, const Bytes& dump, const Parameter& p, long 
 std::optional<Diagnostic> checkValue(const Bytes& dump, const Parameter& p, long at,
                                      size_t parameterIndex);
 
-// "cc:<source>[lower,upper]", or "cc[lower,upper]" for a source without a name.
-std::string renderControllerText(int source, std::string_view lower, std::string_view upper);
+// Appends "cc:<source>[lower,upper]", or "cc[lower,upper]" for a source
+// without a name.
 void appendControllerText(TextStore& to, int source, std::string_view lower, std::string_view upper);
 // The source's name as the controller text shows it ("7", "chP", "EXP"), or
 // empty for a source without one.
 std::string renderControllerSourceName(int source);
-
-// The value type of this name, or null.
-const ValueType* findValueType(std::string_view name);
 
 }  // namespace tev

@@ -142,8 +142,8 @@ inline constexpr int kValueTypeCount = static_cast<int>(sizeof kValueTypes / siz
 static_assert(kValueTypeCount == 80, "the device knows 80 value types");
 
 // The value type of this name (exact, case-sensitive), or null.  A plain
-// scan, meant for tables made when the program is built; at run time the
-// renderer looks names up by hash.
+// scan, run when the program is built: the catalog's definitions keep what it
+// finds, so rendering looks no name up.
 constexpr const ValueType* valueTypeByName(std::string_view name) {
   for (const ValueType& t : kValueTypes)
     if (t.name == name) return &t;

@@ -19,8 +19,6 @@ TEST(MidiWords, DecodeOnlyTheMeaningfulBits) {
     Bytes b(c.bytes.data(), c.bytes.size());
     EXPECT_EQ(readMidiWord(b, 0), c.expected);
   }
-  std::vector<uint8_t> d = {0x00, 0x01, 0x01, 0x10};
-  EXPECT_EQ(readMidiDoubleWord(Bytes(d.data(), d.size()), 0), 400u);
 }
 
 TEST(MidiWords, ReadsOutsideTheDataAreZero) {

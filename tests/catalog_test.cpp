@@ -1,5 +1,5 @@
 // The module catalog: checks of its data against the device's rules, the
-// lookups by number and by name, and the definitions parsed from its items.
+// lookup by number, and the definitions parsed from its items.
 #include "catalog.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,10 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "value_text.h"
+#include "value_types.h"
 
 namespace tev {
 namespace {
@@ -327,30 +328,30 @@ TEST(CatalogLookup, ByNumber) {
   for (const ModuleType& m : kModuleTypes) EXPECT_EQ(findModuleType(m.number), &m) << m.shortName;
 }
 
-TEST(CatalogLookup, ByName) {
+// Routing inputs and outputs by number; short names are shared: the analog
+// noise gate comes first in the catalog, the DSP Noise Gate of the same
+// short name later, each found by its own number.
+TEST(CatalogLookup, RoutingAndSharedShortNames) {
   struct Case {
-    const char* name;
-    int number;  // 0: no row
+    int number;
+    const char* shortName;
     int ins, outs;
   } cases[] = {
-      {"NGt", -6, -1, -1},  // the analog gate shadows the DSP Noise Gate (92)
-      {"MMix", -7, 2, -1},  {"Comp", -1, -1, -1}, {"16x2", 107, 16, 2}, {"SDuc", 95, 3, 2},
-      {"4PCho", 32, 1, 4},  {"ngt", 0, 0, 0},     {"", 0, 0, 0},        {"NGt ", 0, 0, 0},
-      {"FUBAR", 0, 0, 0},   {"Noise Gate", 0, 0, 0},
+      {-6, "NGt", -1, -1},  {92, "NGt", 1, 1},   {-7, "MMix", 2, -1}, {-1, "Comp", -1, -1},
+      {107, "16x2", 16, 2}, {95, "SDuc", 3, 2},  {32, "4PCho", 1, 4},
   };
   for (const Case& c : cases) {
-    const ModuleType* t = findModuleTypeByName(c.name);
-    if (c.number == 0) {
-      EXPECT_EQ(t, nullptr) << "[" << c.name << "]";
-      continue;
-    }
-    ASSERT_NE(t, nullptr) << "[" << c.name << "]";
-    EXPECT_EQ(t->number, c.number) << "[" << c.name << "]";
-    EXPECT_EQ(t->inputs, c.ins) << "[" << c.name << "]";
-    EXPECT_EQ(t->outputs, c.outs) << "[" << c.name << "]";
+    const ModuleType* t = findModuleType(c.number);
+    ASSERT_NE(t, nullptr) << c.number;
+    EXPECT_STREQ(t->shortName, c.shortName) << c.number;
+    EXPECT_EQ(t->inputs, c.ins) << c.number;
+    EXPECT_EQ(t->outputs, c.outs) << c.number;
   }
-  // A name is compared whole, not up to an embedded terminator.
-  EXPECT_EQ(findModuleTypeByName(std::string_view("Comp\0x", 6)), nullptr);
+
+  std::vector<int> noiseGates;
+  for (const ModuleType& m : kModuleTypes)
+    if (std::string_view(m.shortName) == "NGt") noiseGates.push_back(m.number);
+  EXPECT_EQ(noiseGates, (std::vector<int>{-6, 92}));
 }
 
 // The definitions parsed when the program is built are those of the rows'
@@ -374,10 +375,11 @@ TEST(Catalog, ParsedDefinitionsFollowTheItemText) {
       EXPECT_EQ(p.tieOffsetWords, expected.tieOffsetWords) << m.shortName << " " << i;
       EXPECT_EQ(p.wordCount, expected.wordCount) << m.shortName << " " << i;
       // A placeholder names no value type; every other item a known one.
-      EXPECT_EQ(p.valueType, p.typeName.empty() ? nullptr : findValueType(p.typeName))
-          << m.shortName << " " << p.typeName;
-      if (!p.typeName.empty()) {
-        EXPECT_NE(p.valueType, nullptr) << m.shortName << " " << p.typeName;
+      if (p.typeName.empty()) {
+        EXPECT_EQ(p.valueType, nullptr) << m.shortName << " " << i;
+      } else {
+        ASSERT_NE(p.valueType, nullptr) << m.shortName << " " << p.typeName;
+        EXPECT_EQ(p.valueType->name, p.typeName) << m.shortName;
       }
     }
     EXPECT_EQ(i, parsed.count) << m.shortName;

@@ -114,32 +114,47 @@ TEST(ReadFirstLine, NothingForEmptyNameMissingFileOrDirectory) {
   EXPECT_EQ(readFirstLine("adir"), std::nullopt);
 }
 
-TEST(ReadFirstLineOfEither, FirstFileWinsUnlessItYieldsNoLine) {
+// The author comes from the dump's own file, else from "author.dat"; unlike
+// the text files, an own file without a line gives way to the shared one.
+TEST(CommentFacts, AuthorFromTheOwnFileElseTheSharedOne) {
   TempDir dir;
-  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), std::nullopt);
+  EXPECT_EQ(readCommentFacts("LEAD.syx").author, std::nullopt);
   writeText("author.dat", "Fallback Author\n");
-  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "Fallback Author");
-  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", nullptr), std::nullopt);
+  EXPECT_EQ(readCommentFacts("LEAD.syx").author, "Fallback Author");
   writeText("LEAD.aut", "Own Author\n");
-  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "Own Author");
+  EXPECT_EQ(readCommentFacts("LEAD.syx").author, "Own Author");
   // A blank first line is still a line: the author is empty.
   writeText("LEAD.aut", "   \n");
-  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "");
+  EXPECT_EQ(readCommentFacts("LEAD.syx").author, "");
   // A file with no line at all yields nothing, so the fall-back is read.
   writeText("LEAD.aut", "");
-  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "Fallback Author");
+  EXPECT_EQ(readCommentFacts("LEAD.syx").author, "Fallback Author");
 }
 
-// A side file as a comment block, as the header and footer blocks show it:
-// false, and nothing written, when it cannot be opened.
-bool writeCommentedFile(Sink& out, const std::string& fn, const char* title) {
-  const std::optional<std::string> text = readSideText(fn);
-  if (text) writeCommentedText(out, *text, title);
-  return text.has_value();
+// The description block that writeHeaderBlock puts before the closing
+// separators for `text`: its title, then the text in comment lines.
+std::string descriptionBlock(const std::string& text) {
+  const NameFields names = namesOf("P", "A", "Q");
+  CommentFacts facts;
+  Sink bare;
+  writeHeaderBlock(bare, facts, names, false);
+  facts.description = text;
+  Sink out;
+  writeHeaderBlock(out, facts, names, false);
+  // Everything but the description: the bare block, whose last lines are
+  // the two separators, and the "#" line that closes the description.
+  const std::string head = bare.text().substr(0, bare.text().size() - 2 * kSep.size());
+  const std::string tail = "#\n" + kSep + kSep;
+  const std::string& t = out.text();
+  if (t.size() < head.size() + tail.size() || t.compare(0, head.size(), head) != 0 ||
+      t.compare(t.size() - tail.size(), tail.size(), tail) != 0) {
+    ADD_FAILURE() << "not a description block: " << t;
+    return t;
+  }
+  return t.substr(head.size(), t.size() - head.size() - tail.size());
 }
 
-TEST(WriteCommentedText, PrintsPiecesOfAtMost59Characters) {
-  TempDir dir;
+TEST(HeaderBlock, SideTextInPiecesOfAtMost59Characters) {
   const std::string s59(59, 'x');
   const std::string s70 = std::string(59, 'y') + std::string(11, 'z');
   struct Case {
@@ -153,17 +168,14 @@ TEST(WriteCommentedText, PrintsPiecesOfAtMost59Characters) {
       {s59, "#       " + s59 + "\n"},
       {"\n\n", "#       \n#       \n"},
       {"", ""},
+      // A piece is printed up to its first zero byte.
+      {std::string("ab\0cd\nef\n", 9), "#       ab\n#       ef\n"},
   };
-  for (const Case& c : cases) {
-    writeText("prog.txt", c.content);
-    Sink out;
-    EXPECT_TRUE(writeCommentedFile(out, "prog.txt", "   Description:"));
-    EXPECT_EQ(out.text(), "#   Description:\n#\n" + c.body) << c.content;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(descriptionBlock(c.content), "#   Description:\n#\n" + c.body) << c.content;
 }
 
-TEST(WriteCommentedText, PiecesNeverEndInsideAWellFormedUtf8Character) {
-  TempDir dir;
+TEST(HeaderBlock, PiecesNeverEndInsideAWellFormedUtf8Character) {
   const auto a = [](size_t n) { return std::string(n, 'a'); };
   const std::string e = "\xC3\xA9";            // U+00E9
   const std::string euro = "\xE2\x82\xAC";    // U+20AC
@@ -199,34 +211,38 @@ TEST(WriteCommentedText, PiecesNeverEndInsideAWellFormedUtf8Character) {
       {"continuation bytes without a lead byte", a(57) + "\x82\xAC\xAC", 59},
   };
   for (const Case& c : cases) {
-    writeText("prog.txt", c.line);
-    Sink out;
-    ASSERT_TRUE(writeCommentedFile(out, "prog.txt", "   Description:"));
     const std::string rest = c.line.substr(c.firstPiece);
     std::string expected = "#   Description:\n#\n#       " + c.line.substr(0, c.firstPiece) +
                            "\n#       " + rest;
     if (rest.back() != '\n') expected += '\n';
-    EXPECT_EQ(out.text(), expected) << c.what;
+    EXPECT_EQ(descriptionBlock(c.line), expected) << c.what;
   }
 
   // A long line of two-byte letters: every piece holds whole characters.
   std::string letters;
   for (int i = 0; i < 40; ++i) letters += e;
-  writeText("prog.txt", letters + "\nnext\n");
-  Sink out;
-  ASSERT_TRUE(writeCommentedFile(out, "prog.txt", "   Description:"));
-  EXPECT_EQ(out.text(), "#   Description:\n#\n#       " + letters.substr(0, 58) + "\n#       " +
-                            letters.substr(58) + "\n#       next\n");
+  EXPECT_EQ(descriptionBlock(letters + "\nnext\n"), "#   Description:\n#\n#       " +
+                                                         letters.substr(0, 58) + "\n#       " +
+                                                         letters.substr(58) + "\n#       next\n");
 }
 
-TEST(WriteCommentedText, NothingPrintedWithoutAFile) {
+// A side file that cannot be opened (missing, or a directory of its name)
+// leaves its fact out and its block unprinted; the shared fall-backs too.
+TEST(CommentFacts, NothingFromAFileThatCannotBeOpened) {
   TempDir dir;
-  std::filesystem::create_directory("adir");
-  Sink out;
-  EXPECT_FALSE(writeCommentedFile(out, "", "   Notes:"));
-  EXPECT_FALSE(writeCommentedFile(out, "missing.rig", "   Notes:"));
-  EXPECT_FALSE(writeCommentedFile(out, "adir", "   Notes:"));
-  EXPECT_EQ(out.text(), "");
+  const auto withoutBlocks = [](const CommentFacts& facts) {
+    Sink out;
+    writeHeaderBlock(out, facts, namesOf("P", "A", "Q"), false);
+    writeFooterBlock(out, facts);
+    const std::string& t = out.text();
+    for (const char* title : {"Author:", "Description:", "Notes:", "Usage:"})
+      EXPECT_EQ(t.find(title), std::string::npos) << title << "\n" << t;
+    EXPECT_FALSE(facts.author || facts.description || facts.notes || facts.usage);
+  };
+  withoutBlocks(readCommentFacts("prog.syx"));
+  for (const char* name : {"prog.aut", "author.dat", "prog.txt", "prog.rig", "rig.dat", "prog.use"})
+    std::filesystem::create_directory(name);
+  withoutBlocks(readCommentFacts("prog.syx"));
 }
 
 TEST(CommentFacts, FallBackOnlyWhenTheFirstCannotBeOpened) {
@@ -246,28 +262,33 @@ TEST(CommentFacts, FallBackOnlyWhenTheFirstCannotBeOpened) {
   EXPECT_EQ(readCommentFacts("prog.syx").notes, "");
   writeText("prog.use", "Hold the pedal.\n");
   EXPECT_EQ(readCommentFacts("prog.syx").usage, "Hold the pedal.\n");
+  // A text is read whole, however long, zero bytes included.
+  std::string longText;
+  for (int i = 0; i < 500; ++i) longText += "line " + std::to_string(i) + std::string("\0\n", 2);
+  writeText("prog.txt", longText);
+  EXPECT_EQ(readCommentFacts("prog.syx").description, longText);
 }
 
-TEST(RenderFileDate, LocalMonthDayAndFullYear) {
+TEST(CommentFacts, DateCreatedIsTheLocalMonthDayAndFullYear) {
   TempDir dir;
   writeText("prog.syx", "x");
   setMtime("prog.syx", k2003Jan05Noon);
   {
     ScopedTimeZone tz("UTC");
-    EXPECT_EQ(renderFileDate("prog.syx"), "1/5/2003");
+    EXPECT_EQ(readCommentFacts("prog.syx").dateCreated, "1/5/2003");
   }
   {
     // Local time decides the day: 2003-01-05 12:00 UTC is already the 6th
     // east of UTC+12.
     ScopedTimeZone tz("XYZ-13");
-    EXPECT_EQ(renderFileDate("prog.syx"), "1/6/2003");
+    EXPECT_EQ(readCommentFacts("prog.syx").dateCreated, "1/6/2003");
   }
   {
     ScopedTimeZone tz("UTC");
     setMtime("prog.syx", 946684799);  // 1999-12-31 23:59:59 UTC
-    EXPECT_EQ(renderFileDate("prog.syx"), "12/31/1999");
+    EXPECT_EQ(readCommentFacts("prog.syx").dateCreated, "12/31/1999");
   }
-  EXPECT_EQ(renderFileDate("missing.syx"), "");
+  EXPECT_EQ(readCommentFacts("missing.syx").dateCreated, "");
 }
 
 TEST(HeaderBlock, BoxWithAllSideFiles) {

@@ -106,7 +106,7 @@ TEST(DecodeProgram, ParameterNumbersAndOffsetsFollowTheWords) {
     EXPECT_EQ(m.parameterCount, static_cast<size_t>(parameterDefinitionsOf(*m.type).count));
     long valueAt = blockAt;
     for (const Parameter& q : p.parametersOf(m)) {
-      EXPECT_EQ(p.indexOf(q), index++);
+      EXPECT_EQ(&q, &p.parameters[index++]);
       EXPECT_EQ(q.number, number);
       EXPECT_EQ(q.valueAt, valueAt);
       EXPECT_EQ(q.words[0], static_cast<unsigned>(words[static_cast<size_t>(q.number)]));
@@ -209,7 +209,7 @@ TEST(DecodeProgram, MasterVolumeMovesWithTheDistortionSwitch) {
   EXPECT_EQ(volume.words[0], 31u);
   // The parameter still takes both words: the next module starts after them.
   EXPECT_EQ(moduleNamed(on, "FxL").blockAt, mvolOn.blockAt + 4);
-  EXPECT_EQ(on.parameters[on.indexOf(volume) + 1].number, 18);
+  EXPECT_EQ(on.parameters[mvolOn.firstParameter + 1].number, 18);
 }
 
 TEST(DecodeProgram, ParameterCountCheck) {

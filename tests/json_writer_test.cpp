@@ -423,7 +423,7 @@ TEST(JsonDocument, CommentFactsFromTheSideFiles) {
   EXPECT_EQ(document["linkFile"], nullptr);
   const Json& comments = document["comments"];
   EXPECT_EQ(comments["author"], "Jo Player");
-  EXPECT_EQ(comments["dateCreated"], tev::renderFileDate("lead.syx"));
+  EXPECT_EQ(comments["dateCreated"], tev::readCommentFacts("lead.syx").dateCreated);
   EXPECT_EQ(comments["description"], tevtest::readText("lead.txt"));
   EXPECT_EQ(comments["notes"], "Rack rig\n");
   EXPECT_EQ(comments["usage"], "") << "an empty side file counts";

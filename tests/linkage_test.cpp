@@ -307,12 +307,30 @@ TEST_F(LinkageSection, SavedTextFilePreference) {
   EXPECT_EQ(u.section("other.syx"), kExampleSection);
 }
 
-TEST(SkipBlanks, SkipsControlCharactersAndBlanksOnly) {
-  EXPECT_EQ(skipBlanks("  ChoA"), "ChoA");
-  EXPECT_EQ(skipBlanks(std::string_view("\0\t\x20x y", 6)), "x y");
-  EXPECT_EQ(skipBlanks("\x80" "Cho"), "\x80" "Cho");
-  EXPECT_EQ(skipBlanks("   "), "");
-  EXPECT_EQ(skipBlanks(""), "");
+// A source item drops the control characters and blanks that lead its
+// display name, and only those.
+TEST(LinkageInputItem, SourceNameWithoutLeadingBlanks) {
+  struct Case {
+    std::string displayName;
+    std::string item;
+  } cases[] = {
+      {"  ChoA", "ChoA Out 2"},
+      {"iiChoB", "iiChoB Out 2"},
+      {" i4x2A", "i4x2A Out 2"},
+      {std::string("\0\t\x20x y", 6), "x y Out 2"},
+      {"\x80" "Cho", "\x80" "Cho Out 2"},
+      {"   ", " Out 2"},
+      {"", " Out 2"},
+  };
+  LinkageInput input;
+  input.source = LinkageInput::Source::kModuleOutput;
+  input.sourceModule = 1;
+  input.sourceOutput = 2;
+  for (const Case& c : cases) {
+    ProgramTexts texts;
+    texts.moduleNames = {"Dly", c.displayName};
+    EXPECT_EQ(renderLinkageInput(input, texts), c.item) << "[" << c.displayName << "]";
+  }
 }
 
 // Whole runs: a program on U3 with Dly and Cho.

@@ -6,14 +6,23 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "catalog.h"
 #include "decode.h"
 #include "test_support.h"
 
 namespace tev {
 namespace {
+
+// The first catalog row of this short name.
+const ModuleType* typeNamed(std::string_view shortName) {
+  for (const ModuleType& m : kModuleTypes)
+    if (shortName == m.shortName) return &m;
+  return nullptr;
+}
 
 // A program put together by hand for the module writer: modules of catalog
 // types whose parameters carry made-up titles and listed texts, and the
@@ -24,7 +33,7 @@ class HandMadeListing {
   HandMadeListing& add(const char* shortName, const std::string& displayName,
                        std::vector<std::pair<const char*, const char*>> titledTexts) {
     Module& m = program_.modules.emplace_back();
-    m.type = findModuleTypeByName(shortName);
+    m.type = typeNamed(shortName);
     EXPECT_NE(m.type, nullptr) << shortName;
     m.firstParameter = program_.parameters.size();
     m.parameterCount = titledTexts.size();

@@ -70,13 +70,22 @@ TEST(DecodeNameFields, DumpEndingInsideTheNames) {
   EXPECT_EQ(decode("").names.programName, "");
 }
 
-TEST(ReplaceNonPrinting, OnlyTheBlankToTildeRangeStays) {
-  std::string all;
-  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
-  replaceNonPrinting(all);
-  for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(all[static_cast<size_t>(c)], c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '`')
-        << c;
+// Every byte a name can hold, in each field: only the blank-to-tilde range
+// stays; 0x15 separates the Quick Key names and shows as "/".  0x0D ends the
+// two names before the Quick Keys, so it is tried there only.
+TEST(DecodeNameFields, OnlyTheBlankToTildeRangeStays) {
+  for (int c = 1; c < 256; ++c) {
+    const std::string b(1, static_cast<char>(c));
+    const std::string shown = c >= 0x20 && c <= 0x7E ? b : "`";
+    const bool endsName = c == 0x0D;
+    const Fields f =
+        decode((endsName ? "" : b) + "\rA" + (endsName ? "" : b) + "\rQ" + b + "\0\0z"s);
+    if (!endsName) {
+      EXPECT_EQ(f.names.programName, shown) << c;
+      EXPECT_EQ(f.names.algorithmName, "A" + shown) << c;
+    }
+    EXPECT_EQ(f.names.quickKeyNames, "Q" + (c == 0x15 ? "/" : shown)) << c;
+  }
 }
 
 }  // namespace

@@ -34,19 +34,16 @@ TEST(TextStore, TextsOutliveTheBlocksThatFill) {
   EXPECT_EQ(moved.finish(), "z");
 }
 
-// A text put together in place, in a store or a string alike; empty pieces
-// add nothing (and never hand memcpy a view without a pointer).
+// A text put together in place after what is under way; empty pieces add
+// nothing (and never hand memcpy a view without a pointer).
 TEST(TextStore, RoomForATextPutTogetherInPlace) {
   TextStore store;
-  std::string text = "ab";
-  for (int round = 0; round < 2; ++round) {
-    char* w = round == 0 ? appendRoom(store, 5) : appendRoom(text, 5);
-    w = copyText(w, "cd");
-    w = copyText(w, std::string_view());
-    copyText(w, "efg");
-  }
-  EXPECT_EQ(store.finish(), "cdefg");
-  EXPECT_EQ(text, "abcdefg");
+  store += "ab";
+  char* w = store.extend(5);
+  w = copyText(w, "cd");
+  w = copyText(w, std::string_view());
+  copyText(w, "efg");
+  EXPECT_EQ(store.finish(), "abcdefg");
 
   store.append(std::string_view());
   store.append(nullptr, 0);

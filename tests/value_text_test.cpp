@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog.h"
@@ -28,8 +29,8 @@ struct Words {
 };
 
 // A parameter of value type `type` whose own value lies at `valueAt`.  Its
-// definition is parsed from an item as one made at run time would be, so
-// the renderer looks the value type up by name.
+// definition is parsed from an item and its value type resolved by name, as
+// the catalog's are; an unknown name stays unresolved.
 Parameter parameterOf(const std::string& type, int tieOffsetWords = 0, long valueAt = 0,
                       const std::string& title = "Ratio") {
   // A definition's texts point into its item; both must outlive the parameter.
@@ -37,10 +38,23 @@ Parameter parameterOf(const std::string& type, int tieOffsetWords = 0, long valu
   static std::deque<ParameterDefinition> definitions;
   items.push_back(title + "," + type + ",1," + std::to_string(tieOffsetWords) + ",1");
   definitions.push_back(parseParameterDefinition(items.back()));
+  definitions.back().valueType = valueTypeByName(definitions.back().typeName);
   Parameter p;
   p.definition = &definitions.back();
   p.valueAt = valueAt;
   return p;
+}
+
+// The text appendValueText makes, and likewise appendControllerText.
+std::string valueText(const Bytes& dump, const Parameter& p, long at, ValueRole role) {
+  TextStore store;
+  appendValueText(store, dump, p, at, role);
+  return std::string(store.finish());
+}
+std::string controllerText(int source, std::string_view lower, std::string_view upper) {
+  TextStore store;
+  appendControllerText(store, source, lower, upper);
+  return std::string(store.finish());
 }
 
 // The line the listing prints for what rendering the value at `at` reports,
@@ -63,11 +77,11 @@ Rendered own(const std::string& type, const std::vector<int>& words, int at = 0,
              int tieOffsetWords = 0) {
   Words w(words);
   const Parameter p = parameterOf(type, tieOffsetWords, 2L * at);
-  return {renderValueText(w.view(), p, p.valueAt, ValueRole::kOwnValue),
+  return {valueText(w.view(), p, p.valueAt, ValueRole::kOwnValue),
           reported(w.view(), p, p.valueAt)};
 }
 
-TEST(RenderValueText, EachRule) {
+TEST(ValueText, EachRule) {
   struct Case {
     const char* type;
     std::vector<int> words;
@@ -114,7 +128,7 @@ TEST(RenderValueText, EachRule) {
 }
 
 // All 52 table types: bound to their table and unit, clamped at its end.
-TEST(RenderValueText, TableTypesShowTheirTables) {
+TEST(ValueText, TableTypesShowTheirTables) {
   struct Case {
     const char* type;
     const TextTable& table;
@@ -183,7 +197,7 @@ TEST(RenderValueText, TableTypesShowTheirTables) {
   }
 }
 
-TEST(RenderValueText, LinearTypes) {
+TEST(ValueText, LinearTypes) {
   struct Case {
     const char* type;
     const char* raw0;
@@ -216,7 +230,7 @@ TEST(RenderValueText, LinearTypes) {
 
 // The parameter's own value counts tenths and milliseconds; a controller
 // bound is one 16-bit millisecond count, low byte first.
-TEST(RenderValueText, TwoWordTimes) {
+TEST(ValueText, TwoWordTimes) {
   Words w({12, 34, 136, 19, 255, 255});
   const Bytes dump = w.view();
   for (const char* type :
@@ -224,17 +238,17 @@ TEST(RenderValueText, TwoWordTimes) {
         "smplStop1_0_tiedStart", "smplStop2_5_tiedStart", "smplStop5_0_tiedStart",
         "pchDelayFloat"}) {
     const Parameter p = parameterOf(type, -1);  // a tie is ignored here
-    EXPECT_EQ(renderValueText(dump, p, 0, ValueRole::kOwnValue), "1.234") << type;
-    EXPECT_EQ(renderValueText(dump, p, 4, ValueRole::kControllerBound), "5.000") << type;
-    EXPECT_EQ(renderValueText(dump, p, 8, ValueRole::kControllerBound), "65.535") << type;
+    EXPECT_EQ(valueText(dump, p, 0, ValueRole::kOwnValue), "1.234") << type;
+    EXPECT_EQ(valueText(dump, p, 4, ValueRole::kControllerBound), "5.000") << type;
+    EXPECT_EQ(valueText(dump, p, 8, ValueRole::kControllerBound), "65.535") << type;
     // 34 * 256 + 12
-    EXPECT_EQ(renderValueText(dump, p, 0, ValueRole::kControllerBound), "8.716") << type;
+    EXPECT_EQ(valueText(dump, p, 0, ValueRole::kControllerBound), "8.716") << type;
     EXPECT_EQ(reported(dump, p, 0), "") << type;
   }
 }
 
 // Every value of either layout prints its exact decimal.
-TEST(RenderValueText, EveryTimePrintsItsExactDecimal) {
+TEST(ValueText, EveryTimePrintsItsExactDecimal) {
   const Parameter p = parameterOf("dlyDelay");
   Words w({0, 0});
   for (int hi = 0; hi < 256; ++hi)
@@ -245,15 +259,15 @@ TEST(RenderValueText, EveryTimePrintsItsExactDecimal) {
       char expected[16];
       const int ms = hi * 100 + lo;
       std::snprintf(expected, sizeof expected, "%d.%03d", ms / 1000, ms % 1000);
-      ASSERT_EQ(renderValueText(w.view(), p, 0, ValueRole::kOwnValue), expected) << hi << " " << lo;
+      ASSERT_EQ(valueText(w.view(), p, 0, ValueRole::kOwnValue), expected) << hi << " " << lo;
       const int count = lo * 256 + hi;
       std::snprintf(expected, sizeof expected, "%d.%03d", count / 1000, count % 1000);
-      ASSERT_EQ(renderValueText(w.view(), p, 0, ValueRole::kControllerBound), expected)
+      ASSERT_EQ(valueText(w.view(), p, 0, ValueRole::kControllerBound), expected)
           << hi << " " << lo;
     }
 }
 
-TEST(RenderValueText, TiedRows) {
+TEST(ValueText, TiedRows) {
   struct Case {
     const char* type;
     int tieOffsetWords;
@@ -302,7 +316,7 @@ TEST(RenderValueText, TiedRows) {
 TEST(CheckValue, DataErrorLocatesTheTyingWord) {
   Words w({0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 4});
   const Parameter gain2 = parameterOf("distGain_tiedType", -3, 22, "Gain2");
-  EXPECT_EQ(renderValueText(w.view(), gain2, 22, ValueRole::kOwnValue), "");
+  EXPECT_EQ(valueText(w.view(), gain2, 22, ValueRole::kOwnValue), "");
   const std::optional<Diagnostic> d = checkValue(w.view(), gain2, 22, 17);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->kind, DiagnosticKind::kTiedValueOutOfRange);
@@ -313,10 +327,10 @@ TEST(CheckValue, DataErrorLocatesTheTyingWord) {
             "# Data error in parameter Gain2?? tid(9->5) vid(4,4) [-3]@[00000010]\n");
 
   const Parameter early = parameterOf("distGain_tiedType", -3, 2, "Gain2");  // ties to -4: raw 0
-  EXPECT_EQ(renderValueText(w.view(), early, 2, ValueRole::kOwnValue), "0.6");
+  EXPECT_EQ(valueText(w.view(), early, 2, ValueRole::kOwnValue), "0.6");
   EXPECT_FALSE(checkValue(w.view(), early, 2, 0));
   Words high({40, 40});
-  EXPECT_EQ(renderValueText(high.view(), early, 2, ValueRole::kOwnValue), "11.0");
+  EXPECT_EQ(valueText(high.view(), early, 2, ValueRole::kOwnValue), "11.0");
   EXPECT_EQ(checkValue(high.view(), early, 2, 0)->at, -4);
   EXPECT_EQ(reported(high.view(), early, 2),
             "# Data error in parameter Gain2?? tid(0->0) vid(40,31) [-3]@[fffffffc]\n");
@@ -324,20 +338,20 @@ TEST(CheckValue, DataErrorLocatesTheTyingWord) {
 
 // A controller bound of a tied type takes its column from the bound and its
 // row from the tying value at the parameter's own place.
-TEST(RenderValueText, ControllerBoundsOfTiedTypes) {
+TEST(ValueText, ControllerBoundsOfTiedTypes) {
   // The scale "LydAug", the interval, then a controller entry's two bounds,
   // each preceded by a 0, which as a tying value would select another row.
   Words w({7, 3, 0, 0, 10, 0, 7, 0});
   const Parameter p = parameterOf("pchIntrvl_tiedScale", -1, 2);
-  EXPECT_EQ(renderValueText(w.view(), p, 8, ValueRole::kControllerBound), "+#4th");
-  EXPECT_EQ(renderValueText(w.view(), p, 12, ValueRole::kControllerBound), "-b2nd");
-  EXPECT_EQ(renderValueText(w.view(), p, 2, ValueRole::kOwnValue), "-b6th");
+  EXPECT_EQ(valueText(w.view(), p, 8, ValueRole::kControllerBound), "+#4th");
+  EXPECT_EQ(valueText(w.view(), p, 12, ValueRole::kControllerBound), "-b2nd");
+  EXPECT_EQ(valueText(w.view(), p, 2, ValueRole::kOwnValue), "-b6th");
   for (long at : {2L, 8L, 12L}) EXPECT_FALSE(checkValue(w.view(), p, at, 0)) << at;
 
   // A bound beyond the row is clamped and reported, the row still from the
   // parameter's own place.
   Words wide({12, 3, 0, 40});
-  EXPECT_EQ(renderValueText(wide.view(), p, 6, ValueRole::kControllerBound), "+Oct");
+  EXPECT_EQ(valueText(wide.view(), p, 6, ValueRole::kControllerBound), "+Oct");
   EXPECT_EQ(reported(wide.view(), p, 6),
             "# Data error in parameter Ratio?? tid(12->12) vid(40,16) [-1]@[00000000]\n");
 }
@@ -355,8 +369,8 @@ TEST(CheckValue, UnsupportedTypes) {
   Words w({3, 3});
   for (const Case& c : cases) {
     const Parameter p = parameterOf(c.type, 0, 0, "Gain");
-    EXPECT_EQ(renderValueText(w.view(), p, 0, ValueRole::kOwnValue), "ERROR") << c.type;
-    EXPECT_EQ(renderValueText(w.view(), p, 2, ValueRole::kControllerBound), "ERROR") << c.type;
+    EXPECT_EQ(valueText(w.view(), p, 0, ValueRole::kOwnValue), "ERROR") << c.type;
+    EXPECT_EQ(valueText(w.view(), p, 2, ValueRole::kControllerBound), "ERROR") << c.type;
     const std::optional<Diagnostic> d = checkValue(w.view(), p, 2, 3);
     ASSERT_TRUE(d) << c.type;
     EXPECT_EQ(d->kind, DiagnosticKind::kUnsupportedValueType);
@@ -369,7 +383,7 @@ TEST(CheckValue, UnsupportedTypes) {
 // No table text stands for a value beyond the table: a value type whose
 // highest value exceeds its table shows the raw value instead of reading
 // past it.  No type of the device does so; these are made up.
-TEST(RenderValueText, RawValueMarker) {
+TEST(ValueText, RawValueMarker) {
   static constexpr ValueType kTooHigh = byTable("tooHigh", kCompRatioTexts, 255, "dB");
   static constexpr ValueType kTooLow = byTable("tooLow", kCompRatioTexts, -1, "dB");
   static constexpr ValueType kWithUnit = byTable("withUnit", kCompRatioTexts, 7, "x");
@@ -379,11 +393,11 @@ TEST(RenderValueText, RawValueMarker) {
   p.definition = &definition;
 
   definition.valueType = &kTooLow;
-  EXPECT_EQ(renderValueText(w.view(), p, 0, ValueRole::kOwnValue), "@{5}");
+  EXPECT_EQ(valueText(w.view(), p, 0, ValueRole::kOwnValue), "@{5}");
   definition.valueType = &kTooHigh;
-  EXPECT_EQ(renderValueText(w.view(), p, 2, ValueRole::kControllerBound), "@{200}");
+  EXPECT_EQ(valueText(w.view(), p, 2, ValueRole::kControllerBound), "@{200}");
   definition.valueType = &kWithUnit;
-  EXPECT_EQ(renderValueText(w.view(), p, 0, ValueRole::kOwnValue), "7:1x");
+  EXPECT_EQ(valueText(w.view(), p, 0, ValueRole::kOwnValue), "7:1x");
   EXPECT_FALSE(checkValue(w.view(), p, 0, 0));
 
   // Likewise a column beyond the row width of a tied table.
@@ -392,49 +406,42 @@ TEST(RenderValueText, RawValueMarker) {
   Words tied({35, 0});
   definition.valueType = &kWideTie;
   definition.tieOffsetWords = 1;
-  EXPECT_EQ(renderValueText(tied.view(), p, 0, ValueRole::kOwnValue), "@");
+  EXPECT_EQ(valueText(tied.view(), p, 0, ValueRole::kOwnValue), "@");
   EXPECT_FALSE(checkValue(tied.view(), p, 0, 0));
 }
 
-// Every catalog parameter renders with its value type resolved when the
-// program is built exactly as by name, and no rendering of one reports
-// anything for zero values.
-TEST(RenderValueText, KnowsEveryCatalogType) {
+// Every catalog parameter renders with a known value type, and no rendering
+// of one reports anything for zero values.
+TEST(ValueText, KnowsEveryCatalogType) {
   Words values({0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   int checked = 0;
   for (const ModuleType& m : kModuleTypes) {
-    for (const ParameterDefinition& resolved : parameterDefinitionsOf(m)) {
-      if (resolved.title.empty()) continue;
-      ParameterDefinition byName = resolved;
-      byName.valueType = nullptr;
-      Parameter p, q;
-      p.definition = &resolved;
-      q.definition = &byName;
-      p.valueAt = q.valueAt = 16;
+    for (const ParameterDefinition& d : parameterDefinitionsOf(m)) {
+      if (d.title.empty()) continue;
+      Parameter p;
+      p.definition = &d;
+      p.valueAt = 16;
       for (long at : {16L, 20L, 100L}) {
-        for (ValueRole role : {ValueRole::kOwnValue, ValueRole::kControllerBound}) {
-          const std::string text = renderValueText(values.view(), p, at, role);
-          EXPECT_NE(text, "ERROR") << m.shortName << " " << resolved.title;
-          EXPECT_EQ(renderValueText(values.view(), q, at, role), text)
-              << m.shortName << " " << resolved.title;
-        }
+        for (ValueRole role : {ValueRole::kOwnValue, ValueRole::kControllerBound})
+          EXPECT_NE(valueText(values.view(), p, at, role), "ERROR")
+              << m.shortName << " " << d.title;
       }
       p.valueAt = 100;  // every word it reads is 0
-      EXPECT_FALSE(checkValue(values.view(), p, 100, 0)) << m.shortName << " " << resolved.title;
+      EXPECT_FALSE(checkValue(values.view(), p, 100, 0)) << m.shortName << " " << d.title;
       ++checked;
     }
   }
   EXPECT_EQ(checked, 1043 - 151);  // every item but the placeholders
 }
 
-TEST(FindValueType, ExactNamesOnly) {
-  for (const ValueType& t : kValueTypes) EXPECT_EQ(findValueType(t.name), &t) << t.name;
+TEST(ValueTypeByName, ExactNamesOnly) {
+  for (const ValueType& t : kValueTypes) EXPECT_EQ(valueTypeByName(t.name), &t) << t.name;
   for (const char* name : {"", "CompRatio", "compRatio ", " compRatio", "compRati", "dlyDelay2",
                            "inc_0_1000", "x", "ERROR"})
-    EXPECT_EQ(findValueType(name), nullptr) << "[" << name << "]";
+    EXPECT_EQ(valueTypeByName(name), nullptr) << "[" << name << "]";
 }
 
-TEST(RenderControllerText, SourceNames) {
+TEST(ControllerText, SourceNames) {
   struct Case {
     int source;
     const char* name;
@@ -445,16 +452,16 @@ TEST(RenderControllerText, SourceNames) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(renderControllerSourceName(c.source), c.name) << c.source;
-    const std::string text = renderControllerText(c.source, "lo", "hi");
+    const std::string text = controllerText(c.source, "lo", "hi");
     EXPECT_EQ(text, *c.name ? std::string("cc:") + c.name + "[lo,hi]" : "cc[lo,hi]") << c.source;
   }
 }
 
-TEST(RenderControllerText, BoundsLowerFirstWithoutBlanks) {
-  EXPECT_EQ(renderControllerText(7, "0", "100"), "cc:7[0,100]");
-  EXPECT_EQ(renderControllerText(141, "-16dB", "+15dB"), "cc:EXP[-16dB,+15dB]");
-  EXPECT_EQ(renderControllerText(7, "", ""), "cc:7[,]");
-  EXPECT_EQ(renderControllerText(140, "", ""), "cc[,]");
+TEST(ControllerText, BoundsLowerFirstWithoutBlanks) {
+  EXPECT_EQ(controllerText(7, "0", "100"), "cc:7[0,100]");
+  EXPECT_EQ(controllerText(141, "-16dB", "+15dB"), "cc:EXP[-16dB,+15dB]");
+  EXPECT_EQ(controllerText(7, "", ""), "cc:7[,]");
+  EXPECT_EQ(controllerText(140, "", ""), "cc[,]");
 
   // Appended to a store, the same text.
   TextStore store;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "bytes.h"
+#include "file_io.h"
 #include "listing_format.h"
 
 namespace tev {
@@ -91,7 +92,7 @@ std::string sideFileName(const std::string& base, const char* ext) {
 
 void writeHeaderBlock(Sink& out, const std::string& fileName, const NameFields& names,
                       bool withDisplayBox) {
-  const std::string fn = baseName(fileName);
+  const std::string fn = sideFileBase(fileName);
 
   out.printf("%s\n%s\n", kSeparatorLine, kSeparatorLine);
   if (withDisplayBox) {
@@ -120,7 +121,7 @@ void writeHeaderBlock(Sink& out, const std::string& fileName, const NameFields& 
 
 void writeFooterBlock(Sink& out, const std::string& fileName) {
   out.printf("\n%s\n%s\n# END OF PROGRAM\n%s\n", kSeparatorLine, kSeparatorLine, kSeparatorLine);
-  if (writeCommentedFileOfEither(out, baseName(fileName), "use", nullptr, "\n#   Usage:"))
+  if (writeCommentedFileOfEither(out, sideFileBase(fileName), "use", nullptr, "\n#   Usage:"))
     out.printf("#\n%s\n", kSeparatorLine);
   out.printf("# Produced by \"TEV v%s\" by the TEV project.\n", kVersion);
   out.printf("%s\n", kSeparatorLine);
@@ -128,9 +129,15 @@ void writeFooterBlock(Sink& out, const std::string& fileName) {
 
 std::string renderFileDate(const std::string& fileName) {
   struct stat st;
-  if (fileName.empty() || stat(fileName.c_str(), &st) != 0) return std::string();
+  std::time_t date = 0;
+  if (isStandardInputName(fileName))
+    date = std::time(nullptr);
+  else if (!fileName.empty() && stat(fileName.c_str(), &st) == 0)
+    date = st.st_mtime;
+  else
+    return std::string();
   struct tm t;
-  if (!localtime_r(&st.st_mtime, &t)) return std::string();
+  if (!localtime_r(&date, &t)) return std::string();
   char buf[48];
   std::snprintf(buf, sizeof buf, "%d/%d/%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
   return buf;
@@ -144,6 +151,10 @@ std::string baseName(std::string_view fileName) {
   const size_t dot = fileName.rfind('.');
   if (dot != std::string_view::npos && dot > start) fileName = fileName.substr(0, dot);
   return std::string(fileName);
+}
+
+std::string sideFileBase(const std::string& fileName) {
+  return isStandardInputName(fileName) ? std::string() : baseName(fileName);
 }
 
 std::optional<std::string> readFirstLine(const std::string& fn) {
@@ -163,7 +174,8 @@ std::optional<std::string> readFirstLine(const std::string& fn) {
 
 std::optional<std::string> readFirstLineOfEither(const std::string& base, const char* ext,
                                                  const char* otherFile) {
-  if (auto line = readFirstLine(sideFileName(base, ext))) return line;
+  if (!base.empty())
+    if (auto line = readFirstLine(sideFileName(base, ext))) return line;
   if (!otherFile) return std::nullopt;
   return readFirstLine(otherFile);
 }
@@ -201,7 +213,7 @@ bool writeCommentedFile(Sink& out, const std::string& fn, const char* title) {
 
 bool writeCommentedFileOfEither(Sink& out, const std::string& base, const char* ext,
                                      const char* otherFile, const char* title) {
-  if (writeCommentedFile(out, sideFileName(base, ext), title)) return true;
+  if (!base.empty() && writeCommentedFile(out, sideFileName(base, ext), title)) return true;
   if (!otherFile) return false;
   return writeCommentedFile(out, otherFile, title);
 }

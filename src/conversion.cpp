@@ -4,9 +4,11 @@
 #include "comment_blocks.h"
 #include "decode.h"
 #include "display_texts.h"
+#include "file_io.h"
 #include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
+#include "sysex_messages.h"
 
 namespace tev {
 
@@ -14,16 +16,16 @@ namespace {
 
 // Algorithm numbers from this one on are the factory algorithms F1 to F36.
 constexpr int kFirstFactoryAlgorithm = 64;
-// Some devices send a 10-byte message, ending in 0xF7, before the dump.
-constexpr size_t kLeadingMessageBytes = 10;
 
 // Whether the listing went on to its end or stopped at a fatal error (then
 // without footer block and page end).
 enum class ProgramEnd { kFinished, kStopped };
 
 ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
-                        const std::string& dumpFileName, const std::string& linkFileName) {
-  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(out, dump, linkFileName);
+                        const DumpSource& source) {
+  const std::string& dumpFileName = source.dumpFileName;
+  std::optional<AlgorithmLayout> layout =
+      readAlgorithmLayout(out, dump, source.linkFileName, source.linkTableFromStandardInput);
   if (!layout) {
     out.put(kStructureErrorLine);
     return ProgramEnd::kStopped;
@@ -51,13 +53,18 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
 
 }  // namespace
 
-std::optional<AlgorithmLayout> readAlgorithmLayout(Sink& out, const Bytes& dump,
-                                                   const std::string& linkFileName) {
+std::optional<AlgorithmLayout> readAlgorithmLayout(
+    Sink& out, const Bytes& dump, const std::string& linkFileName,
+    const std::vector<uint8_t>* linkTableFromStandardInput) {
   const int number = decodeAlgorithmNumber(dump);
   if (number >= kFirstFactoryAlgorithm)
     return factoryAlgorithmLayout(number - kFirstFactoryAlgorithm + 1);
   LinkTable table;
-  const LinkTableProblem problem = readLinkTable(linkFileName, table);
+  LinkTableProblem problem = LinkTableProblem::kCannotOpen;
+  if (!isStandardInputName(linkFileName))
+    problem = readLinkTable(linkFileName, table);
+  else if (linkTableFromStandardInput)
+    problem = validateLinkTable(*linkTableFromStandardInput, table);
   out.put(renderLinkTableProblem(problem, linkFileName));
   if (problem != LinkTableProblem::kNone) return std::nullopt;
   return userAlgorithmLayout(number + 1, table);
@@ -65,15 +72,23 @@ std::optional<AlgorithmLayout> readAlgorithmLayout(Sink& out, const Bytes& dump,
 
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const std::string& dumpFileName, const std::string& linkFileName) {
+  return writeListingOfFile(out, options, file, DumpSource{dumpFileName, linkFileName, nullptr});
+}
+
+int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
+                       const DumpSource& source) {
+  const std::string& dumpFileName = source.dumpFileName;
   if (options.cgiPage) {
     out.put(kCgiPagePrologue);
     out.setHtmlEscape(true);
   }
 
-  const Bytes dump = file.from(file.at(kLeadingMessageBytes - 1) == 0xF7 ? kLeadingMessageBytes : 0);
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> dump =
+      findProgramDumpOfFileOrText(file, file.size() >= kMaxFileBytes, spelled);
   int status = 0;
-  if (isProgramDump(dump)) {
-    if (writeProgram(out, options, dump, dumpFileName, linkFileName) == ProgramEnd::kStopped) {
+  if (dump) {
+    if (writeProgram(out, options, *dump, source) == ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
     }

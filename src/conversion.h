@@ -2,8 +2,10 @@
 // layout, decoding, rendering and writing in the order the listing shows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 #include "options.h"
@@ -12,17 +14,31 @@
 
 namespace tev {
 
+// Where a listing's inputs come from besides the dump's bytes: the side
+// files and the saved algorithm text file are found by the dump's name, the
+// link table by its own.  "-" names standard input, which the caller reads
+// once: nothing is looked up by that name, a dump from it is dated by the
+// run, and a link table from it comes already read.
+struct DumpSource {
+  std::string dumpFileName;
+  std::string linkFileName;  // empty when none was given
+  const std::vector<uint8_t>* linkTableFromStandardInput = nullptr;
+};
+
 // The whole listing of a program dump file's bytes: the CGI page frame,
 // the program (or the not-a-dump line) and the footer block.  Returns the
 // exit status.
+int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
+                       const DumpSource& source);
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const std::string& dumpFileName, const std::string& linkFileName);
 
 // The layout of the dump's algorithm: built in for a factory algorithm, read
 // from the link table file for a user algorithm.  Nothing, after the
 // listing's lines for the link table's problems, when it cannot be
-// determined.
-std::optional<AlgorithmLayout> readAlgorithmLayout(Sink& out, const Bytes& dump,
-                                                   const std::string& linkFileName);
+// determined.  A link table named "-" is the one read from standard input.
+std::optional<AlgorithmLayout> readAlgorithmLayout(
+    Sink& out, const Bytes& dump, const std::string& linkFileName,
+    const std::vector<uint8_t>* linkTableFromStandardInput = nullptr);
 
 }  // namespace tev

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tev {
@@ -32,6 +33,22 @@ bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& ou
   std::fclose(f);
   out.resize(n);
   return true;
+}
+
+bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!stream) return false;
+  // Pipes deliver in pieces: read until the end, an error or the limit.
+  constexpr size_t kPiece = 65536;
+  while (out.size() < max) {
+    const size_t had = out.size();
+    out.resize(had + std::min(kPiece, max - had));
+    const size_t want = out.size() - had;
+    const size_t n = std::fread(out.data() + had, 1, want, stream);
+    out.resize(had + n);
+    if (n < want) break;
+  }
+  return !std::ferror(stream);
 }
 
 }  // namespace tev

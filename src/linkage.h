@@ -45,8 +45,9 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
                                const Linkage& linkage);
 
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
-// else "U<n>.atx") in place of the computed lines, unless `saveTextFile`,
-// which computes the lines and also writes them to "U<n>.atx".
+// none for standard input; else "U<n>.atx") in place of the computed lines,
+// unless `saveTextFile`, which computes the lines and also writes them to
+// "U<n>.atx".
 void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
                          const std::string& dumpFileName, bool saveTextFile);
 

@@ -14,9 +14,18 @@ std::optional<LongOption> findLongOption(std::string_view arg) {
   return std::nullopt;
 }
 
+bool takesValue(std::string_view arg) {
+  for (const LongOptionName& o : kLongOptions)
+    if (o.name == arg) return o.takesValue;
+  return false;
+}
+
 int findEndOfOptions(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && std::strcmp(argv[i], "--") == 0) return i;
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i]) continue;
+    if (std::strcmp(argv[i], "--") == 0) return i;
+    if (takesValue(argv[i])) ++i;
+  }
   return argc;
 }
 
@@ -57,6 +66,50 @@ std::string renderUsage(const std::string& programName) {
   return s;
 }
 
+namespace {
+
+BankMode bankModeOf(LongOption option) {
+  switch (option) {
+    case LongOption::kAll: return BankMode::kAll;
+    case LongOption::kList: return BankMode::kList;
+    case LongOption::kSplit: return BankMode::kSplit;
+    case LongOption::kHelp:
+    case LongOption::kVersion: break;
+  }
+  return BankMode::kNone;
+}
+
+// The bank mode of the long options before `endOfOptions`, and the
+// directory of --split.  False, after the message and the usage text, when
+// --split has no directory or two different modes are given.
+bool readBankMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
+                  CommandLine& line) {
+  for (int i = 1; i < endOfOptions; ++i) {
+    if (!argv[i]) continue;
+    const std::optional<LongOption> option = findLongOption(argv[i]);
+    const BankMode mode = option ? bankModeOf(*option) : BankMode::kNone;
+    if (mode == BankMode::kNone) continue;
+    if (line.bankMode != BankMode::kNone && line.bankMode != mode) {
+      err.printf("%s: ERROR: only one of --all, --list and --split can be given.\n",
+                 line.programName.c_str());
+      out.put(renderUsage(line.programName));
+      return false;
+    }
+    line.bankMode = mode;
+    if (mode != BankMode::kSplit) continue;
+    if (i + 1 >= argc || !argv[i + 1]) {
+      err.printf("%s: ERROR: --split needs the directory to write into.\n",
+                 line.programName.c_str());
+      out.put(renderUsage(line.programName));
+      return false;
+    }
+    line.splitDirectory = argv[++i];
+  }
+  return true;
+}
+
+}  // namespace
+
 bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line) {
   line = CommandLine();
   line.programName = argc > 0 && argv[0] ? argv[0] : "tev";
@@ -72,7 +125,9 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
       out.put(renderUsage(line.programName));
       return false;
     }
+    if (a && takesValue(a)) ++i;
   }
+  if (!readBankMode(argc, argv, endOfOptions, out, err, line)) return false;
 
   if (auto defaults = readFirstLine("tev.dat")) {
     for (char c : *defaults) applyOptionLetter(line.options, c);
@@ -82,9 +137,12 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!a || i == endOfOptions) continue;
-    const bool isOption = i < endOfOptions && a[0] == '-';
+    // A lone "-" is a file name: standard input.
+    const bool isOption = i < endOfOptions && a[0] == '-' && a[1] != '\0';
     if (isOption && a[1] == '-') {
-      // A long option of kLongOptions; --help and --version have answered before.
+      // A long option of kLongOptions; --help and --version have answered
+      // before, the bank modes are read.
+      if (takesValue(a)) ++i;
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
     } else if (names == 0) {

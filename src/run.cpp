@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "bank.h"
 #include "conversion.h"
 #include "file_io.h"
+#include "input_files.h"
 #include "options.h"
 #include "version.h"
 
@@ -20,6 +22,10 @@ int answerHelpOrVersion(int argc, const char* const* argv, Sink& out) {
   const int endOfOptions = findEndOfOptions(argc, argv);
   for (int i = 1; i < endOfOptions; ++i) {
     if (!argv[i]) continue;
+    if (takesValue(argv[i])) {
+      ++i;
+      continue;
+    }
     const std::optional<LongOption> option = findLongOption(argv[i]);
     if (option == LongOption::kHelp) {
       out.put(renderUsage(argc > 0 && argv[0] ? argv[0] : "tev"));
@@ -33,28 +39,33 @@ int answerHelpOrVersion(int argc, const char* const* argv, Sink& out) {
   return -1;
 }
 
-int convert(int argc, const char* const* argv, Sink& out, Sink& err) {
+int convert(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) {
   CommandLine line;
   if (!parseCommandLine(argc, argv, out, err, line)) return 1;
+  if (line.bankMode != BankMode::kNone) return runBankMode(line, in, out, err);
 
-  std::vector<uint8_t> bytes;
-  if (!readFileBytes(line.dumpFileName, kMaxFileBytes, bytes)) {
+  InputBytes read;
+  if (!readInputFiles(line, in, kMaxFileBytes, read)) {
     err.printf("%s: ERROR: cannot open input file %s.\n", line.programName.c_str(),
                line.dumpFileName.c_str());
     return 1;
   }
-  return writeListingOfFile(out, line.options, Bytes(bytes.data(), bytes.size()), line.dumpFileName,
-                            line.linkFileName);
+  return writeListingOfFile(out, line.options, Bytes(read.dump.data(), read.dump.size()),
+                            sourceOf(line, read));
 }
 
 }  // namespace
 
 int run(int argc, const char* const* argv, Sink& out, Sink& err) {
+  return run(argc, argv, stdin, out, err);
+}
+
+int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) {
   out.setHtmlEscape(false);
   int answered = answerHelpOrVersion(argc, argv, out);
   if (answered >= 0) return answered;
   try {
-    return convert(argc, argv, out, err);
+    return convert(argc, argv, in, out, err);
   } catch (const std::bad_alloc&) {
     out.setHtmlEscape(false);
     err.put("tev: out of memory\n");

@@ -1,6 +1,8 @@
 // The command line's entry point: from the arguments to the exit status.
 #pragma once
 
+#include <cstdio>
+
 #include "sink.h"
 
 namespace tev {
@@ -10,5 +12,7 @@ namespace tev {
 // error (the output printed before it stays in `out`).  Keeps no state
 // between calls.
 int run(int argc, const char* const* argv, Sink& out, Sink& err);
+// The same with the file name "-" read from `in` instead of standard input.
+int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err);
 
 }  // namespace tev

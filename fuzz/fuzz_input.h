@@ -2,7 +2,10 @@
 // regression tests that replay its findings.
 //
 // Layout of the input bytes:
-//   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v
+//   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v;
+//               bits 5-6 the bank mode: none, --all, --list, --split into
+//               the directory "split"; bit 7 the dump comes from standard
+//               input ("-")
 //   byte 1      the files around the dump:
 //                 bit 0  the link file is named on the command line
 //                 bit 1  ... and written (else it is named but missing)
@@ -17,8 +20,10 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +36,14 @@
 namespace tevfuzz {
 
 enum OptionBit : uint8_t { kOptA = 1, kOptC = 2, kOptN = 4, kOptP = 8, kOptV = 16 };
+enum ModeBits : uint8_t {
+  kModeShift = 5,
+  kModeMask = 3 << kModeShift,
+  kAll = 1 << kModeShift,
+  kList = 2 << kModeShift,
+  kSplit = 3 << kModeShift,
+  kDumpFromStandardInput = 128,
+};
 enum FileBit : uint8_t {
   kLinkNamed = 1,
   kLinkWritten = 2,
@@ -45,6 +58,7 @@ constexpr const char* kLinkName = "l.lnk";
 constexpr const char* kSideFileNames[] = {"d.aut", "d.txt",      "d.rig",
                                           "d.use", "author.dat", "rig.dat"};
 constexpr const char* kSavedTextName = "d.atx";
+constexpr const char* kSplitDirectory = "split";
 constexpr const char* kPagePrologue = "Content-type: text/html\n\n";
 
 struct FuzzCase {
@@ -88,6 +102,8 @@ inline bool writeBytes(const char* name, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
+inline uint8_t bankMode(const FuzzCase& c) { return c.options & kModeMask; }
+
 inline std::string letters(uint8_t options, bool upper) {
   static constexpr char kLetters[] = "acnpv";
   std::string s;
@@ -107,8 +123,18 @@ inline std::vector<std::string> materialize(const FuzzCase& c) {
   } else if (!opts.empty()) {
     args.push_back("-" + opts);
   }
+  switch (bankMode(c)) {
+    case kAll: args.push_back("--all"); break;
+    case kList: args.push_back("--list"); break;
+    case kSplit:
+      mkdir(kSplitDirectory, 0777);
+      args.push_back("--split");
+      args.push_back(kSplitDirectory);
+      break;
+    default: break;
+  }
   writeBytes(kDumpName, c.dump, c.dumpSize);
-  args.push_back(kDumpName);
+  args.push_back(c.options & kDumpFromStandardInput ? "-" : kDumpName);
   if (c.files & kLinkNamed) {
     args.push_back(kLinkName);
     if (c.files & kLinkWritten) writeBytes(kLinkName, c.rest, c.restSize);
@@ -124,13 +150,16 @@ struct Outcome {
   std::string out, err;
 };
 
-inline Outcome runConverter(const std::vector<std::string>& args) {
+// Runs the case's command line; standard input holds the dump's bytes.
+inline Outcome runConverter(const FuzzCase& c, const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"tev"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
+  std::FILE* in = c.options & kDumpFromStandardInput ? std::fopen(kDumpName, "rb") : nullptr;
   tev::Sink out, err;
   Outcome o;
-  o.status = tev::run(static_cast<int>(argv.size() - 1), argv.data(), out, err);
+  o.status = tev::run(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
+  if (in) std::fclose(in);
   o.out = out.text();
   o.err = err.text();
   return o;
@@ -148,9 +177,25 @@ inline std::vector<std::string> directoryEntries(const char* dir = ".") {
   return names;
 }
 
+// A file --split may write: the position, "-" and the program name made of
+// letters, digits, "-" and "_", or the position alone; ".syx".
+inline bool isSplitFileName(const std::string& name) {
+  const size_t digits = name.find_first_not_of("0123456789");
+  if (digits < 3 || digits == std::string::npos) return false;
+  const std::string rest = name.substr(digits);
+  if (rest == ".syx") return true;
+  if (rest.size() < 6 || rest[0] != '-' || rest.compare(rest.size() - 4, 4, ".syx") != 0) return false;
+  for (size_t i = 1; i + 4 < rest.size(); ++i) {
+    const char ch = rest[i];
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_') return false;
+  }
+  return true;
+}
+
 // A name the case wrote itself, or the algorithm text file that -a may write.
 inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kDumpName) return true;
+  if (name == kSplitDirectory) return bankMode(c) == kSplit;
   if (name == "tev.dat") return c.files & kOptionsInDefaultsFile;
   if (name == kLinkName) return (c.files & kLinkNamed) && (c.files & kLinkWritten);
   if (name == kSavedTextName) return c.files & kSavedText;
@@ -168,17 +213,26 @@ inline bool expectedFile(const FuzzCase& c, const std::string& name) {
 // broken rule, or null.
 inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   if (o.status != 0 && o.status != 1) return "exit status other than 0 and 1";
-  if (!o.err.empty()) return "text on standard error";
-  if (o.out.empty()) return "no output";
-  if ((c.options & kOptC) && o.out.compare(0, std::strlen(kPagePrologue), kPagePrologue) != 0)
+  // --list and --split say on standard error that a file holds no program
+  // dump; they ignore the option letters.
+  const bool listOrSplit = bankMode(c) == kList || bankMode(c) == kSplit;
+  if (!o.err.empty() && !(listOrSplit && o.status == 1)) return "text on standard error";
+  if (o.out.empty() && o.err.empty()) return "no output";
+  if (!listOrSplit && (c.options & kOptC) &&
+      o.out.compare(0, std::strlen(kPagePrologue), kPagePrologue) != 0)
     return "CGI output without the page prologue";
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "a file that was not asked for";
+  for (const std::string& name : directoryEntries(kSplitDirectory))
+    if (!isSplitFileName(name)) return "a split file of another name (or a temporary one left)";
   return nullptr;
 }
 
 // Empties the current directory for the next case.
 inline void removeFiles() {
+  for (const std::string& name : directoryEntries(kSplitDirectory))
+    unlink((std::string(kSplitDirectory) + "/" + name).c_str());
+  rmdir(kSplitDirectory);
   for (const std::string& name : directoryEntries()) unlink(name.c_str());
 }
 

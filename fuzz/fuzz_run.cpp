@@ -173,6 +173,27 @@ void writeSeeds(const std::string& dir, const char* examples) {
   seed(joinInput(0, 0, {0xF0, 0, 0, 0, 0, 0x41, 0x42}, {}));
   seed(joinInput(kOptN, withLinks, {0xF0, 0, 0, 0, 0, 0x41, 0x42}, {0xF0, 0, 0, 0, 0, 0, 0x53}));
 
+  // Banks: programs among other messages (a request, a link table, empty
+  // and one-byte messages, stray bytes), a duplicate and a truncated last
+  // program, in each bank mode, also from standard input.
+  {
+    const std::vector<int> userModules = {30, 28, 100};
+    const ByteVec links = linksOf(userModules, 0).build();
+    const ByteVec f2 = dumpOf(65, tev::factoryAlgorithmLayout(2)->moduleNumbers).build();
+    ByteVec bank = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+    for (const ByteVec& part : {f2, links, ByteVec{0xF0, 0xF7, 0xF7, 0x00, 0xF0, 0x05, 0xF7},
+                                userDump(4, userModules).build(), f2}) {
+      bank.insert(bank.end(), part.begin(), part.end());
+    }
+    const ByteVec last = dumpOf(92, tev::factoryAlgorithmLayout(29)->moduleNumbers).build();
+    bank.insert(bank.end(), last.begin(), last.end() - 9);
+    for (uint8_t mode : {kAll, kList, kSplit}) {
+      seed(joinInput(static_cast<uint8_t>(mode | kOptN), withLinks, bank, links));
+      seed(joinInput(static_cast<uint8_t>(mode | kDumpFromStandardInput), withLinks, bank, links));
+    }
+    seed(joinInput(static_cast<uint8_t>(kAll | kOptC | kOptA), withLinks, bank, links));
+  }
+
   // The example files, as the examples directory has them.
   if (examples) {
     const std::string ex(examples);
@@ -216,7 +237,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fchdir(workDir) != 0) std::abort();
   const tevfuzz::FuzzCase c = tevfuzz::splitInput(data, size);
-  const tevfuzz::Outcome o = tevfuzz::runConverter(tevfuzz::materialize(c));
+  const tevfuzz::Outcome o = tevfuzz::runConverter(c, tevfuzz::materialize(c));
   const char* broken = tevfuzz::brokenRule(c, o);
   if (broken) {
     std::fprintf(stderr, "tev_fuzz: %s\n  status %d\n  files:", broken, o.status);

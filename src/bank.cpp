@@ -25,6 +25,8 @@ namespace {
 // Algorithm numbers from this one on are the factory algorithms F1 to F36.
 constexpr int kFirstFactoryAlgorithm = 64;
 constexpr const char* kNoAlgorithm = "?";
+// --all reserves at most this much room for its output ahead.
+constexpr size_t kMostReservedOutput = 64 * 1024 * 1024;
 
 // A program's message as a file holding it alone is read: only the first
 // 64,000 bytes count.
@@ -147,7 +149,7 @@ void readBank(const Bytes& file, Bank& bank) {
   }
 }
 
-std::vector<BankProgram> findBankPrograms(const Bank& bank) {
+std::vector<BankProgram> findBankPrograms(const Bank& bank, bool findingDuplicates) {
   std::vector<BankProgram> programs;
   std::unordered_map<std::string_view, size_t> firstWithBytes;
   for (size_t i = 0; i < bank.messages.size(); ++i) {
@@ -155,6 +157,7 @@ std::vector<BankProgram> findBankPrograms(const Bank& bank) {
     BankProgram& p = programs.emplace_back();
     p.message = i;
     p.position = programs.size();
+    if (!findingDuplicates) continue;
     const Bytes b = messageBytes(bank.bytes, bank.messages[i]);
     const std::string_view key(reinterpret_cast<const char*>(b.data()), b.size());
     const auto [found, isNew] = firstWithBytes.emplace(key, p.position);
@@ -172,13 +175,21 @@ int writeAllListings(Sink& out, const RunOptions& options, const Bank& bank,
                               source);
   }
   int status = 0;
-  for (const BankProgram& p : programs)
-    if (writeListingOfFile(out, options, programBytes(bank, p), source) != 0) status = 1;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    const size_t before = out.text().size();
+    if (writeListingOfFile(out, options, programBytes(bank, programs[i]), source) != 0) status = 1;
+    // The listings of a bank are much alike: room for the others at the
+    // first one's size spares copying the output as it grows.
+    if (i == 0) {
+      const size_t each = out.text().size() - before;
+      out.reserve(out.text().size() + std::min(each * (programs.size() - 1), kMostReservedOutput));
+    }
+  }
   return status;
 }
 
 size_t writeBankContents(Sink& out, const Bank& bank) {
-  const std::vector<BankProgram> programs = findBankPrograms(bank);
+  const std::vector<BankProgram> programs = findBankPrograms(bank, true);
   std::vector<ContentsRow> rows;
   rows.reserve(programs.size());
   for (const BankProgram& p : programs) {
@@ -232,8 +243,16 @@ int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Ban
                     const std::string& directory) {
   const char* tool = toolName.c_str();
   struct stat st;
-  if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    err.printf("%s: ERROR: directory %s does not exist.\n", tool, directory.c_str());
+  if (stat(directory.c_str(), &st) != 0) {
+    if (errno == ENOENT)
+      err.printf("%s: ERROR: directory %s does not exist.\n", tool, directory.c_str());
+    else
+      err.printf("%s: ERROR: cannot use directory %s: %s.\n", tool, directory.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    err.printf("%s: ERROR: %s is not a directory.\n", tool, directory.c_str());
     return 1;
   }
   const std::vector<BankProgram> programs = findBankPrograms(bank);

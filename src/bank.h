@@ -48,7 +48,8 @@ struct BankProgram {
   size_t sameAs = 0;    // position of an earlier byte-identical dump, or 0
 };
 
-std::vector<BankProgram> findBankPrograms(const Bank& bank);
+// The bank's program dumps in file order; `sameAs` only when asked for.
+std::vector<BankProgram> findBankPrograms(const Bank& bank, bool findingDuplicates = false);
 
 // --all: each program listed exactly as a file holding its message alone is
 // listed, with the same options and files.  A bank without a program dump

@@ -21,9 +21,11 @@ constexpr long kDistortionSwitchBefore = 24;
 long decodeControllers(const Bytes& dump, long at, std::vector<ControllerAssignment>& controllers) {
   const int count = static_cast<int>(readMidiWord(dump, at));
   at += 2;
-  controllers.resize(static_cast<size_t>(count));
+  // Each entry is built once, in place: no zero-filled table first.
+  controllers.clear();
+  controllers.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i, at += kControllerEntryBytes) {
-    ControllerAssignment& c = controllers[static_cast<size_t>(i)];
+    ControllerAssignment& c = controllers.emplace_back();
     c.source = static_cast<int>(readMidiWord(dump, at));
     c.parameterNumber = static_cast<int>(readMidiWord(dump, at + 2));
     c.upperBoundAt = at + 4;

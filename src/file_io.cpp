@@ -7,7 +7,8 @@
 
 namespace tev {
 
-bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out) {
+template <typename Buffer>
+bool readFileBytes(const std::string& path, size_t max, Buffer& out) {
   out.clear();
   if (path.empty()) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -35,7 +36,8 @@ bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& ou
   return true;
 }
 
-bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out) {
+template <typename Buffer>
+bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out) {
   out.clear();
   if (!stream) return false;
   // Pipes deliver in pieces: read until the end, an error or the limit.
@@ -50,5 +52,10 @@ bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out) {
   }
   return !std::ferror(stream);
 }
+
+template bool readFileBytes(const std::string&, size_t, std::vector<uint8_t>&);
+template bool readFileBytes(const std::string&, size_t, ByteBuffer&);
+template bool readStreamBytes(std::FILE*, size_t, std::vector<uint8_t>&);
+template bool readStreamBytes(std::FILE*, size_t, ByteBuffer&);
 
 }  // namespace tev

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "conversion.h"
+#include "file_io.h"
 #include "options.h"
 
 namespace tev {
 
 struct InputBytes {
-  std::vector<uint8_t> dump;
+  ByteBuffer dump;
   // The link table when "-" names it, read up front (empty when standard
   // input cannot be read: the link table then cannot be opened).
   std::optional<std::vector<uint8_t>> linkTableFromStandardInput;

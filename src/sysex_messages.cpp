@@ -26,10 +26,11 @@ size_t findStart(const uint8_t* data, size_t from, size_t size) {
 SysexMessage readMessageAt(const uint8_t* data, size_t start, size_t size) {
   SysexMessage m;
   m.offset = start;
-  size_t i = start + 1;
-  while (i < size && data[i] != kEndOfExclusive && data[i] != kStartOfExclusive) ++i;
-  m.isTruncated = i == size || data[i] == kStartOfExclusive;
-  m.length = (m.isTruncated ? i : i + 1) - start;
+  const void* end = std::memchr(data + start + 1, kEndOfExclusive, size - start - 1);
+  const size_t endAt = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - data) : size;
+  const size_t nextStart = findStart(data, start + 1, endAt);
+  m.isTruncated = nextStart < endAt || endAt == size;
+  m.length = (m.isTruncated ? nextStart : endAt + 1) - start;
   return m;
 }
 

@@ -97,8 +97,8 @@ bool moveIntoPlace(const std::string& from, const std::string& to) {
   return true;
 }
 
-// Writes `bytes` to a new temporary file beside `target`; its name, or an
-// empty string with errno set.
+// Writes `bytes` to a new hidden file in `directory` named after `name`;
+// returns its path, or an empty string with errno set.
 std::string writeTemporaryFile(const std::string& directory, const std::string& name,
                                const Bytes& bytes) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -109,17 +109,18 @@ std::string writeTemporaryFile(const std::string& directory, const std::string& 
       if (errno == EEXIST) continue;
       return std::string();
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && !error;) {
       const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (n == 0)
+        error = EIO;
+      else if (errno != EINTR)
+        error = errno;
     }
-    const int writeError = done < bytes.size() ? (errno ? errno : EIO) : 0;
-    const bool closed = close(fd) == 0;
-    if (writeError || !closed) {
-      const int error = writeError ? writeError : errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (error) {
       unlink(temporary.c_str());
       errno = error;
       return std::string();

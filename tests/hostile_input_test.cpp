@@ -446,6 +446,18 @@ TEST(HostileInput, BankFiles) {
       {"16 MiB + 1 byte, --all", bank(huge, {"--all", "b.syx"}), 1, "", tooLarge},
       {"16 MiB + 1 byte, --list", bank(huge, {"--list", "b.syx"}), 1, "", tooLarge},
       {"16 MiB + 1 byte, --split", bank(huge, {"--split", "out", "b.syx"}), 1, "", tooLarge},
+      {"an algorithm number past F36 is listed as unknown",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.algorithm = 200;
+         writeFile("b.syx", d.build());
+         return std::vector<std::string>{"--list", "b.syx"};
+       },
+       0,
+       "#  Program  Algorithm  Quick Keys  Notes\n"
+       "1  Lead     ?          QK1/QK2\n"
+       "1 program, 0 other messages\n",
+       ""},
       {"--split into a missing directory", bank(dump, {"--split", "nowhere", "b.syx"}), 1, "",
        "tev: ERROR: directory nowhere does not exist.\n"},
       {"--split into a file", bank(dump, {"--split", "b.syx", "b.syx"}), 1, "",

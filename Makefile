@@ -6,13 +6,15 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 120
 
 .PHONY: all configure build run test test-sanitize fuzz bench install package examples golden clean
+.PHONY: web test-web
+.PHONY: routing-picture
 
 all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
 RUN_PACKAGES := g++ cmake make
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -64,11 +66,34 @@ examples: build
 	  (cd $$d && $(CURDIR)/$(BUILD)/tev -a -n u5_chorus_echo.syx u5_chorus_echo.lnk >/dev/null) && \
 	  cp $$d/U5.atx examples/u5_chorus_echo.atx && rm -rf $$d
 
+# Redraws doc/u5_chorus_echo.svg, the routing picture of the user-algorithm
+# example that the README shows.
+routing-picture: build
+	tools/need_packages.sh graphviz
+	$(BUILD)/tev --dot examples/u5_chorus_echo.syx examples/u5_chorus_echo.lnk >$(BUILD)/u5_chorus_echo.dot
+	dot -Tsvg $(BUILD)/u5_chorus_echo.dot -o doc/u5_chorus_echo.svg
+
 # Rewrites the golden listings (tests/golden/) from the current tev.  Only for
 # an intended change of the listing, which the commit then names.
 golden: build
 	$(BUILD)/make_golden_inputs tests/golden/inputs
 	tests/golden/regenerate.sh $(BUILD)/tev
 
+# The converter in the browser: the static site in $(WEB_BUILD)/site/.
+# Emscripten's own tools need Debian's node modules whatever node runs them.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+web:
+	tools/need_packages.sh emscripten
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTEV_BUILD_TESTS=OFF >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web
+
+# The page in headless chromium against the native tev.
+test-web: build web
+	tools/need_packages.sh chromium npm
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	TEV_SITE=$(CURDIR)/$(WEB_BUILD)/site TEV_BINARY=$(CURDIR)/$(BUILD)/tev node web/test/page_test.mjs
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-bench
+	rm -rf $(BUILD) build-sanitize build-fuzz build-bench $(WEB_BUILD)

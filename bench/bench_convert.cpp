@@ -2,8 +2,10 @@
 //   Run/...     the whole run as "tev -n <file>" does it (defaults file probe,
 //               file read, decoding, rendering), minus the final write to the
 //               terminal;
-//   Decode/...  decoding and rendering of a dump already in memory, the part
-//               of a conversion that is the converter's own work.
+//   Decode/...  a dump already in memory decoded into its program, its
+//               display texts rendered and the listing body written to a
+//               sink: the part of a conversion that is the converter's own
+//               work.
 //
 //   tev_bench [benchmark flags]       runs the benchmarks
 //   tev_bench --write-dump=<path>     writes the largest dump and exits
@@ -15,15 +17,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "algorithms.h"
-#include "catalog.h"
-#include "dump_builder.h"
-#include "dump_header.h"
+#include "algorithm_layout.h"
 #include "bytes.h"
-#include "options.h"
+#include "catalog.h"
+#include "conversion.h"
+#include "decode.h"
+#include "display_texts.h"
+#include "dump_builder.h"
+#include "linkage.h"
+#include "listing.h"
 #include "run.h"
 #include "sink.h"
 
@@ -40,30 +47,18 @@ struct ParamSlot {
   bool twoWordTime;  // a delay or sample time: tenths of a second, then milliseconds
 };
 
-// The titled parameters of a module array, in dump order.
-std::vector<ParamSlot> titledParameters(const tev::ModuleArray& a, int count) {
+// The titled parameters of a layout's modules, in dump order.
+std::vector<ParamSlot> titledParameters(const tev::AlgorithmLayout& layout) {
   std::vector<ParamSlot> slots;
   int number = 0;
-  for (int i = 0; i < count; ++i) {
-    const char* params = nullptr;
-    if (tev::getModuleParameterDataByModuleNu(a[static_cast<size_t>(i)], &params) < 0) continue;
-    std::string rest(params);
-    size_t start = 0;
-    while (start <= rest.size()) {
-      size_t bar = rest.find('|', start);
-      std::string def =
-          rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-      // "title,type,MIDIval,tiedInfo,wordSize"
-      const size_t c1 = def.find(',');
-      const size_t c2 = def.find(',', c1 + 1);
-      std::string title = def.substr(0, c1);
-      std::string type = def.substr(c1 + 1, c2 - c1 - 1);
-      int wordSize = std::atoi(def.substr(def.rfind(',') + 1).c_str());
+  for (int n : layout.moduleNumbers) {
+    const tev::ModuleType* type = tev::findModuleType(n);
+    if (!type) continue;
+    for (const tev::ParameterDefinition& d : tev::parameterDefinitionsOf(*type)) {
       // The master volume's two words hold one one-word value.
-      if (!title.empty()) slots.push_back({number, wordSize, wordSize == 2 && type != "mvolDB"});
-      number += wordSize;
-      if (bar == std::string::npos) break;
-      start = bar + 1;
+      if (!d.title.empty())
+        slots.push_back({number, d.wordCount, d.wordCount == 2 && d.typeName != "mvolDB"});
+      number += d.wordCount;
     }
   }
   return slots;
@@ -103,10 +98,7 @@ DumpBuilder largestDump() {
       100, 0, 0, 100, 26, 0, 100, 0, 0, 100, 26, 0, 100, 100,   // 4x2
   });
 
-  tev::ModuleArray a{};
-  int mtraxIIstart = 0;
-  int count = tev::getFactoryModuleArray(96 - 64, a, &mtraxIIstart);
-  std::vector<ParamSlot> slots = titledParameters(a, count);
+  const std::vector<ParamSlot> slots = titledParameters(*tev::factoryAlgorithmLayout(33));
 
   static constexpr int kSources[] = {1,   2,   4,   7,   11,  12,  64,  65,  128, 141,
                                      142, 143, 144, 145, 146, 147, 148, 149, 150, 151};
@@ -205,19 +197,27 @@ void runConversion(benchmark::State& state, std::vector<const char*> args) {
 }
 
 // Decoding and listing of a dump in memory, with the options of "-n" (and
-// "-v" when verbose): what doTEV does for an accepted file.
+// "-v" when verbose): what the conversion does for an accepted file, from
+// the algorithm layout to the last module entry (and the linkage section of
+// a user algorithm).
 void decodeConversion(benchmark::State& state, const DumpBuilder& builder, bool verbose) {
   const ByteVec dump = builder.build();
   const tev::Bytes bytes(dump.data(), dump.size());
   const std::string fileName = "dump.syx", noLinkFile;
-  tev::Sink out, err;
+  tev::Sink out;
   for (auto _ : state) {
     out.clear();
-    tev::Run run(out, err);
-    run.opt.doExternalHeaderFiles = 0;
-    run.opt.outputType = verbose ? 1 : 0;
-    tev::Program program;
-    tev::doTEV(run, bytes, fileName, noLinkFile, program);
+    std::optional<tev::AlgorithmLayout> layout = tev::readAlgorithmLayout(out, bytes, noLinkFile);
+    if (!layout) {
+      state.SkipWithError("no algorithm layout");
+      break;
+    }
+    const tev::Program program = tev::decodeProgram(bytes, std::move(*layout));
+    tev::writeDiagnostics(out, program);
+    const tev::ProgramTexts texts = tev::renderProgramTexts(program);
+    tev::writeHeaderLines(out, program);
+    tev::writeModules(out, program, texts, verbose);
+    if (program.layout.isUser) tev::writeLinkageSection(out, program, texts, fileName, noLinkFile, false);
     benchmark::DoNotOptimize(out.text().data());
     benchmark::ClobberMemory();
   }

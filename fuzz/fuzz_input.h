@@ -3,9 +3,8 @@
 //
 // Layout of the input bytes:
 //   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v;
-//               bits 5-6 the bank mode: none, --all, --list, --split into
-//               the directory "split"; bit 7 the dump comes from standard
-//               input ("-")
+//               bit 5 adds --dot; bits 6-7 the bank mode: none, --all,
+//               --list, --split into the directory "split" (in place of --dot)
 //   byte 1      the files around the dump:
 //                 bit 0  the link file is named on the command line
 //                 bit 1  ... and written (else it is named but missing)
@@ -14,6 +13,7 @@
 //                 bit 4  the side text is every side file (.aut .txt .rig .use,
 //                        "author.dat", "rig.dat")
 //                 bit 5  the side text is the saved algorithm text file "d.atx"
+//                 bit 6  the dump is read from standard input ("-")
 //   bytes 2-3   length of the dump, high byte first (cut to what follows)
 //   then        the dump, then the rest: the link table, also the side text
 // Missing header bytes read as 0, so every byte string is a valid input.
@@ -30,20 +30,14 @@
 #include <string>
 #include <vector>
 
+#include "../tests/dot_reader.h"
 #include "run.h"
 #include "sink.h"
 
 namespace tevfuzz {
 
-enum OptionBit : uint8_t { kOptA = 1, kOptC = 2, kOptN = 4, kOptP = 8, kOptV = 16 };
-enum ModeBits : uint8_t {
-  kModeShift = 5,
-  kModeMask = 3 << kModeShift,
-  kAll = 1 << kModeShift,
-  kList = 2 << kModeShift,
-  kSplit = 3 << kModeShift,
-  kDumpFromStandardInput = 128,
-};
+enum OptionBit : uint8_t { kOptA = 1, kOptC = 2, kOptN = 4, kOptP = 8, kOptV = 16, kOptDot = 32 };
+enum BankModeBits : uint8_t { kAll = 64, kList = 128, kSplit = 192, kBankModeMask = 192 };
 enum FileBit : uint8_t {
   kLinkNamed = 1,
   kLinkWritten = 2,
@@ -51,6 +45,7 @@ enum FileBit : uint8_t {
   kUpperCase = 8,
   kSideFiles = 16,
   kSavedText = 32,
+  kDumpFromStandardInput = 64,
 };
 
 constexpr const char* kDumpName = "d.syx";
@@ -88,8 +83,11 @@ inline FuzzCase splitInput(const uint8_t* data, size_t size) {
 inline std::vector<uint8_t> joinInput(uint8_t options, uint8_t files,
                                       const std::vector<uint8_t>& dump,
                                       const std::vector<uint8_t>& rest) {
-  std::vector<uint8_t> v = {options, files, static_cast<uint8_t>(dump.size() >> 8),
-                            static_cast<uint8_t>(dump.size() & 0xFF)};
+  std::vector<uint8_t> v;
+  v.reserve(4 + dump.size() + rest.size());
+  for (uint8_t b : {options, files, static_cast<uint8_t>(dump.size() >> 8),
+                    static_cast<uint8_t>(dump.size() & 0xFF)})
+    v.push_back(b);
   v.insert(v.end(), dump.begin(), dump.end());
   v.insert(v.end(), rest.begin(), rest.end());
   return v;
@@ -102,7 +100,9 @@ inline bool writeBytes(const char* name, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-inline uint8_t bankMode(const FuzzCase& c) { return c.options & kModeMask; }
+inline uint8_t bankMode(const FuzzCase& c) { return c.options & kBankModeMask; }
+// --dot is left out beside a bank mode, which it cannot be combined with.
+inline bool drawsGraph(const FuzzCase& c) { return (c.options & kOptDot) && !bankMode(c); }
 
 inline std::string letters(uint8_t options, bool upper) {
   static constexpr char kLetters[] = "acnpv";
@@ -117,12 +117,7 @@ inline std::string letters(uint8_t options, bool upper) {
 // command line (without argv[0]).
 inline std::vector<std::string> materialize(const FuzzCase& c) {
   std::vector<std::string> args;
-  const std::string opts = letters(c.options, c.files & kUpperCase);
-  if (c.files & kOptionsInDefaultsFile) {
-    writeBytes("tev.dat", reinterpret_cast<const uint8_t*>(opts.data()), opts.size());
-  } else if (!opts.empty()) {
-    args.push_back("-" + opts);
-  }
+  if (drawsGraph(c)) args.push_back("--dot");
   switch (bankMode(c)) {
     case kAll: args.push_back("--all"); break;
     case kList: args.push_back("--list"); break;
@@ -133,8 +128,14 @@ inline std::vector<std::string> materialize(const FuzzCase& c) {
       break;
     default: break;
   }
+  const std::string opts = letters(c.options, c.files & kUpperCase);
+  if (c.files & kOptionsInDefaultsFile) {
+    writeBytes("tev.dat", reinterpret_cast<const uint8_t*>(opts.data()), opts.size());
+  } else if (!opts.empty()) {
+    args.push_back("-" + opts);
+  }
   writeBytes(kDumpName, c.dump, c.dumpSize);
-  args.push_back(c.options & kDumpFromStandardInput ? "-" : kDumpName);
+  args.push_back(c.files & kDumpFromStandardInput ? "-" : kDumpName);
   if (c.files & kLinkNamed) {
     args.push_back(kLinkName);
     if (c.files & kLinkWritten) writeBytes(kLinkName, c.rest, c.restSize);
@@ -155,7 +156,7 @@ inline Outcome runConverter(const FuzzCase& c, const std::vector<std::string>& a
   std::vector<const char*> argv = {"tev"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
-  std::FILE* in = c.options & kDumpFromStandardInput ? std::fopen(kDumpName, "rb") : nullptr;
+  std::FILE* in = c.files & kDumpFromStandardInput ? std::fopen(kDumpName, "rb") : nullptr;
   tev::Sink out, err;
   Outcome o;
   o.status = tev::run(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
@@ -192,7 +193,8 @@ inline bool isSplitFileName(const std::string& name) {
   return true;
 }
 
-// A name the case wrote itself, or the algorithm text file that -a may write.
+// A name the case wrote itself, or the algorithm text file that -a may write
+// with a listing.
 inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kDumpName) return true;
   if (name == kSplitDirectory) return bankMode(c) == kSplit;
@@ -201,26 +203,55 @@ inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kSavedTextName) return c.files & kSavedText;
   for (const char* side : kSideFileNames)
     if (name == side) return c.files & kSideFiles;
-  if (!(c.options & kOptA)) return false;
+  if (!(c.options & kOptA) || drawsGraph(c)) return false;
   for (int n = 1; n <= 64; ++n)
     if (name == "U" + std::to_string(n) + ".atx") return true;
   return false;
 }
 
+// Under --dot: standard output holds a graph the DOT reader accepts, or
+// nothing; status 1 comes with a message on standard error, status 0 with
+// at most one warning line there.
+inline const char* brokenGraphRule(const Outcome& o) {
+  if (o.status == 1 && o.err.empty()) return "status 1 without a message";
+  if (o.status == 0 && !o.err.empty() &&
+      (o.err.rfind("tev: warning: ", 0) != 0 || o.err.find('\n') + 1 != o.err.size()))
+    return "text on standard error beside a graph, other than one warning line";
+  if (o.status == 0 && o.out.empty()) return "status 0 without a graph";
+  tevtest::DotGraph graph;
+  std::string error;
+  if (!o.out.empty() && !tevtest::readDotGraph(o.out, graph, error)) return "a graph that does not read back";
+  return nullptr;
+}
+
+// Under --list and --split: status 1 comes with one message on standard
+// error (the file holds no program dump), status 0 with none; the option
+// letters change nothing.
+inline const char* brokenListOrSplitRule(const Outcome& o) {
+  if (o.status == 1 && (o.err.empty() || o.err.find('\n') + 1 != o.err.size()))
+    return "status 1 without exactly one message";
+  if (o.status == 0 && !o.err.empty()) return "text on standard error";
+  if (o.status == 0 && o.out.empty()) return "no output";
+  return nullptr;
+}
+
 // What every run must show, whatever the input: an exit status of 0 or 1, no
 // command-line error (the dump file is always there), the page frame under
-// -c, and no file written but the algorithm text file of -a.  Returns the
-// broken rule, or null.
+// -c, the rules of --dot, --list and --split, no file written but the
+// algorithm text file of -a and the files of --split, and no temporary file
+// of --split left.  Returns the broken rule, or null.
 inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   if (o.status != 0 && o.status != 1) return "exit status other than 0 and 1";
-  // --list and --split say on standard error that a file holds no program
-  // dump; they ignore the option letters.
-  const bool listOrSplit = bankMode(c) == kList || bankMode(c) == kSplit;
-  if (!o.err.empty() && !(listOrSplit && o.status == 1)) return "text on standard error";
-  if (o.out.empty() && o.err.empty()) return "no output";
-  if (!listOrSplit && (c.options & kOptC) &&
-      o.out.compare(0, std::strlen(kPagePrologue), kPagePrologue) != 0)
-    return "CGI output without the page prologue";
+  if (drawsGraph(c)) {
+    if (const char* broken = brokenGraphRule(o)) return broken;
+  } else if (bankMode(c) == kList || bankMode(c) == kSplit) {
+    if (const char* broken = brokenListOrSplitRule(o)) return broken;
+  } else {
+    if (!o.err.empty()) return "text on standard error";
+    if (o.out.empty()) return "no output";
+    if ((c.options & kOptC) && o.out.compare(0, std::strlen(kPagePrologue), kPagePrologue) != 0)
+      return "CGI output without the page prologue";
+  }
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "a file that was not asked for";
   for (const std::string& name : directoryEntries(kSplitDirectory))

@@ -152,6 +152,14 @@ LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table)
   }
   if (bodyAt == 0) return LinkTableProblem::kCannotValidate;
   table.bodyAt = bodyAt;
+  // A table cut short would silently lose the modules of its missing records.
+  const Bytes b(bytes.data(), bytes.size());
+  long at = table.bodyAt + kFirstRecordAt;
+  while (at < static_cast<long>(b.size()) && b.at(at) != kEndOfLinkTable) at += 3 + 2L * b.at(at + 1);
+  if (at >= static_cast<long>(b.size())) {
+    table = LinkTable();
+    return LinkTableProblem::kCutShort;
+  }
   table.bytes = std::move(bytes);
   return LinkTableProblem::kNone;
 }
@@ -164,6 +172,9 @@ std::string renderLinkTableProblem(LinkTableProblem problem, const std::string& 
       break;
     case LinkTableProblem::kCannotValidate:
       format = "# ERROR: Cannot validate midi buffer data in file [%s]\n";
+      break;
+    case LinkTableProblem::kCutShort:
+      format = "# ERROR: Algorithm link table file [%s] is cut short\n";
       break;
     case LinkTableProblem::kNone:
     case LinkTableProblem::kNoFileNamed:

@@ -66,11 +66,18 @@ struct LinkTable {
   Bytes view() const { return Bytes(bytes.data(), bytes.size()); }
 };
 
-enum class LinkTableProblem { kNone, kNoFileNamed, kCannotOpen, kCannotValidate };
+enum class LinkTableProblem {
+  kNone,
+  kNoFileNamed,
+  kCannotOpen,
+  kCannotValidate,  // no link table message where one must start
+  kCutShort,        // the records run to the end of the bytes without the end mark
+};
 
 // Reads and validates a link table file (at most 64,000 bytes).
 LinkTableProblem readLinkTable(const std::string& fileName, LinkTable& table);
-// Validates link table bytes already read.
+// Validates link table bytes already read: the message's start, and the end
+// mark after the last record.
 LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table);
 // The listing's line for a problem ("" for none and for no file named).
 std::string renderLinkTableProblem(LinkTableProblem problem, const std::string& fileName);

@@ -17,9 +17,9 @@ namespace {
 // Algorithm numbers from this one on are the factory algorithms F1 to F36.
 constexpr int kFirstFactoryAlgorithm = 64;
 
-// Whether the listing went on to its end or stopped at a fatal error (then
-// without footer block and page end).
-enum class ProgramEnd { kFinished, kStopped };
+// Whether the listing went on to its end (with or without a failure) or
+// stopped at a fatal error (then without footer block and page end).
+enum class ProgramEnd { kFinished, kFailed, kStopped };
 
 ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
                         const DumpSource& source) {
@@ -35,6 +35,7 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
   writeDiagnostics(out, program);
   if (program.doesNotMatchAlgorithm) return ProgramEnd::kStopped;
 
+  bool failed = program.isCutShort;
   const ProgramTexts texts = renderProgramTexts(program);
   if (options.withCommentBlocks)
     writeHeaderBlock(out, dumpFileName, program.names, options.withDisplayBox);
@@ -46,9 +47,11 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
       out.printf("\n%s\n# User algorithm input linkage\n%s\n", kSeparatorLine, kSeparatorLine);
     else
       out.put("\n");
-    writeLinkageSection(out, program, texts, dumpFileName, options.saveAlgorithmTextFile);
+    if (!writeLinkageSection(out, program, texts, dumpFileName, source.linkFileName,
+                             options.saveAlgorithmTextFile))
+      failed = true;
   }
-  return ProgramEnd::kFinished;
+  return failed ? ProgramEnd::kFailed : ProgramEnd::kFinished;
 }
 
 }  // namespace
@@ -84,14 +87,15 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
   }
 
   std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
-  const std::optional<Bytes> dump =
-      findProgramDumpOfFileOrText(file, file.size() >= kMaxFileBytes, spelled);
+  const std::optional<Bytes> dump = findProgramDumpOfFileOrText(file, spelled);
   int status = 0;
   if (dump) {
-    if (writeProgram(out, options, *dump, source) == ProgramEnd::kStopped) {
+    const ProgramEnd end = writeProgram(out, options, *dump, source);
+    if (end == ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
     }
+    if (end == ProgramEnd::kFailed) status = 1;
   } else {
     out.put(kNotADumpLine);
     status = 1;

@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "name_fields.h"
 #include "value_text.h"
+#include "value_types.h"
 
 namespace tev {
 
@@ -18,22 +19,39 @@ constexpr int kParameterNumbers = 256;
 // word of "Dist", 12 words before it) is switched on.
 constexpr long kDistortionSwitchBefore = 24;
 
+ControllerAssignment decodeController(const uint8_t* entry, long at) {
+  ControllerAssignment c;
+  c.source = static_cast<int>(midiWordValue(entry[0], entry[1]));
+  c.parameterNumber = static_cast<int>(midiWordValue(entry[2], entry[3]));
+  c.upperBoundAt = at + 4;
+  c.lowerBoundAt = at + 8;
+  c.upperBoundWords = {midiWordValue(entry[4], entry[5]), midiWordValue(entry[6], entry[7])};
+  c.lowerBoundWords = {midiWordValue(entry[8], entry[9]), midiWordValue(entry[10], entry[11])};
+  return c;
+}
+
 long decodeControllers(const Bytes& dump, long at, std::vector<ControllerAssignment>& controllers) {
   const int count = static_cast<int>(readMidiWord(dump, at));
   at += 2;
-  // Each entry is built once, in place: no zero-filled table first.
-  controllers.clear();
   controllers.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i, at += kControllerEntryBytes) {
-    ControllerAssignment& c = controllers.emplace_back();
-    c.source = static_cast<int>(readMidiWord(dump, at));
-    c.parameterNumber = static_cast<int>(readMidiWord(dump, at + 2));
-    c.upperBoundAt = at + 4;
-    c.lowerBoundAt = at + 8;
-    c.upperBoundWords = {readMidiWord(dump, at + 4), readMidiWord(dump, at + 6)};
-    c.lowerBoundWords = {readMidiWord(dump, at + 8), readMidiWord(dump, at + 10)};
+    // An entry inside the data, as every entry of an intact table is, is
+    // read in place; one reaching past the end through the bounded view.
+    if (at >= 0 && static_cast<size_t>(at) + kControllerEntryBytes <= dump.size()) {
+      controllers.push_back(decodeController(dump.data() + at, at));
+    } else {
+      uint8_t entry[kControllerEntryBytes];
+      for (long k = 0; k < kControllerEntryBytes; ++k) entry[k] = dump.at(at + k);
+      controllers.push_back(decodeController(entry, at));
+    }
   }
   return at;
+}
+
+// Only a tied value can be clamped, and only a type the catalog could not
+// resolve can be unknown: every other value renders without a finding.
+bool mayHaveFinding(const ParameterDefinition& def) {
+  return def.valueType == nullptr || def.valueType->rule == Rule::Tied;
 }
 
 void addIfFound(std::vector<Diagnostic>& diagnostics, std::optional<Diagnostic> found) {
@@ -112,12 +130,14 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
 
         // In the order the listing renders them: the bounds, then the value.
         const size_t index = prog.parameters.size() - 1;
-        if (p.controller != kNoController) {
-          const ControllerAssignment& c = prog.controllers[static_cast<size_t>(p.controller)];
-          addIfFound(prog.diagnostics, checkValue(d, p, c.upperBoundAt, index));
-          addIfFound(prog.diagnostics, checkValue(d, p, c.lowerBoundAt, index));
+        if (mayHaveFinding(def)) {
+          if (p.controller != kNoController) {
+            const ControllerAssignment& c = prog.controllers[static_cast<size_t>(p.controller)];
+            addIfFound(prog.diagnostics, checkValue(d, p, c.upperBoundAt, index));
+            addIfFound(prog.diagnostics, checkValue(d, p, c.lowerBoundAt, index));
+          }
+          if (!p.isPlaceholder()) addIfFound(prog.diagnostics, checkValue(d, p, p.valueAt, index));
         }
-        if (!p.isPlaceholder()) addIfFound(prog.diagnostics, checkValue(d, p, p.valueAt, index));
         parameterAt += 2L * def.wordCount;
       }
       m.parameterCount = prog.parameters.size() - m.firstParameter;
@@ -130,6 +150,14 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
       mismatch.values[0] = parameterAt;
       prog.diagnostics.push_back(mismatch);
     }
+  }
+
+  if (moduleAt > static_cast<long>(d.size())) {
+    prog.isCutShort = true;
+    Diagnostic cut;
+    cut.kind = DiagnosticKind::kDumpCutShort;
+    cut.at = static_cast<long>(d.size());
+    prog.diagnostics.push_back(cut);
   }
 
   // The master mix is listed last, whatever its place in the dump.

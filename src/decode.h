@@ -21,8 +21,9 @@ int decodeAlgorithmNumber(const Bytes& dump);
 
 // Decodes the dump (from its 0xF0; bytes past the data read as 0) on the
 // modules of `layout`.  Any bytes give a program: what the listing would
-// report is in its diagnostics, and a dump with fewer parameter words than
-// its modules need stops with doesNotMatchAlgorithm set.
+// report is in its diagnostics.  A dump with fewer parameter words than its
+// modules need stops with doesNotMatchAlgorithm set; one whose module blocks
+// run past its bytes has isCutShort set.
 Program decodeProgram(const Bytes& dump, AlgorithmLayout layout);
 
 }  // namespace tev

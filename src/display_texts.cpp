@@ -134,6 +134,8 @@ std::string renderDiagnostic(const Program& program, const Diagnostic& d) {
       return line;
     case DiagnosticKind::kProgramDoesNotMatchAlgorithm:
       return "#\n# ERROR: This QMX Program does not match its algorithm.\n#\n";
+    case DiagnosticKind::kDumpCutShort:
+      return "# ERROR: The program dump is cut short; values past its end are shown as 0.\n";
   }
   return std::string();
 }

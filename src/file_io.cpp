@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,5 +58,19 @@ template bool readFileBytes(const std::string&, size_t, std::vector<uint8_t>&);
 template bool readFileBytes(const std::string&, size_t, ByteBuffer&);
 template bool readStreamBytes(std::FILE*, size_t, std::vector<uint8_t>&);
 template bool readStreamBytes(std::FILE*, size_t, ByteBuffer&);
+
+namespace {
+
+bool statFile(const std::string& name, struct stat& st) {
+  if (isStandardInputName(name)) return fstat(STDIN_FILENO, &st) == 0;
+  return !name.empty() && stat(name.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return statFile(a, sa) && statFile(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 }  // namespace tev

@@ -53,4 +53,8 @@ inline bool isStandardInputName(const std::string& name) { return name == "-"; }
 template <typename Buffer>
 bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out);
 
+// Whether `a` and `b` name the same existing file on disk (through links
+// too); "-" names standard input.
+bool isSameFile(const std::string& a, const std::string& b);
+
 }  // namespace tev

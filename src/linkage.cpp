@@ -7,6 +7,7 @@
 
 #include "catalog.h"
 #include "comment_blocks.h"
+#include "file_io.h"
 #include "listing_format.h"
 
 namespace tev {
@@ -142,8 +143,9 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
   return lines;
 }
 
-void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
-                         const std::string& dumpFileName, bool saveTextFile) {
+bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
+                         const std::string& dumpFileName, const std::string& linkFileName,
+                         bool saveTextFile) {
   const std::string textFileName = "U" + std::to_string(program.layout.number) + ".atx";
 
   if (saveTextFile) {
@@ -157,14 +159,21 @@ void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
     if (saved) {
       copyToOutput(out, saved);
       std::fclose(saved);
-      return;
+      return true;
     }
   }
 
   std::FILE* textFile = nullptr;
+  bool saved = true;
   if (saveTextFile) {
-    textFile = std::fopen(textFileName.c_str(), "w");
-    if (!textFile) out.printf("# ERROR: can't open algorithm output file [%s].\n", textFileName.c_str());
+    // A dump or link table saved under the text file's name must not be
+    // emptied by writing it.
+    const bool isInput = isSameFile(textFileName, dumpFileName) || isSameFile(textFileName, linkFileName);
+    if (!isInput) textFile = std::fopen(textFileName.c_str(), "w");
+    if (!textFile) {
+      out.printf("# ERROR: can't open algorithm output file [%s].\n", textFileName.c_str());
+      saved = false;
+    }
   }
 
   const Linkage linkage = decodeLinkage(program);
@@ -176,9 +185,10 @@ void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
   const std::string lines = renderLinkageLines(program, texts, linkage);
   out.put(lines);
   if (textFile) {
-    std::fwrite(lines.data(), 1, lines.size(), textFile);
-    std::fclose(textFile);
+    const bool written = std::fwrite(lines.data(), 1, lines.size(), textFile) == lines.size();
+    if (std::fclose(textFile) != 0 || !written) saved = false;
   }
+  return saved;
 }
 
 }  // namespace tev

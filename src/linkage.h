@@ -47,9 +47,11 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
 // none for standard input; else "U<n>.atx") in place of the computed lines,
 // unless `saveTextFile`, which computes the lines and also writes them to
-// "U<n>.atx".
-void writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
-                         const std::string& dumpFileName, bool saveTextFile);
+// "U<n>.atx".  False when that file cannot be written (it is never one of
+// the two input files).
+bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
+                         const std::string& dumpFileName, const std::string& linkFileName,
+                         bool saveTextFile);
 
 // `s` from its first character above 0x20.
 std::string_view skipBlanks(std::string_view s);

@@ -74,26 +74,39 @@ BankMode bankModeOf(LongOption option) {
     case LongOption::kList: return BankMode::kList;
     case LongOption::kSplit: return BankMode::kSplit;
     case LongOption::kHelp:
-    case LongOption::kVersion: break;
+    case LongOption::kVersion:
+    case LongOption::kDot: break;
   }
   return BankMode::kNone;
 }
 
 // The bank mode of the long options before `endOfOptions`, and the
 // directory of --split.  False, after the message and the usage text, when
-// --split has no directory or two different modes are given.
+// --split has no directory or two different modes (--dot among them) are
+// given.
 bool readBankMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
                   CommandLine& line) {
+  bool drawsGraph = false;
   for (int i = 1; i < endOfOptions; ++i) {
     if (!argv[i]) continue;
     const std::optional<LongOption> option = findLongOption(argv[i]);
-    const BankMode mode = option ? bankModeOf(*option) : BankMode::kNone;
-    if (mode == BankMode::kNone) continue;
-    if (line.bankMode != BankMode::kNone && line.bankMode != mode) {
-      err.printf("%s: ERROR: only one of --all, --list and --split can be given.\n",
+    if (!option) continue;
+    const bool isGraph = option == LongOption::kDot;
+    const BankMode mode = bankModeOf(*option);
+    if (!isGraph && mode == BankMode::kNone) continue;
+    // The modes exclude each other; one given twice is the same mode.
+    const bool clashes =
+        isGraph ? line.bankMode != BankMode::kNone
+                : drawsGraph || (line.bankMode != BankMode::kNone && line.bankMode != mode);
+    if (clashes) {
+      err.printf("%s: ERROR: only one of --all, --list, --split and --dot can be given.\n",
                  line.programName.c_str());
       out.put(renderUsage(line.programName));
       return false;
+    }
+    if (isGraph) {
+      drawsGraph = true;
+      continue;
     }
     line.bankMode = mode;
     if (mode != BankMode::kSplit) continue;
@@ -142,6 +155,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     if (isOption && a[1] == '-') {
       // A long option of kLongOptions; --help and --version have answered
       // before, the bank modes are read.
+      if (findLongOption(a) == LongOption::kDot) line.options.routingGraph = true;
       if (takesValue(a)) ++i;
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);

@@ -17,6 +17,9 @@ struct RunOptions {
   bool withCommentBlocks = true;       // n clears it: no header or footer block
   bool cgiPage = false;                // c: the listing as a CGI page
   bool saveAlgorithmTextFile = false;  // a: write "U<n>.atx"
+  // --dot: the routing graph of the user algorithm in place of the listing;
+  // the letters, which shape the listing, then have no effect.
+  bool routingGraph = false;
 };
 
 // The modes of a file of many program dumps (a bank); kNone converts the
@@ -41,7 +44,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
-enum class LongOption { kHelp, kVersion, kAll, kList, kSplit };
+enum class LongOption { kHelp, kVersion, kDot, kAll, kList, kSplit };
 
 struct LongOptionName {
   std::string_view name;
@@ -52,6 +55,7 @@ struct LongOptionName {
 inline constexpr LongOptionName kLongOptions[] = {
     {"--help", LongOption::kHelp},
     {"--version", LongOption::kVersion},
+    {"--dot", LongOption::kDot},
     {"--all", LongOption::kAll},
     {"--list", LongOption::kList},
     {"--split", LongOption::kSplit, true},

@@ -91,6 +91,7 @@ enum class DiagnosticKind {
   kTiedValueOutOfRange,      // a tied value or the value selecting its row was clamped
   kBlockSizeMismatch,        // a module's items do not add up to its block size
   kProgramDoesNotMatchAlgorithm,  // fatal: the dump holds fewer words than the modules need
+  kDumpCutShort,             // the module blocks run past the end of the dump's bytes
 };
 
 struct Diagnostic {
@@ -127,6 +128,9 @@ struct Program {
   bool usesSecondChip = false;          // the KTL-440 card is needed
   std::vector<Diagnostic> diagnostics;  // in the order met
   bool doesNotMatchAlgorithm = false;   // decoding stopped early (fatal)
+  // The module blocks end past the bytes of the dump: the values there were
+  // read as 0.  (A missing closing 0xF7 alone does not count.)
+  bool isCutShort = false;
 
   Bytes dump() const { return Bytes(bytes.data(), bytes.size()); }
   ParameterSpan parametersOf(const Module& m) const {

@@ -9,6 +9,7 @@
 #include "file_io.h"
 #include "input_files.h"
 #include "options.h"
+#include "routing_graph.h"
 #include "version.h"
 
 namespace tev {
@@ -50,8 +51,12 @@ int convert(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& e
                line.dumpFileName.c_str());
     return 1;
   }
-  return writeListingOfFile(out, line.options, Bytes(read.dump.data(), read.dump.size()),
-                            sourceOf(line, read));
+  const Bytes dump(read.dump.data(), read.dump.size());
+  const DumpSource source = sourceOf(line, read);
+  if (line.options.routingGraph)
+    return writeRoutingGraphOfFile(out, err, dump, line.programName, source.dumpFileName,
+                                   source.linkFileName, source.linkTableFromStandardInput);
+  return writeListingOfFile(out, line.options, dump, source);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decode.h"
+#include "file_io.h"
 #include "hex_text.h"
 
 namespace tev {
@@ -64,10 +65,9 @@ std::optional<Bytes> findProgramDumpOfFile(const Bytes& file) {
   return std::nullopt;
 }
 
-std::optional<Bytes> findProgramDumpOfFileOrText(const Bytes& file, bool isCutAtLimit,
-                                                 std::vector<uint8_t>& spelled) {
+std::optional<Bytes> findProgramDumpOfFileOrText(const Bytes& file, std::vector<uint8_t>& spelled) {
   if (std::optional<Bytes> dump = findProgramDumpOfFile(file)) return dump;
-  if (!decodeHexText(file, isCutAtLimit, spelled)) return std::nullopt;
+  if (!decodeHexText(file, file.size() >= kMaxFileBytes, spelled)) return std::nullopt;
   return findProgramDumpOfFile(Bytes(spelled.data(), spelled.size()));
 }
 

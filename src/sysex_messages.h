@@ -37,9 +37,8 @@ inline Bytes messageBytes(const Bytes& file, const SysexMessage& message) {
 std::optional<Bytes> findProgramDumpOfFile(const Bytes& file);
 
 // As findProgramDumpOfFile, and when that finds nothing in a file saved as
-// hex text, in the bytes it spells (kept in `spelled`).  `isCutAtLimit`:
-// the file was read only up to the size limit, so its last token may be cut.
-std::optional<Bytes> findProgramDumpOfFileOrText(const Bytes& file, bool isCutAtLimit,
-                                                 std::vector<uint8_t>& spelled);
+// hex text, in the bytes it spells (kept in `spelled`).  A file of 64,000
+// bytes was read only up to that limit, so its last token may be cut.
+std::optional<Bytes> findProgramDumpOfFileOrText(const Bytes& file, std::vector<uint8_t>& spelled);
 
 }  // namespace tev

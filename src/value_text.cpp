@@ -74,17 +74,17 @@ void appendRawValueMarker(Text& to, const Bytes& dump, long at) {
   to.append(buf, static_cast<size_t>(n));
 }
 
-// The rules, each appending its text to `to`: a std::string for the public
-// functions below, the program's TextStore for the decoder.
+// The rules, each appending its text to `to`: a std::string or a program's
+// TextStore.
 
 template <typename Text>
-void appendTableText(Text& to, const Bytes& dump, long at, int maxValue, const TextTable& pArray,
-                  std::string_view plusText) {
-  int id = static_cast<int>(readMidiWord(dump, at));
-  if (id > maxValue) id = maxValue;
+void appendTableText(Text& to, const Bytes& dump, long at, int maxValue, const TextTable& table,
+                     std::string_view unit) {
+  int index = static_cast<int>(readMidiWord(dump, at));
+  if (index > maxValue) index = maxValue;
   // Only a bound that does not fit its table gets here.
-  if (id < 0 || id >= pArray.count) return appendRawValueMarker(to, dump, at);
-  appendJoined(to, pArray.text(id), plusText);
+  if (index < 0 || index >= table.count) return appendRawValueMarker(to, dump, at);
+  appendJoined(to, table.text(index), unit);
 }
 
 // The row and column a tied value selects, each clamped to its table.
@@ -114,21 +114,22 @@ const char* tiedText(const Bytes& dump, const Parameter& p, long at, const Value
   return grid.at(row, c.clampedValue);
 }
 
+// min(raw, midiMax) * step + min as a whole number; a step of 0 counts as 1.
 template <typename Text>
-void appendWholeNumber(Text& to, const Bytes& dump, long at, int stepBy, int iWmin, int midiMax,
-                  std::string_view plusText) {
-  int id = static_cast<int>(readMidiWord(dump, at));
-  if (id > midiMax) id = midiMax;
-  int v = id * (stepBy == 0 ? 1 : stepBy) + iWmin;
-  if (v < iWmin) v = iWmin;
+void appendWholeNumber(Text& to, const Bytes& dump, long at, int step, int min, int midiMax,
+                       std::string_view unit) {
+  int raw = static_cast<int>(readMidiWord(dump, at));
+  if (raw > midiMax) raw = midiMax;
+  int v = raw * (step == 0 ? 1 : step) + min;
+  if (v < min) v = min;
   char buf[16];
   const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), plusText);
+  appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), unit);
 }
 
+// Seconds with three decimals from the two words at `at`.
 template <typename Text>
-void appendSeconds(Text& to, bool isBound, const Bytes& dump, long at,
-                      std::string_view plusText) {
+void appendSeconds(Text& to, bool isBound, const Bytes& dump, long at, std::string_view unit) {
   const unsigned hi = readMidiWord(dump, at);
   const unsigned lo = readMidiWord(dump, at + 2);
   // A whole number of milliseconds, printed as seconds with three decimals
@@ -141,7 +142,7 @@ void appendSeconds(Text& to, bool isBound, const Bytes& dump, long at,
   *end++ = static_cast<char>('0' + frac / 100);
   *end++ = static_cast<char>('0' + frac / 10 % 10);
   *end++ = static_cast<char>('0' + frac % 10);
-  appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), plusText);
+  appendJoined(to, std::string_view(buf, static_cast<size_t>(end - buf)), unit);
 }
 
 template <typename Text>
@@ -154,16 +155,16 @@ void appendValue(Text& to, const Bytes& dump, const Parameter& p, long at, Value
   }
   switch (t->rule) {
     case Rule::Text:
-      return appendTableText(to, dump, at, t->maxValue, *t->table, t->plusText);
+      return appendTableText(to, dump, at, t->maxValue, *t->table, t->unit);
     case Rule::Tied: {
       const char* text = tiedText(dump, p, at, *t);
       to.append(text, std::strlen(text));
       return;
     }
     case Rule::Word:
-      return appendWholeNumber(to, dump, at, t->stepBy, t->min, t->midiMax, t->plusText);
+      return appendWholeNumber(to, dump, at, t->stepBy, t->min, t->midiMax, t->unit);
     case Rule::DoubleWord:
-      return appendSeconds(to, role == ValueRole::kControllerBound, dump, at, t->plusText);
+      return appendSeconds(to, role == ValueRole::kControllerBound, dump, at, t->unit);
   }
   to.append("ERROR", 5);
 }

@@ -18,20 +18,20 @@ enum class Rule : unsigned char { Text, Tied, Word, DoubleWord };
 struct ValueType {
   std::string_view name;
   Rule rule;
-  const TextTable* table;  // Text
-  const TextGrid* grid;    // Tied
-  const int16_t* tieRows;  // Tied
-  int maxTieValue;               // Tied
-  int maxValue;                // Text, Tied: highest column that may be selected
-  int stepBy;              // Word
-  int min, max;            // Word: iWmin, iWmax; DoubleWord: dWmin, dWmax
-  int midiMin, midiMax;    // Word
-  std::string_view plusText;  // Text, Word, DoubleWord
+  const TextTable* table;   // Text
+  const TextGrid* grid;     // Tied
+  const int16_t* tieRows;   // Tied: the grid row of each value of the tying value
+  int maxTieValue;          // Tied: the tying value is clamped to this
+  int maxValue;             // Text, Tied: the value is clamped to this column
+  int stepBy;               // Word
+  int min, max;             // Word, DoubleWord: the range shown (max only documents it)
+  int midiMin, midiMax;     // Word: the raw range; the raw value is clamped to midiMax
+  std::string_view unit;    // Text, Word, DoubleWord: appended to the value
 };
 
 constexpr ValueType byTable(std::string_view name, const TextTable& t, int maxValue,
-                            std::string_view plusText = "") {
-  return {name, Rule::Text, &t, nullptr, nullptr, 0, maxValue, 0, 0, 0, 0, 0, plusText};
+                            std::string_view unit = "") {
+  return {name, Rule::Text, &t, nullptr, nullptr, 0, maxValue, 0, 0, 0, 0, 0, unit};
 }
 
 constexpr ValueType byTiedTable(std::string_view name, int maxTieValue, const int16_t* tieRows,
@@ -39,14 +39,14 @@ constexpr ValueType byTiedTable(std::string_view name, int maxTieValue, const in
   return {name, Rule::Tied, nullptr, &g, tieRows, maxTieValue, maxValue, 0, 0, 0, 0, 0, ""};
 }
 
-constexpr ValueType byWord(std::string_view name, int stepBy, int iWmin, int midiMax,
-                           std::string_view plusText, int iWmax, int midiMin) {
+constexpr ValueType byWord(std::string_view name, int stepBy, int min, int midiMax,
+                           std::string_view unit, int max, int midiMin) {
   return {name,   Rule::Word, nullptr, nullptr, nullptr, 0,      0,
-          stepBy, iWmin,      iWmax,   midiMin, midiMax, plusText};
+          stepBy, min,        max,     midiMin, midiMax, unit};
 }
 
-constexpr ValueType byDoubleWord(std::string_view name, int dWmin, int dWmax) {
-  return {name, Rule::DoubleWord, nullptr, nullptr, nullptr, 0, 0, 0, dWmin, dWmax, 0, 0, ""};
+constexpr ValueType byDoubleWord(std::string_view name, int min, int max) {
+  return {name, Rule::DoubleWord, nullptr, nullptr, nullptr, 0, 0, 0, min, max, 0, 0, ""};
 }
 
 inline constexpr ValueType kValueTypes[] = {
@@ -109,7 +109,7 @@ inline constexpr ValueType kValueTypes[] = {
     byTiedTable("pchIntrvl_tiedScale", 13, kPchIntrvlTiedScaleRows, 16, kPchIntrvlTiedScaleTexts),
     byTiedTable("rvrbRT_tiedSize", 9, kRvrbRTTiedSizeRows, 29, kRvrbRTTiedSizeTexts),
 
-    //     name                stepBy  iWmin midiMax unit  iWmax midiMin
+    //     name                stepBy    min midiMax unit    max midiMin
     byWord("wetDry",              0,     0,  100, ":W",  100, 0),
     byWord("GEQLevel",            0,   -15,   30, "dB",   15, 0),
     byWord("eqGain",              0,   -15,   30, "dB",   15, 0),

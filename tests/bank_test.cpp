@@ -305,9 +305,13 @@ TEST(Bank, CommandLine) {
     std::string err;
   } refused[] = {
       {{"p.syx", "--split"}, "tev: ERROR: --split needs the directory to write into.\n"},
-      {{"--all", "--list", "p.syx"}, "tev: ERROR: only one of --all, --list and --split can be given.\n"},
+      {{"--all", "--list", "p.syx"}, "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
       {{"--split", "out", "--all", "p.syx"},
-       "tev: ERROR: only one of --all, --list and --split can be given.\n"},
+       "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
+      {{"--dot", "--list", "p.syx"},
+       "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
+      {{"--all", "p.syx", "--dot"},
+       "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
   };
   for (const auto& c : refused) {
     const auto r = runTev(c.args);

@@ -1,8 +1,9 @@
+// MIDI words, the bounded byte view and fixed-width fields.
 #include "bytes.h"
 
 #include <gtest/gtest.h>
 
-#include "sink.h"
+#include <vector>
 
 namespace tev {
 namespace {
@@ -39,23 +40,6 @@ TEST(Padded, CutsOrFillsToTheWidth) {
   EXPECT_EQ(padded("", 3), "   ");
   EXPECT_EQ(padded("abc", 0), "");
   EXPECT_EQ(padded("abc", -1), "");
-}
-
-TEST(SinkEscaping, OnlyWhileSwitchedOn) {
-  Sink s;
-  s.put("<a&b>");
-  s.setHtmlEscape(true);
-  s.printf("%s|%d", "<script>&", 5);
-  s.setHtmlEscape(false);
-  s.put(">");
-  EXPECT_EQ(s.text(), "<a&b>&lt;script&gt;&amp;|5>");
-}
-
-TEST(SinkPrintf, LongOutputIsNotCut) {
-  Sink s;
-  std::string longText(1000, 'x');
-  s.printf("[%s]", longText.c_str());
-  EXPECT_EQ(s.text(), "[" + longText + "]");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The module catalog: checks of its data against the device's rules, the
+// lookups by number and by name, and the definitions parsed from its items.
 #include "catalog.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "value_text.h"
+
 namespace tev {
 namespace {
 
+// An item as the catalog writes it, read here independently of the parser.
 struct Item {
   std::string title, type;
-  int MIDIval = 0, tiedInfo = 0, wordSize = 0;
+  int referenceValue = 0, tieOffsetWords = 0, wordCount = 0;
 };
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -38,17 +43,18 @@ bool toInt(const std::string& s, int* v) {
   return true;
 }
 
-// Parses a Params string; fails the test on any item that is not five fields
+// Parses a row's parameter items; fails the test on any item that is not five fields
 // with three decimal integers.
-std::vector<Item> items(const qmx_module& m) {
+std::vector<Item> items(const ModuleType& m) {
   std::vector<Item> out;
-  for (const std::string& it : split(m.Params, '|')) {
+  for (const std::string& it : split(m.parameterItems, '|')) {
     std::vector<std::string> f = split(it, ',');
-    EXPECT_EQ(f.size(), 5u) << m.ModuleName << ": [" << it << "]";
+    EXPECT_EQ(f.size(), 5u) << m.shortName << ": [" << it << "]";
     if (f.size() != 5) continue;
     Item x{f[0], f[1]};
-    EXPECT_TRUE(toInt(f[2], &x.MIDIval) && toInt(f[3], &x.tiedInfo) && toInt(f[4], &x.wordSize))
-        << m.ModuleName << ": [" << it << "]";
+    EXPECT_TRUE(toInt(f[2], &x.referenceValue) && toInt(f[3], &x.tieOffsetWords) &&
+                toInt(f[4], &x.wordCount))
+        << m.shortName << ": [" << it << "]";
     out.push_back(x);
   }
   return out;
@@ -70,7 +76,7 @@ bool isTwoWordType(const std::string& t) {
   return false;
 }
 
-int tiedInfoOfType(const Item& x) {
+int tieOffsetWordsOfType(const Item& x) {
   if (x.type == "distGain_tiedType") return -3;
   if (x.type == "pchIntrvl_tiedScale") return -1;
   if (x.type == "smplStart_tiedStop") return 1;
@@ -81,51 +87,51 @@ int tiedInfoOfType(const Item& x) {
   return 0;
 }
 
-const qmx_module& row(const char* shortName, int number) {
-  for (const qmx_module& m : mod_array)
-    if (m.ModuleNumber == number && std::strcmp(m.ModuleName, shortName) == 0) return m;
+const ModuleType& row(const char* shortName, int number) {
+  for (const ModuleType& m : kModuleTypes)
+    if (m.number == number && std::strcmp(m.shortName, shortName) == 0) return m;
   ADD_FAILURE() << "no row " << shortName << " " << number;
-  return mod_array[0];
+  return kModuleTypes[0];
 }
 
 TEST(CatalogData, RowsAndItemsAddUp) {
-  ASSERT_EQ(sizeof mod_array / sizeof mod_array[0], 115u);
+  ASSERT_EQ(std::size(kModuleTypes), 115u);
 
   std::set<int> numbers;
   int total = 0, placeholders = 0, twoWord = 0, tied = 0;
   std::set<std::string> types;
   std::vector<std::string> zarnel;
-  for (const qmx_module& m : mod_array) {
-    EXPECT_NE(m.ModuleNumber, 0) << m.ModuleName;
-    EXPECT_TRUE(numbers.insert(m.ModuleNumber).second) << "number repeats: " << m.ModuleNumber;
-    EXPECT_TRUE(m.ModuleNumber < 0 ? m.ModuleNumber >= -7
-                                   : m.ModuleNumber >= 6 && m.ModuleNumber <= 121)
-        << m.ModuleName;
-    size_t shortLen = std::strlen(m.ModuleName);
-    EXPECT_TRUE(shortLen >= 2 && shortLen <= 6) << m.ModuleName;
+  for (const ModuleType& m : kModuleTypes) {
+    EXPECT_NE(m.number, 0) << m.shortName;
+    EXPECT_TRUE(numbers.insert(m.number).second) << "number repeats: " << m.number;
+    EXPECT_TRUE(m.number < 0 ? m.number >= -7 : m.number >= 6 && m.number <= 121) << m.shortName;
+    size_t shortLen = std::strlen(m.shortName);
+    EXPECT_TRUE(shortLen >= 2 && shortLen <= 6) << m.shortName;
     EXPECT_LE(std::strlen(m.longName), 21u) << m.longName;
-    if (m.ZarnelOnly) zarnel.push_back(m.ModuleName);
+    if (m.zarnelEditionOnly) zarnel.push_back(m.shortName);
 
     int words = 0;
     for (const Item& x : items(m)) {
       ++total;
-      words += x.wordSize;
-      EXPECT_LE(x.title.size(), 12u) << m.ModuleName << " " << x.title;
-      EXPECT_TRUE(x.MIDIval >= 0 && x.MIDIval <= 160) << m.ModuleName << " " << x.title;
+      words += x.wordCount;
+      EXPECT_LE(x.title.size(), 12u) << m.shortName << " " << x.title;
+      EXPECT_TRUE(x.referenceValue >= 0 && x.referenceValue <= 160)
+          << m.shortName << " " << x.title;
       if (x.title.empty()) {
         ++placeholders;
-        EXPECT_TRUE(x.type.empty() && x.MIDIval == 0 && x.tiedInfo == 0 && x.wordSize == 1)
-            << m.ModuleName << ": a placeholder is \",,0,0,1\"";
+        EXPECT_TRUE(x.type.empty() && x.referenceValue == 0 && x.tieOffsetWords == 0 &&
+                    x.wordCount == 1)
+            << m.shortName << ": a placeholder is \",,0,0,1\"";
         continue;
       }
       types.insert(x.type);
-      if (x.wordSize == 2) ++twoWord;
-      if (x.tiedInfo != 0) ++tied;
+      if (x.wordCount == 2) ++twoWord;
+      if (x.tieOffsetWords != 0) ++tied;
       // The word size and the tie both follow from the value type.
-      EXPECT_EQ(x.wordSize, isTwoWordType(x.type) ? 2 : 1) << m.ModuleName << " " << x.title;
-      EXPECT_EQ(x.tiedInfo, tiedInfoOfType(x)) << m.ModuleName << " " << x.title;
+      EXPECT_EQ(x.wordCount, isTwoWordType(x.type) ? 2 : 1) << m.shortName << " " << x.title;
+      EXPECT_EQ(x.tieOffsetWords, tieOffsetWordsOfType(x)) << m.shortName << " " << x.title;
     }
-    EXPECT_EQ(words, m.MIDIwords) << m.ModuleName;
+    EXPECT_EQ(words, m.wordCount) << m.shortName;
   }
   EXPECT_EQ(total, 1043);
   EXPECT_EQ(placeholders, 151);
@@ -138,19 +144,19 @@ TEST(CatalogData, RowsAndItemsAddUp) {
 TEST(CatalogData, AnalogSectionLeadsTheTable) {
   const char* names[] = {"Comp", "Dist", "EQ", "MVol", "FxL", "NGt", "MMix"};
   for (int i = 0; i < 7; ++i) {
-    EXPECT_STREQ(mod_array[i].ModuleName, names[i]);
-    EXPECT_EQ(mod_array[i].ModuleNumber, -1 - i);
-    EXPECT_EQ(mod_array[i].inputs, i == 6 ? 2 : -1) << names[i];
-    EXPECT_EQ(mod_array[i].outputs, -1) << names[i];
+    EXPECT_STREQ(kModuleTypes[i].shortName, names[i]);
+    EXPECT_EQ(kModuleTypes[i].number, -1 - i);
+    EXPECT_EQ(kModuleTypes[i].inputs, i == 6 ? 2 : -1) << names[i];
+    EXPECT_EQ(kModuleTypes[i].outputs, -1) << names[i];
   }
-  EXPECT_STREQ(mod_array[73].ModuleName, "NGt");
-  EXPECT_EQ(mod_array[73].ModuleNumber, 92);
-  EXPECT_STREQ(mod_array[114].ModuleName, "7x3");
+  EXPECT_STREQ(kModuleTypes[73].shortName, "NGt");
+  EXPECT_EQ(kModuleTypes[73].number, 92);
+  EXPECT_STREQ(kModuleTypes[114].shortName, "7x3");
 }
 
 // Rows whose definitions carry the device's own values or texts, typos
 // included ("1.28 Hz", "630 kHz", "16 kKz", "Dly1.0" on the 5 second delay).
-TEST(CatalogData, ParamsAreTheDevicesTexts) {
+TEST(CatalogData, ItemsAreTheDevicesTexts) {
   struct Case {
     const char* shortName;
     int number;
@@ -217,7 +223,7 @@ TEST(CatalogData, ParamsAreTheDevicesTexts) {
       {"Inv", 112, "Phase,otherPhase,0,0,1|,,0,0,1|InvLvl,inc_0_100,0,0,1"},
       {"Tone", 9, "Level,inc_0_100,0,0,1|Refrnc,tuneReference,0,0,1"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(row(c.shortName, c.number).Params, c.params);
+  for (const Case& c : cases) EXPECT_STREQ(row(c.shortName, c.number).parameterItems, c.params);
 }
 
 // Rows given as another row's item list repeat it; the DSP noise gate keeps
@@ -236,28 +242,29 @@ TEST(CatalogData, AliasRowsRepeatTheirItems) {
       {"SPha", 76, "Pha", 74},   {"SWah", 39, "TWah", 62},  {"SDuc", 95, "Duc", 94},
   };
   for (const Case& c : cases)
-    EXPECT_STREQ(row(c.shortName, c.number).Params, row(c.as, c.asNumber).Params) << c.shortName;
+    EXPECT_STREQ(row(c.shortName, c.number).parameterItems, row(c.as, c.asNumber).parameterItems)
+        << c.shortName;
 
   std::vector<Item> dsp = items(row("NGt", 92)), analogGate = items(row("NGt", -6));
   ASSERT_EQ(dsp.size(), analogGate.size());
   for (size_t i = 0; i < dsp.size(); ++i) {
     EXPECT_EQ(dsp[i].title, analogGate[i].title);
     EXPECT_EQ(dsp[i].type, analogGate[i].type);
-    EXPECT_EQ(dsp[i].wordSize, analogGate[i].wordSize);
+    EXPECT_EQ(dsp[i].wordCount, analogGate[i].wordCount);
   }
 }
 
 // The mixers' definitions follow from their size alone.
 TEST(CatalogData, MixersFollowTheirPattern) {
   int mixers = 0;
-  for (const qmx_module& m : mod_array) {
+  for (const ModuleType& m : kModuleTypes) {
     int n = 0, outs = 0;
     char x = 0, extra = 0;
-    if (std::sscanf(m.ModuleName, "%d%c%d%c", &n, &x, &outs, &extra) != 3 || x != 'x') continue;
+    if (std::sscanf(m.shortName, "%d%c%d%c", &n, &x, &outs, &extra) != 3 || x != 'x') continue;
     ++mixers;
-    EXPECT_EQ(m.inputs, n) << m.ModuleName;
-    EXPECT_EQ(m.outputs, outs) << m.ModuleName;
-    EXPECT_EQ(std::string(m.longName), std::string(m.ModuleName) + " Mixer");
+    EXPECT_EQ(m.inputs, n) << m.shortName;
+    EXPECT_EQ(m.outputs, outs) << m.shortName;
+    EXPECT_EQ(std::string(m.longName), std::string(m.shortName) + " Mixer");
     std::string want;
     auto add = [&want](const std::string& item) { want += (want.empty() ? "" : "|") + item; };
     if (outs == 1) {
@@ -268,7 +275,7 @@ TEST(CatalogData, MixersFollowTheirPattern) {
     } else {
       // These centre their last input; 3x3 does not.
       const std::set<std::string> centred = {"3x2", "5x2", "7x2", "5x3", "7x3"};
-      bool centreLast = centred.count(m.ModuleName) > 0;
+      bool centreLast = centred.count(m.shortName) > 0;
       for (int k = 1; k <= n; ++k) {
         std::string ks = std::to_string(k);
         int pan = (k == n && centreLast) ? 13 : k % 2 ? 0 : 26;
@@ -281,7 +288,7 @@ TEST(CatalogData, MixersFollowTheirPattern) {
         add("OutR,inc_0_100,100,0,1");
       }
     }
-    EXPECT_EQ(m.Params, want) << m.ModuleName;
+    EXPECT_EQ(m.parameterItems, want) << m.shortName;
   }
   EXPECT_EQ(mixers, 25);
 }
@@ -291,103 +298,92 @@ TEST(CatalogLookup, ByNumber) {
     int number;
     int row;
     const char *shortName, *longName;
-    int MIDIwords, zarnel;
+    int wordCount;
+    bool zarnel;
   } cases[] = {
-      {-1, 0, "Comp", "Compressor", 4, 0},
-      {-7, 6, "MMix", "Master Mix", 1, 0},
-      {92, 73, "NGt", "Noise Gate", 8, 0},
-      {88, 17, "Cab", "Cabinet Emulator", 2, 1},
-      {6, 16, "Notch", "Notch Filter", 3, 0},
-      {121, 114, "7x3", "7x3 Mixer", 21, 0},
-      {107, 108, "16x2", "16x2 Mixer", 50, 0},
+      {-1, 0, "Comp", "Compressor", 4, false},
+      {-7, 6, "MMix", "Master Mix", 1, false},
+      {92, 73, "NGt", "Noise Gate", 8, false},
+      {88, 17, "Cab", "Cabinet Emulator", 2, true},
+      {6, 16, "Notch", "Notch Filter", 3, false},
+      {121, 114, "7x3", "7x3 Mixer", 21, false},
+      {107, 108, "16x2", "16x2 Mixer", 50, false},
   };
   for (const Case& c : cases) {
-    const char *s = nullptr, *l = nullptr;
-    int words = -5, z = -5;
-    EXPECT_EQ(getModuleDataByModuleNumber(c.number, &s, &l, &words, &z), c.row) << c.number;
-    EXPECT_STREQ(s, c.shortName);
-    EXPECT_STREQ(l, c.longName);
-    EXPECT_EQ(words, c.MIDIwords) << c.number;
-    EXPECT_EQ(z, c.zarnel) << c.number;
-    EXPECT_EQ(getModuleDataByModuleNumber(c.number, nullptr, nullptr, nullptr, nullptr), c.row);
-    const char* params = nullptr;
-    EXPECT_EQ(getModuleParameterDataByModuleNu(c.number, &params), c.row);
-    EXPECT_EQ(params, mod_array[c.row].Params);
-    EXPECT_EQ(findModuleByNumber(c.number), &mod_array[c.row]);
-    EXPECT_STREQ(getModuleName(c.number), c.shortName);
+    const ModuleType* t = findModuleType(c.number);
+    ASSERT_EQ(t, &kModuleTypes[c.row]) << c.number;
+    EXPECT_STREQ(t->shortName, c.shortName);
+    EXPECT_STREQ(t->longName, c.longName);
+    EXPECT_EQ(t->wordCount, c.wordCount) << c.number;
+    EXPECT_EQ(t->zarnelEditionOnly, c.zarnel) << c.number;
   }
+  EXPECT_EQ(findModuleType(kMasterMixNumber), &kModuleTypes[6]);
 
   // Numbers no row has, inside and around the catalog's range and beyond a byte.
-  for (int n : {0, 7, 1, 5, -8, 122, 127, 0x7F, 0xF7, 255, -1000, 100000}) {
-    const char *s = "keep", *l = "keep", *params = "keep";
-    int words = -5, z = -5;
-    EXPECT_EQ(getModuleDataByModuleNumber(n, &s, &l, &words, &z), -1) << n;
-    EXPECT_STREQ(s, "keep");
-    EXPECT_STREQ(l, "keep");
-    EXPECT_EQ(words, -5);
-    EXPECT_EQ(z, -5);
-    EXPECT_EQ(getModuleParameterDataByModuleNu(n, &params), -1) << n;
-    EXPECT_STREQ(params, "keep");
-    EXPECT_EQ(findModuleByNumber(n), nullptr) << n;
-    EXPECT_STREQ(getModuleName(n), "FUBAR") << n;
-  }
+  for (int n : {0, 7, 1, 5, -8, 122, 127, 0x7F, 0xF7, 255, -1000, 100000})
+    EXPECT_EQ(findModuleType(n), nullptr) << n;
 
   // Every row is found by its own number.
-  for (int i = 0; i < kCatalogRows; ++i)
-    EXPECT_EQ(getModuleDataByModuleNumber(mod_array[i].ModuleNumber, nullptr, nullptr, nullptr,
-                                          nullptr),
-              i);
+  for (const ModuleType& m : kModuleTypes) EXPECT_EQ(findModuleType(m.number), &m) << m.shortName;
 }
 
 TEST(CatalogLookup, ByName) {
   struct Case {
     const char* name;
-    int number;
-    int ins, outs;  // -9: left unchanged
+    int number;  // 0: no row
+    int ins, outs;
   } cases[] = {
       {"NGt", -6, -1, -1},  // the analog gate shadows the DSP Noise Gate (92)
-      {"MMix", -7, 2, -1},   {"Comp", -1, -1, -1},  {"16x2", 107, 16, 2}, {"SDuc", 95, 3, 2},
-      {"4PCho", 32, 1, 4},   {"ngt", 0, -9, -9},    {"", 0, -9, -9},      {"NGt ", 0, -9, -9},
-      {"FUBAR", 0, -9, -9},  {"Noise Gate", 0, -9, -9},
+      {"MMix", -7, 2, -1},  {"Comp", -1, -1, -1}, {"16x2", 107, 16, 2}, {"SDuc", 95, 3, 2},
+      {"4PCho", 32, 1, 4},  {"ngt", 0, 0, 0},     {"", 0, 0, 0},        {"NGt ", 0, 0, 0},
+      {"FUBAR", 0, 0, 0},   {"Noise Gate", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(getModuleNumberByName(c.name), c.number) << "[" << c.name << "]";
-    int ins = -9, outs = -9;
-    getModuleInsOuts(c.name, &ins, &outs);
-    EXPECT_EQ(ins, c.ins) << "[" << c.name << "]";
-    EXPECT_EQ(outs, c.outs) << "[" << c.name << "]";
+    const ModuleType* t = findModuleTypeByName(c.name);
+    if (c.number == 0) {
+      EXPECT_EQ(t, nullptr) << "[" << c.name << "]";
+      continue;
+    }
+    ASSERT_NE(t, nullptr) << "[" << c.name << "]";
+    EXPECT_EQ(t->number, c.number) << "[" << c.name << "]";
+    EXPECT_EQ(t->inputs, c.ins) << "[" << c.name << "]";
+    EXPECT_EQ(t->outputs, c.outs) << "[" << c.name << "]";
   }
   // A name is compared whole, not up to an embedded terminator.
-  EXPECT_EQ(getModuleNumberByName(std::string_view("Comp\0x", 6)), 0);
+  EXPECT_EQ(findModuleTypeByName(std::string_view("Comp\0x", 6)), nullptr);
 }
 
 // The definitions parsed when the program is built are those of the rows'
-// "Params" texts, in order, and each names a value type the renderer knows.
-TEST(Catalog, ParsedDefinitionsFollowTheParamsText) {
-  for (const qmx_module& m : mod_array) {
-    const char* params = nullptr;
-    ParamDefinitions parsed;
-    ASSERT_GE(getModuleParameterDataByModuleNu(m.ModuleNumber, &params), 0) << m.ModuleName;
-    ASSERT_GE(getModuleParamInfoByModuleNu(m.ModuleNumber, &parsed), 0) << m.ModuleName;
-    if (findModuleByNumber(m.ModuleNumber) != &m) continue;  // a shadowed row
-    std::string_view rest(params);
+// item texts, in order, and each names a value type the renderer knows,
+// resolved once.
+TEST(Catalog, ParsedDefinitionsFollowTheItemText) {
+  int total = 0;
+  for (const ModuleType& m : kModuleTypes) {
+    const ParameterDefinitions parsed = parameterDefinitionsOf(m);
+    std::string_view rest(m.parameterItems);
     int i = 0;
     for (; !rest.empty(); ++i) {
       const size_t bar = rest.find('|');
-      const ParamInfo expected = parseParamInfo(rest.substr(0, bar));
+      const ParameterDefinition expected = parseParameterDefinition(rest.substr(0, bar));
       rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
-      ASSERT_LT(i, parsed.count) << m.ModuleName;
-      const ParamInfo& p = parsed.info[i];
-      EXPECT_EQ(p.title, expected.title) << m.ModuleName << " " << i;
-      EXPECT_EQ(p.type, expected.type) << m.ModuleName << " " << i;
-      EXPECT_EQ(p.MIDIval, expected.MIDIval) << m.ModuleName << " " << i;
-      EXPECT_EQ(p.tiedInfo, expected.tiedInfo) << m.ModuleName << " " << i;
-      EXPECT_EQ(p.wordSize, expected.wordSize) << m.ModuleName << " " << i;
-      EXPECT_EQ(p.valueType != nullptr, !p.type.empty()) << m.ModuleName << " " << p.type;
+      ASSERT_LT(i, parsed.count) << m.shortName;
+      const ParameterDefinition& p = parsed.first[i];
+      EXPECT_EQ(p.title, expected.title) << m.shortName << " " << i;
+      EXPECT_EQ(p.typeName, expected.typeName) << m.shortName << " " << i;
+      EXPECT_EQ(p.referenceValue, expected.referenceValue) << m.shortName << " " << i;
+      EXPECT_EQ(p.tieOffsetWords, expected.tieOffsetWords) << m.shortName << " " << i;
+      EXPECT_EQ(p.wordCount, expected.wordCount) << m.shortName << " " << i;
+      // A placeholder names no value type; every other item a known one.
+      EXPECT_EQ(p.valueType, p.typeName.empty() ? nullptr : findValueType(p.typeName))
+          << m.shortName << " " << p.typeName;
+      if (!p.typeName.empty()) {
+        EXPECT_NE(p.valueType, nullptr) << m.shortName << " " << p.typeName;
+      }
     }
-    EXPECT_EQ(i, parsed.count) << m.ModuleName;
+    EXPECT_EQ(i, parsed.count) << m.shortName;
+    total += parsed.count;
   }
-  EXPECT_EQ(getModuleParamInfoByModuleNu(0, nullptr), -1);
+  EXPECT_EQ(total, 1043);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "listing_format.h"
 #include "test_support.h"
 
 namespace tev {
@@ -49,12 +50,18 @@ void setMtime(const std::string& path, time_t when) {
 
 constexpr time_t k2003Jan05Noon = 1041768000;  // 2003-01-05 12:00:00 UTC
 
-struct Capture {
-  Sink out, err;
-  Run run{out, err};
-};
+NameFields namesOf(const char* program, const char* algorithm, const char* quickKeys) {
+  return {program, algorithm, quickKeys};
+}
 
-TEST(ShortenedFileName, RemovesOnlyTheLastComponentsExtension) {
+std::string headerBlock(const std::string& fileName, const NameFields& names,
+                        bool withDisplayBox = true) {
+  Sink out;
+  writeHeaderBlock(out, fileName, names, withDisplayBox);
+  return out.text();
+}
+
+TEST(BaseName, RemovesOnlyTheLastComponentsExtension) {
   struct Case {
     const char* in;
     const char* expected;
@@ -73,10 +80,10 @@ TEST(ShortenedFileName, RemovesOnlyTheLastComponentsExtension) {
       {"dir\\.hidden.syx", "dir\\.hidden"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(getShortenedFileName(c.in), c.expected) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(baseName(c.in), c.expected) << c.in;
 }
 
-TEST(SingleLineFromFile, FirstLineTrimmedOfControlBytesAndBlanksOnly) {
+TEST(ReadFirstLine, FirstLineTrimmedOfControlBytesAndBlanksOnly) {
   TempDir dir;
   struct Case {
     std::string content;
@@ -95,35 +102,35 @@ TEST(SingleLineFromFile, FirstLineTrimmedOfControlBytesAndBlanksOnly) {
   };
   for (const Case& c : cases) {
     writeText("side.aut", c.content);
-    EXPECT_EQ(getSingleLineFromFile("side.aut"), c.expected) << c.content;
+    EXPECT_EQ(readFirstLine("side.aut"), c.expected) << c.content;
   }
 }
 
-TEST(SingleLineFromFile, NothingForEmptyNameMissingFileOrDirectory) {
+TEST(ReadFirstLine, NothingForEmptyNameMissingFileOrDirectory) {
   TempDir dir;
   std::filesystem::create_directory("adir");
-  EXPECT_EQ(getSingleLineFromFile(""), std::nullopt);
-  EXPECT_EQ(getSingleLineFromFile("missing.dat"), std::nullopt);
-  EXPECT_EQ(getSingleLineFromFile("adir"), std::nullopt);
+  EXPECT_EQ(readFirstLine(""), std::nullopt);
+  EXPECT_EQ(readFirstLine("missing.dat"), std::nullopt);
+  EXPECT_EQ(readFirstLine("adir"), std::nullopt);
 }
 
-TEST(SingleLineFromOneOfTwoFiles, FirstFileWinsUnlessItYieldsNoLine) {
+TEST(ReadFirstLineOfEither, FirstFileWinsUnlessItYieldsNoLine) {
   TempDir dir;
-  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), std::nullopt);
+  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), std::nullopt);
   writeText("author.dat", "Fallback Author\n");
-  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "Fallback Author");
-  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", nullptr), std::nullopt);
+  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "Fallback Author");
+  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", nullptr), std::nullopt);
   writeText("LEAD.aut", "Own Author\n");
-  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "Own Author");
+  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "Own Author");
   // A blank first line is still a line: the author is empty.
   writeText("LEAD.aut", "   \n");
-  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "");
+  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "");
   // A file with no line at all yields nothing, so the fall-back is read.
   writeText("LEAD.aut", "");
-  EXPECT_EQ(getSingleLineFromOneOfTwoFiles("LEAD", "aut", "author.dat"), "Fallback Author");
+  EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "Fallback Author");
 }
 
-TEST(CommentedDataFromFile, PrintsPiecesOfAtMost59Characters) {
+TEST(WriteCommentedFile, PrintsPiecesOfAtMost59Characters) {
   TempDir dir;
   const std::string s59(59, 'x');
   const std::string s70 = std::string(59, 'y') + std::string(11, 'z');
@@ -142,12 +149,12 @@ TEST(CommentedDataFromFile, PrintsPiecesOfAtMost59Characters) {
   for (const Case& c : cases) {
     writeText("prog.txt", c.content);
     Sink out;
-    EXPECT_EQ(printCommentedDataFromFile(out, "prog.txt", "   Description:"), 1);
+    EXPECT_TRUE(writeCommentedFile(out, "prog.txt", "   Description:"));
     EXPECT_EQ(out.text(), "#   Description:\n#\n" + c.body) << c.content;
   }
 }
 
-TEST(CommentedDataFromFile, PiecesNeverEndInsideAWellFormedUtf8Character) {
+TEST(WriteCommentedFile, PiecesNeverEndInsideAWellFormedUtf8Character) {
   TempDir dir;
   const auto a = [](size_t n) { return std::string(n, 'a'); };
   const std::string e = "\xC3\xA9";            // U+00E9
@@ -186,7 +193,7 @@ TEST(CommentedDataFromFile, PiecesNeverEndInsideAWellFormedUtf8Character) {
   for (const Case& c : cases) {
     writeText("prog.txt", c.line);
     Sink out;
-    ASSERT_EQ(printCommentedDataFromFile(out, "prog.txt", "   Description:"), 1);
+    ASSERT_TRUE(writeCommentedFile(out, "prog.txt", "   Description:"));
     const std::string rest = c.line.substr(c.firstPiece);
     std::string expected = "#   Description:\n#\n#       " + c.line.substr(0, c.firstPiece) +
                            "\n#       " + rest;
@@ -199,78 +206,78 @@ TEST(CommentedDataFromFile, PiecesNeverEndInsideAWellFormedUtf8Character) {
   for (int i = 0; i < 40; ++i) letters += e;
   writeText("prog.txt", letters + "\nnext\n");
   Sink out;
-  ASSERT_EQ(printCommentedDataFromFile(out, "prog.txt", "   Description:"), 1);
+  ASSERT_TRUE(writeCommentedFile(out, "prog.txt", "   Description:"));
   EXPECT_EQ(out.text(), "#   Description:\n#\n#       " + letters.substr(0, 58) + "\n#       " +
                             letters.substr(58) + "\n#       next\n");
 }
 
-TEST(CommentedDataFromFile, NothingPrintedWithoutAFile) {
+TEST(WriteCommentedFile, NothingPrintedWithoutAFile) {
   TempDir dir;
   std::filesystem::create_directory("adir");
   Sink out;
-  EXPECT_EQ(printCommentedDataFromFile(out, "", "   Notes:"), 0);
-  EXPECT_EQ(printCommentedDataFromFile(out, "missing.rig", "   Notes:"), 0);
-  EXPECT_EQ(printCommentedDataFromFile(out, "adir", "   Notes:"), 0);
+  EXPECT_FALSE(writeCommentedFile(out, "", "   Notes:"));
+  EXPECT_FALSE(writeCommentedFile(out, "missing.rig", "   Notes:"));
+  EXPECT_FALSE(writeCommentedFile(out, "adir", "   Notes:"));
   EXPECT_EQ(out.text(), "");
 }
 
-TEST(CommentedDataFromOneOfTwoFile, FallBackOnlyWhenTheFirstCannotBeOpened) {
+TEST(WriteCommentedFileOfEither, FallBackOnlyWhenTheFirstCannotBeOpened) {
   TempDir dir;
   {
     Sink out;
-    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", "rig.dat", "   Notes:"), 0);
+    EXPECT_FALSE(writeCommentedFileOfEither(out, "prog", "rig", "rig.dat", "   Notes:"));
     EXPECT_EQ(out.text(), "");
   }
   writeText("rig.dat", "shared rig\n");
   {
     Sink out;
-    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", "rig.dat", "   Notes:"), 1);
+    EXPECT_TRUE(writeCommentedFileOfEither(out, "prog", "rig", "rig.dat", "   Notes:"));
     EXPECT_EQ(out.text(), "#   Notes:\n#\n#       shared rig\n");
   }
   {
     Sink out;
-    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", nullptr, "   Notes:"), 0);
+    EXPECT_FALSE(writeCommentedFileOfEither(out, "prog", "rig", nullptr, "   Notes:"));
     EXPECT_EQ(out.text(), "");
   }
   // An existing empty file is printed (title only) and the fall-back is not.
   writeText("prog.rig", "");
   {
     Sink out;
-    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "rig", "rig.dat", "   Notes:"), 1);
+    EXPECT_TRUE(writeCommentedFileOfEither(out, "prog", "rig", "rig.dat", "   Notes:"));
     EXPECT_EQ(out.text(), "#   Notes:\n#\n");
   }
   // The footer's title starts with a line end.
   writeText("prog.use", "Hold the pedal.\n");
   {
     Sink out;
-    EXPECT_EQ(getCommentedDataFromOneOfTwoFile(out, "prog", "use", nullptr, "\n#   Usage:"), 1);
+    EXPECT_TRUE(writeCommentedFileOfEither(out, "prog", "use", nullptr, "\n#   Usage:"));
     EXPECT_EQ(out.text(), "#\n#   Usage:\n#\n#       Hold the pedal.\n");
   }
 }
 
-TEST(DateStringFromFile, LocalMonthDayAndFullYear) {
+TEST(RenderFileDate, LocalMonthDayAndFullYear) {
   TempDir dir;
   writeText("prog.syx", "x");
   setMtime("prog.syx", k2003Jan05Noon);
   {
     ScopedTimeZone tz("UTC");
-    EXPECT_EQ(dateStringFromFile("prog.syx"), "1/5/2003");
+    EXPECT_EQ(renderFileDate("prog.syx"), "1/5/2003");
   }
   {
     // Local time decides the day: 2003-01-05 12:00 UTC is already the 6th
     // east of UTC+12.
     ScopedTimeZone tz("XYZ-13");
-    EXPECT_EQ(dateStringFromFile("prog.syx"), "1/6/2003");
+    EXPECT_EQ(renderFileDate("prog.syx"), "1/6/2003");
   }
   {
     ScopedTimeZone tz("UTC");
     setMtime("prog.syx", 946684799);  // 1999-12-31 23:59:59 UTC
-    EXPECT_EQ(dateStringFromFile("prog.syx"), "12/31/1999");
+    EXPECT_EQ(renderFileDate("prog.syx"), "12/31/1999");
   }
-  EXPECT_EQ(dateStringFromFile("missing.syx"), "");
+  EXPECT_EQ(renderFileDate("missing.syx"), "");
 }
 
-TEST(TEVheader, BoxWithAllSideFiles) {
+TEST(HeaderBlock, BoxWithAllSideFiles) {
   TempDir dir;
   ScopedTimeZone tz("UTC");
   std::filesystem::create_directory("songs");
@@ -281,9 +288,7 @@ TEST(TEVheader, BoxWithAllSideFiles) {
   writeText("songs/prog.txt", "A warm lead.\nSecond line");
   writeText("rig.dat", "Guitar into input 1.\n");
 
-  Capture c;
-  doTEVheader(c.run, "songs/prog.syx", "Lead Patch", "Alg", "QK1/QK2");
-  EXPECT_EQ(c.out.text(), kSep + kSep +
+  EXPECT_EQ(headerBlock("songs/prog.syx", namesOf("Lead Patch", "Alg", "QK1/QK2")), kSep + kSep +
                               "#\n"
                               "#   +--------------------+\n"
                               "#   |Lead Patch          |\n"
@@ -305,19 +310,15 @@ TEST(TEVheader, BoxWithAllSideFiles) {
                               "#       Guitar into input 1.\n"
                               "#\n" +
                               kSep + kSep);
-  EXPECT_EQ(c.err.text(), "");
 }
 
-TEST(TEVheader, ProgramLineWithoutSideFiles) {
+TEST(HeaderBlock, ProgramLineWithoutSideFiles) {
   TempDir dir;
   ScopedTimeZone tz("UTC");
   writeText("LEAD.SYX", "x");
   setMtime("LEAD.SYX", k2003Jan05Noon);
 
-  Capture c;
-  c.run.opt.doScreenDump = 0;
-  doTEVheader(c.run, "LEAD.SYX", "Lead Patch", "Alg", "QK");
-  EXPECT_EQ(c.out.text(), kSep + kSep +
+  EXPECT_EQ(headerBlock("LEAD.SYX", namesOf("Lead Patch", "Alg", "QK"), false), kSep + kSep +
                               "#\n"
                               "#   Program:       Lead Patch\n"
                               "#   Date Created:  1/5/2003\n"
@@ -325,7 +326,7 @@ TEST(TEVheader, ProgramLineWithoutSideFiles) {
                               kSep + kSep);
 }
 
-TEST(TEVheader, SideFilesFollowTheLastPathComponent) {
+TEST(HeaderBlock, SideFilesFollowTheLastPathComponent) {
   TempDir dir;
   std::filesystem::create_directories("my.dir");
   std::filesystem::create_directories("sub");
@@ -345,51 +346,66 @@ TEST(TEVheader, SideFilesFollowTheLastPathComponent) {
       {"sub/../dumps/lead", "#   Author:        Lead Author\n"},
   };
   for (const Case& k : cases) {
-    Capture c;
-    doTEVheader(c.run, k.fileName, "P", "A", "Q");
-    EXPECT_NE(c.out.text().find(k.author), std::string::npos) << c.out.text();
-    EXPECT_EQ(c.out.text().find("Wrong"), std::string::npos) << c.out.text();
+    const std::string block = headerBlock(k.fileName, namesOf("P", "A", "Q"));
+    EXPECT_NE(block.find(k.author), std::string::npos) << block;
+    EXPECT_EQ(block.find("Wrong"), std::string::npos) << block;
   }
 }
 
-TEST(TEVheader, SideFileTextIsEscapedInsideAPage) {
+TEST(HeaderBlock, SideFileTextIsEscapedInsideAPage) {
   TempDir dir;
   writeText("prog.syx", "x");
   writeText("prog.aut", "Tom & Jerry\n");
   writeText("prog.rig", "<b>amp</b>\n");
-  Capture c;
-  c.out.setHtmlEscape(true);
-  doTEVheader(c.run, "prog.syx", "A<B", "Alg", "QK");
-  const std::string& t = c.out.text();
+  Sink out;
+  out.setHtmlEscape(true);
+  writeHeaderBlock(out, "prog.syx", namesOf("A<B", "Alg", "QK"), true);
+  const std::string& t = out.text();
   EXPECT_NE(t.find("#   |A&lt;B                 |\n"), std::string::npos) << t;
   EXPECT_NE(t.find("#   Author:        Tom &amp; Jerry\n"), std::string::npos) << t;
   EXPECT_NE(t.find("#       &lt;b&gt;amp&lt;/b&gt;\n"), std::string::npos) << t;
 }
 
-TEST(TEVheader, FooterCarriesTheUsageNotesOfTheDumpsBaseName) {
+TEST(FooterBlock, UsageNotesOfTheDumpsBaseName) {
   TempDir dir;
   std::filesystem::create_directory("songs");
-  // Not a program dump: the run stops after its error line, but the footer
-  // still follows.
-  writeText("songs/prog.syx", "not a dump at all");
   writeText("songs/prog.use", "Pedal to taste.\n");
   writeText("prog.use", "Wrong notes\n");
-  tevtest::RunResult r = tevtest::runTev({"songs/prog.syx"});
-  const std::string expectedTail = "# END OF PROGRAM\n" + kSep + "#\n#   Usage:\n#\n" +
-                                   "#       Pedal to taste.\n#\n" + kSep + "# Produced by";
-  EXPECT_NE(r.out.find(expectedTail), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Wrong"), std::string::npos) << r.out;
-
-  r = tevtest::runTev({"-n", "songs/prog.syx"});
-  EXPECT_EQ(r.out.find("Usage"), std::string::npos) << r.out;
+  const std::string credit =
+      std::string("# Produced by \"TEV v") + kVersion + "\" by the TEV project.\n" + kSep;
+  Sink out;
+  writeFooterBlock(out, "songs/prog.syx");
+  EXPECT_EQ(out.text(), "\n" + kSep + kSep + "# END OF PROGRAM\n" + kSep +
+                            "#\n#   Usage:\n#\n#       Pedal to taste.\n#\n" + kSep + credit);
+  // Without usage notes, the credit follows the end mark.
+  Sink bare;
+  writeFooterBlock(bare, "other.syx");
+  EXPECT_EQ(bare.text(), "\n" + kSep + kSep + "# END OF PROGRAM\n" + kSep + credit);
 }
 
-TEST(TEVheader, WholeRunPutsTheHeaderBeforeTheHeaderLines) {
+TEST(FooterBlock, FollowsAFileThatIsNoDumpUnlessTurnedOff) {
+  TempDir dir;
+  // Not a program dump: the listing stops after its error line, but the
+  // footer still follows.
+  writeText("prog.syx", "not a dump at all");
+  writeText("prog.use", "Pedal to taste.\n");
+  tevtest::RunResult r = tevtest::runTev({"prog.syx"});
+  EXPECT_EQ(r.out.rfind("# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file \n\n" +
+                            kSep + kSep + "# END OF PROGRAM\n",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find("#       Pedal to taste.\n"), std::string::npos) << r.out;
+
+  r = tevtest::runTev({"-n", "prog.syx"});
+  EXPECT_EQ(r.out.find("END OF PROGRAM"), std::string::npos) << r.out;
+}
+
+TEST(HeaderBlock, WholeRunPutsItBeforeTheHeaderLines) {
   TempDir dir;
   ScopedTimeZone tz("UTC");
-  tevtest::DumpBuilder b;
+  tevtest::DumpBuilder b = tevtest::factoryDump(65, 1);
   b.programName = tevtest::text("Big Lead");
-  b.numberOfParameters = 255;  // leaves room for every module of F2
   tevtest::writeFile("LEAD.SYX", b.build());
   setMtime("LEAD.SYX", k2003Jan05Noon);
   writeText("LEAD.aut", "Jo\n");

@@ -216,15 +216,16 @@ TEST(HostileInput, ExpectedMessageAndStatus) {
        },
        1,
        std::string("# ERROR: Cannot validate midi buffer data in file [l.lnk]\n") + kNoStructure},
-      {"link file with only a header: the analog section, no linkage lines",
+      {"link file with only a header: cut short, no structure",
        [] {
          writeFile("d.syx", u5().build());
          writeFile("l.lnk", {0xF0, 0, 0, 0x11, 0, 0, 0x53});
          return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
        },
-       0,
-       "",
-       {u5Heading + "Comp (On, 4:1, -40dB, 0 dB)\n", "MMix (50:W)\n\n"}},
+       1,
+       "# ERROR: Algorithm link table file [l.lnk] is cut short\n"
+       "# ERROR: Cannot determine algorithm structure. \n",
+       {}},
       {"30 module records: more than the module array holds",
        [] {
          writeFile("d.syx", u5().build());
@@ -234,7 +235,7 @@ TEST(HostileInput, ExpectedMessageAndStatus) {
          return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
        },
        1, kNoStructure},
-      {"link records truncated mid-link",
+      {"link records truncated mid-link: cut short",
        [] {
          writeFile("d.syx", u5().build());
          LinkTableBuilder l = u5Links();
@@ -245,10 +246,11 @@ TEST(HostileInput, ExpectedMessageAndStatus) {
          writeFile("l.lnk", links);
          return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
        },
-       0,
-       "",
-       {"\nCho  <- (Left Input)\nDly  <- (Cho Out 1)\n2x1  <- (Cho Out 1, Dly Out 0)\n"}},
-      {"link records cut before the mixer's links: missing links read as node 0",
+       1,
+       "# ERROR: Algorithm link table file [l.lnk] is cut short\n"
+       "# ERROR: Cannot determine algorithm structure. \n",
+       {}},
+      {"link records cut before the mixer's links: cut short",
        [] {
          writeFile("d.syx", u5().build());
          LinkTableBuilder l = u5Links();
@@ -259,9 +261,10 @@ TEST(HostileInput, ExpectedMessageAndStatus) {
          writeFile("l.lnk", links);
          return std::vector<std::string>{"-n", "d.syx", "l.lnk"};
        },
-       0,
-       "",
-       {"\n2x1  <- (Left Input, Left Input)\n"}},
+       1,
+       "# ERROR: Algorithm link table file [l.lnk] is cut short\n"
+       "# ERROR: Cannot determine algorithm structure. \n",
+       {}},
       {"source node numbers beyond the last record name the last filled one",
        [] {
          writeFile("d.syx", u5().build());
@@ -365,7 +368,7 @@ TEST(HostileInput, AlgorithmTextFileCannotBeCreated) {
     writeFile("l.lnk", u5Links().build());
     std::filesystem::create_directory("U5.atx");
     const auto r = runTev({"-na", "d.syx", "l.lnk"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(section), std::string::npos) << r.out;
   }
 
@@ -379,7 +382,7 @@ TEST(HostileInput, AlgorithmTextFileCannotBeCreated) {
     GTEST_SKIP() << "a read-only directory is writable here (running as root?)";
   }
   const auto r = runTev({"-na", "d.syx", "l.lnk"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find(section), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists("U5.atx"));
 }
@@ -511,6 +514,107 @@ TEST(HostileInput, SplitIntoAnUnwritableDirectory) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "tev: ERROR: cannot write out/001-Lead.syx: Permission denied; nothing was written.\n");
   EXPECT_TRUE(std::filesystem::is_empty("out"));
+}
+
+// A dump cut short lists what it can, says so and fails; one cut before its
+// modules fails as before; a missing closing 0xF7 alone is no fault.
+TEST(HostileInput, DumpCutShort) {
+  TempDir dir;
+  const tevtest::DumpBuilder f2 = tevtest::exampleF2Lead();
+  const ByteVec whole = f2.build();
+  const size_t blocksAt = whole.size() - 1 - 2 * f2.words.size();
+  const size_t namesEnd = 11 + 12;          // inside the program name
+  const size_t firstBlock = blocksAt + 3;   // inside Comp, the first block
+  const size_t lastBlock = whole.size() - 4;  // inside 4x2, the last block in the dump
+  constexpr const char* kCutLine =
+      "# ERROR: The program dump is cut short; values past its end are shown as 0.\n";
+  const std::string notMatching = "#\n# ERROR: This QMX Program does not match its algorithm.\n#\n";
+  struct Case {
+    size_t length;
+    int status;
+    std::string start;  // what the listing starts with
+  } cases[] = {
+      {namesEnd, 1, notMatching},
+      {90, 1, notMatching},  // inside the controller table
+      {firstBlock, 1, kCutLine},
+      {lastBlock, 1, kCutLine},
+      {whole.size() - 1, 0, "QMX-7400 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    writeFile("d.syx", ByteVec(whole.begin(), whole.begin() + static_cast<long>(c.length)));
+    for (const char* options : {"-n", "-nv"}) {
+      const auto r = runTev({options, "d.syx"});
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.out.rfind(c.start, 0), 0u) << r.out;
+      EXPECT_EQ(r.out.find(kCutLine, 1), std::string::npos) << "said once, first";
+      if (c.status == 0 || c.start == kCutLine) {
+        EXPECT_NE(r.out.find("\nMMix "), std::string::npos) << "listed to the end";
+      }
+    }
+  }
+  // After a data-error line, before the header block.
+  tevtest::DumpBuilder broken = tevtest::exampleF2Lead();
+  broken.words[4] = 1;
+  broken.words[5] = 9;
+  ByteVec bytes = broken.build();
+  bytes.resize(bytes.size() - 3);
+  writeFile("d.syx", bytes);
+  const auto r = runTev({"d.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind(std::string("# Data error in parameter Gain2?? tid(9->5) vid(13,13) [-3]@[00000065]\n") +
+                            kCutLine + "#=====",
+                        0),
+            0u)
+      << r.out;
+}
+
+// A link table cut short is refused like one that cannot be validated, and
+// the algorithm text file it would have made is not touched.
+TEST(HostileInput, LinkTableCutShortLeavesTheTextFile) {
+  const ByteVec links = u5Links().build();
+  const std::string expected = "# ERROR: Algorithm link table file [l.lnk] is cut short\n" +
+                               std::string(kNoStructure);
+  for (size_t length : {links.size() - 1, links.size() - 3, size_t{14}}) {
+    for (const char* options : {"-n", "-na"}) {
+      SCOPED_TRACE(std::to_string(length) + options);
+      TempDir dir;
+      writeFile("d.syx", u5().build());
+      writeFile("l.lnk", ByteVec(links.begin(), links.begin() + static_cast<long>(length)));
+      tevtest::writeText("U5.atx", "hand-edited\n");
+      const auto r = runTev({options, "d.syx", "l.lnk"});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, expected);
+      EXPECT_EQ(tevtest::readText("U5.atx"), "hand-edited\n");
+    }
+  }
+}
+
+// -a never writes the algorithm text file over one of the inputs.
+TEST(HostileInput, AlgorithmTextFileIsNeverAnInput) {
+  const std::string refused = "# ERROR: can't open algorithm output file [U5.atx].\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"the dump saved as U5.atx", {"-na", "U5.atx", "l.lnk"}},
+      {"the link table saved as U5.atx", {"-na", "d.syx", "U5.atx"}},
+      {"the link table reached through a link", {"-na", "d.syx", "link.lnk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const ByteVec dump = u5().build(), links = u5Links().build();
+    const bool dumpIsText = c.args[1] == "U5.atx";
+    writeFile(dumpIsText ? "U5.atx" : "d.syx", dump);
+    writeFile(dumpIsText ? "l.lnk" : "U5.atx", links);
+    std::filesystem::create_symlink("U5.atx", "link.lnk");
+    const auto r = runTev(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(refused + "Cho  <- (Left Input)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(tevtest::readText("U5.atx"), std::string(dumpIsText ? dump.begin() : links.begin(),
+                                                       dumpIsText ? dump.end() : links.end()));
+  }
 }
 
 // Inputs the fuzzer once found faulty, replayed as the fuzz target runs them.

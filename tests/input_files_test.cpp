@@ -50,6 +50,11 @@ TEST(StandardInput, GivesTheListingOfTheFile) {
     EXPECT_EQ(r.status, 0) << c.args[1] << " " << c.args.back();
     EXPECT_EQ(r.out, listing) << c.args[1] << " " << c.args.back();
   }
+  // The routing graph reads them so too.
+  const auto graph = runTev({"--dot", "u5.syx", "u5.lnk"});
+  ASSERT_EQ(graph.status, 0);
+  EXPECT_EQ(runTevWithInput({"--dot", "u5.syx", "-"}, example("u5_chorus_echo.lnk")).out, graph.out);
+  EXPECT_EQ(runTevWithInput({"--dot", "-", "u5.lnk"}, example("u5_chorus_echo.syx")).out, graph.out);
 }
 
 // Nothing is looked up by the name "-"; the fall-back files still count,

@@ -1,3 +1,6 @@
+// The user-algorithm linkage section: link records matched to the listed
+// modules, the input items and their wrapping, mismatches, and the saved
+// algorithm text files.
 #include "linkage.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalog.h"
+#include "decode.h"
 #include "test_support.h"
 
 namespace tev {
@@ -17,34 +20,7 @@ using tevtest::LinkRecord;
 using tevtest::LinkTableBuilder;
 
 constexpr int kDly = 28, kCho = 30, k8x1 = 103, k16x2 = 107, k5x2 = 110, k4x2 = 104;
-constexpr int kNoiseGate = 92, kMMix = -7, kNode = 0x7F;
-
-// One listed module: catalog number and display name.
-struct Listed {
-  int number;
-  const char* display;
-};
-
-// A program's chain: the six analog-section modules ahead of the listed ones
-// (whose last is normally the master mix).
-ModuleChain chainOf(std::vector<Listed> listed) {
-  ModuleChain chain;
-  for (int n = -1; n >= -6; --n) {
-    LLmod m;
-    m.moduleNumber = n;
-    m.moduleName = getModuleName(n);
-    m.tevOutput = m.moduleName;
-    chain.push_back(m);
-  }
-  for (const Listed& l : listed) {
-    LLmod m;
-    m.moduleNumber = l.number;
-    m.moduleName = getModuleName(l.number);
-    m.tevOutput = l.display;
-    chain.push_back(m);
-  }
-  return chain;
-}
+constexpr int kNoiseGate = 92, kNode = 0x7F;
 
 // A link table with the two input nodes first.
 LinkTableBuilder tableOf(std::vector<LinkRecord> records) {
@@ -54,31 +30,42 @@ LinkTableBuilder tableOf(std::vector<LinkRecord> records) {
   return t;
 }
 
-class Linkage : public ::testing::Test {
- protected:
-  // Runs the section for U3 of dump `dumpName` with link file "link.syx".
-  std::string section(const ModuleChain& chain, const LinkTableBuilder& table, int dump = 0,
-                      const std::string& dumpName = "prog.syx") {
-    tevtest::writeFile("link.syx", table.build());
-    return sectionWithLinkFile(chain, "link.syx", dump, dumpName);
+AlgorithmLayout layoutOf(const tevtest::ByteVec& linkTable) {
+  LinkTable table;
+  EXPECT_EQ(validateLinkTable(linkTable, table), LinkTableProblem::kNone);
+  return *userAlgorithmLayout(3, table);
+}
+
+// A program on U3 (every value 0) and its display texts.
+struct UserProgram {
+  explicit UserProgram(AlgorithmLayout layout) {
+    tevtest::DumpBuilder d;
+    d.algorithm = layout.number - 1;
+    d.numberOfParameters = 255;  // room for every module
+    const tevtest::ByteVec bytes = d.build();
+    program = decodeProgram(Bytes(bytes.data(), bytes.size()), std::move(layout));
+    texts = renderProgramTexts(program);
   }
-  std::string sectionWithLinkFile(const ModuleChain& chain, const std::string& linkFile,
-                                  int dump = 0, const std::string& dumpName = "prog.syx") {
-    Sink out, err;
-    tev::Run run(out, err);
-    doTEValgorithm(run, chain, dumpName, linkFile, 3, dump);
-    EXPECT_EQ(err.text(), "");
+  explicit UserProgram(const LinkTableBuilder& table) : UserProgram(layoutOf(table.build())) {}
+
+  // The section as the listing writes it for dump `dumpName`.
+  std::string section(const std::string& dumpName = "prog.syx", bool saveTextFile = false) const {
+    Sink out;
+    writeLinkageSection(out, program, texts, dumpName, "links.lnk", saveTextFile);
     return out.text();
   }
 
-  tevtest::TempDir dir;
+  Program program;
+  ProgramTexts texts;
+};
+
+class LinkageSection : public ::testing::Test {
+ protected:
+  tevtest::TempDir dir;  // no saved text file unless a test writes one
 };
 
 // Dly and Cho from the device's input, an 8x1 mixing both with the inputs,
 // the master mix fed twice from Dly.
-ModuleChain exampleChain() {
-  return chainOf({{kDly, "Dly"}, {kCho, "Cho"}, {k8x1, "8x1"}, {kMMix, "MMix"}});
-}
 LinkTableBuilder exampleTable() {
   return tableOf({{kDly, {{0, 1}}},
                   {kCho, {{1, 1}}},
@@ -92,36 +79,49 @@ const char* const kExampleSection =
     "         Left Input, Right Input, Left Input, Right Input)\n"
     "MMix <- (Dly Out 1, Dly Out 1)\n";
 
-TEST_F(Linkage, ListsEveryInputOfEveryModule) {
-  EXPECT_EQ(section(exampleChain(), exampleTable()), kExampleSection);
+TEST_F(LinkageSection, ListsEveryInputOfEveryModule) {
+  const UserProgram u(exampleTable());
+  EXPECT_EQ(u.section(), kExampleSection);
+
+  // The rows as data: the modules after the analog section, then the master mix.
+  const tev::Linkage linkage = decodeLinkage(u.program);
+  EXPECT_FALSE(linkage.stoppedAtMismatch);
+  ASSERT_EQ(linkage.rows.size(), 4u);
+  for (size_t r = 0; r < 4; ++r) EXPECT_EQ(linkage.rows[r].module, 6 + r);
+  EXPECT_EQ(u.program.modules[linkage.rows[3].module].type->number, kMasterMixNumber);
+  const std::vector<LinkageInput>& mixer = linkage.rows[2].inputs;
+  ASSERT_EQ(mixer.size(), 8u);
+  EXPECT_EQ(mixer[1].source, LinkageInput::Source::kModuleOutput);
+  EXPECT_EQ(mixer[1].sourceModule, 7u);
+  EXPECT_EQ(mixer[1].sourceOutput, 1);
+  EXPECT_EQ(mixer[4].source, LinkageInput::Source::kLeftInput);
+  EXPECT_EQ(mixer[5].source, LinkageInput::Source::kRightInput);
+  EXPECT_EQ(renderLinkageLines(u.program, u.texts, linkage), kExampleSection);
 }
 
-TEST_F(Linkage, LinkTableAfterAnEightByteMessage) {
+TEST_F(LinkageSection, LinkTableAfterAnEightByteMessage) {
   LinkTableBuilder t = exampleTable();
   t.leadingMessage = true;
-  EXPECT_EQ(section(exampleChain(), t), kExampleSection);
+  EXPECT_EQ(UserProgram(t).section(), kExampleSection);
 }
 
-TEST_F(Linkage, InputItemsByNodeAndOutput) {
+TEST_F(LinkageSection, InputItemsByNodeAndOutput) {
   // Missing links read "Left Input", links beyond the catalog's count are
   // not shown, output 2 of a device node is the right input and any other
   // output the left one, and a node past the last record names the last one.
-  ModuleChain chain = chainOf({{kDly, "Dly"}, {k4x2, "4x2"}, {kMMix, "MMix"}});
-  LinkTableBuilder t = tableOf({{kDly, {{1, 2}, {0, 2}}},
-                                {k4x2, {{1, 0}, {0, 7}, {9, 3}}},
-                                {kNode, {}, 2}});
-  EXPECT_EQ(section(chain, t),
+  const UserProgram u(tableOf(
+      {{kDly, {{1, 2}, {0, 2}}}, {k4x2, {{1, 0}, {0, 7}, {9, 3}}}, {kNode, {}, 2}}));
+  EXPECT_EQ(u.section(),
             "Dly  <- (Right Input)\n"
             "4x2  <- (Left Input, Left Input, MMix Out 3, Left Input)\n"
             "MMix <- (Left Input, Left Input)\n");
 }
 
-TEST_F(Linkage, SixteenInputsWrapUnderTheFirstItem) {
+TEST_F(LinkageSection, SixteenInputsWrapUnderTheFirstItem) {
   std::vector<std::pair<int, int>> links;
   for (int k = 1; k <= 16; ++k) links.push_back({2, k});
-  ModuleChain chain = chainOf({{kDly, "Dly"}, {k16x2, "16x2"}, {kMMix, "MMix"}});
-  LinkTableBuilder t = tableOf({{kDly, {{0, 1}}}, {k16x2, links, 2}, {kNode, {{3, 1}, {3, 2}}}});
-  EXPECT_EQ(section(chain, t),
+  const UserProgram u(tableOf({{kDly, {{0, 1}}}, {k16x2, links, 2}, {kNode, {{3, 1}, {3, 2}}}}));
+  EXPECT_EQ(u.section(),
             "Dly  <- (Left Input)\n"
             "16x2 <- (Dly Out 1, Dly Out 2, Dly Out 3, Dly Out 4, \n"
             "         Dly Out 5, Dly Out 6, Dly Out 7, Dly Out 8, \n"
@@ -130,10 +130,9 @@ TEST_F(Linkage, SixteenInputsWrapUnderTheFirstItem) {
             "MMix <- (16x2 Out 1, 16x2 Out 2)\n");
 }
 
-TEST_F(Linkage, WrapsWhenTheLineWouldReachSixty) {
+TEST_F(LinkageSection, WrapsWhenTheLineWouldReachSixty) {
   // A 7-character item "Q Out 1" after a line of 50 makes 59 (kept), after
-  // a line of 51 makes 60 (broken).
-  ModuleChain chain = chainOf({{kCho, "Q"}, {kDly, "Dly"}, {k5x2, "5x2"}, {kMMix, "MMix"}});
+  // a line of 51 makes 60 (broken).  The chorus is given the name "Q".
   struct Case {
     std::vector<std::pair<int, int>> links;
     const char* line;
@@ -145,144 +144,151 @@ TEST_F(Linkage, WrapsWhenTheLineWouldReachSixty) {
        "         Q Out 1)\n"},
   };
   for (const Case& c : cases) {
-    LinkTableBuilder t =
-        tableOf({{kCho, {{0, 1}}}, {kDly, {{0, 1}}}, {k5x2, c.links, 2}, {kNode, {{4, 1}, {4, 2}}}});
-    std::string out = section(chain, t);
-    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    UserProgram u(tableOf(
+        {{kCho, {{0, 1}}}, {kDly, {{0, 1}}}, {k5x2, c.links, 2}, {kNode, {{4, 1}, {4, 2}}}}));
+    ASSERT_EQ(u.texts.moduleNames[6], "Cho");
+    u.texts.moduleNames[6] = "Q";
+    const std::string lines = renderLinkageLines(u.program, u.texts, decodeLinkage(u.program));
+    EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
   }
 }
 
-TEST_F(Linkage, LetteredAndDualChipNames) {
+TEST_F(LinkageSection, LetteredAndDualChipNames) {
   // The padded field keeps a name's leading blanks; a source item drops them
   // (but keeps the second chip's marker).
-  ModuleChain chain = chainOf(
-      {{kCho, "  ChoA"}, {k4x2, "  4x2"}, {kCho, "iiChoB"}, {kMMix, "  MMix"}});
   LinkTableBuilder t = tableOf({{kCho, {{0, 1}}},
                                 {k4x2, {{2, 1}, {0, 1}, {1, 2}, {0, 1}}, 2},
                                 {kCho, {{3, 2}}},
                                 {kNode, {{4, 1}, {3, 1}}, 2}});
-  EXPECT_EQ(section(chain, t),
+  t.secondChipNode = 4;  // from the second chorus
+  EXPECT_EQ(UserProgram(t).section(),
             "  ChoA <- (Left Input)\n"
             "  4x2  <- (ChoA Out 1, Left Input, Right Input, Left Input)\n"
             "iiChoB <- (4x2 Out 2)\n"
             "  MMix <- (iiChoB Out 1, 4x2 Out 1)\n");
 }
 
-TEST_F(Linkage, NoiseGateIsAnOrdinaryModule) {
+TEST_F(LinkageSection, NoiseGateIsAnOrdinaryModule) {
   // The DSP "NGt" (92) shares its short name with the analog-section gate
-  // (-6): first or later in the algorithm, it gets its own line and inputs.
-  ModuleChain chain =
-      chainOf({{kNoiseGate, "NGtA"}, {kDly, "Dly"}, {kNoiseGate, "NGtB"}, {kMMix, "MMix"}});
-  LinkTableBuilder t = tableOf({{kNoiseGate, {{0, 1}}},
-                                {kDly, {{2, 1}}},
-                                {kNoiseGate, {{3, 1}}},
-                                {kNode, {{4, 1}, {4, 1}}, 2}});
-  EXPECT_EQ(section(chain, t),
-            "NGtA <- (Left Input)\n"
-            "Dly  <- (NGtA Out 1)\n"
-            "NGtB <- (Dly Out 1)\n"
-            "MMix <- (NGtB Out 1, NGtB Out 1)\n");
+  // (-6), which takes the letter A: first or later in the algorithm, it gets
+  // its own line and inputs.
+  const UserProgram u(tableOf({{kNoiseGate, {{0, 1}}},
+                               {kDly, {{2, 1}}},
+                               {kNoiseGate, {{3, 1}}},
+                               {kNode, {{4, 1}, {4, 1}}, 2}}));
+  EXPECT_EQ(u.section(),
+            "NGtB <- (Left Input)\n"
+            "Dly  <- (NGtB Out 1)\n"
+            "NGtC <- (Dly Out 1)\n"
+            "MMix <- (NGtC Out 1, NGtC Out 1)\n");
 }
 
-TEST_F(Linkage, MismatchStopsTheMatching) {
-  ModuleChain chain = exampleChain();
+// A program whose layout lists these modules while its link records are
+// those of another table.
+UserProgram mismatched(const std::vector<int>& dspModules, const LinkTableBuilder& table) {
+  AlgorithmLayout layout = layoutOf(table.build());
+  layout.moduleNumbers = {-1, -2, -3, -4, -5, -6, -7};
+  layout.moduleNumbers.insert(layout.moduleNumbers.end(), dspModules.begin(), dspModules.end());
+  return UserProgram(std::move(layout));
+}
+
+TEST_F(LinkageSection, MismatchStopsTheMatching) {
   struct Case {
-    LinkTableBuilder table;
+    const char* what;
+    UserProgram program;
+    int mismatchedModuleByte;
     const char* out;
   } cases[] = {
-      {tableOf({{kDly, {{0, 1}}}, {kDly, {{1, 1}}}}),
-       " # Dly doesn't match Cho\nDly  <- (Left Input)\n"},
       // A routing node where a module is due names no module.
-      {tableOf({{kDly, {{0, 1}}}, {kNode, {{2, 1}}}}),
+      {"a routing node between modules",
+       UserProgram(tableOf({{kDly, {{0, 1}}}, {kNode, {{2, 1}}}, {kCho, {{3, 1}}}, {kNode, {}}})),
+       kNode, " # FUBAR doesn't match Cho\nDly  <- (Left Input)\n"},
+      // A module number the catalog lacks gets no module, but its record stays.
+      {"a record of no catalog module",
+       UserProgram(tableOf({{kDly, {{0, 1}}}, {5, {{2, 1}}}, {kCho, {{3, 1}}}, {kNode, {}}})), 5,
        " # FUBAR doesn't match Cho\nDly  <- (Left Input)\n"},
-      {tableOf({{kNoiseGate, {{0, 1}}}}), " # NGt doesn't match Dly\n"},
+      {"records of other modules",
+       mismatched({kDly, kCho, k8x1}, tableOf({{kDly, {{0, 1}}}, {kDly, {{1, 1}}}})), kDly,
+       " # Dly doesn't match Cho\nDly  <- (Left Input)\n"},
+      {"the DSP gate is not the analog one",
+       mismatched({kDly, kCho}, tableOf({{kNoiseGate, {{0, 1}}}})), kNoiseGate,
+       " # NGt doesn't match Dly\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(section(chain, c.table), c.out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.program.section(), c.out);
+    const tev::Linkage linkage = decodeLinkage(c.program.program);
+    EXPECT_TRUE(linkage.stoppedAtMismatch);
+    EXPECT_EQ(linkage.mismatchedModuleByte, c.mismatchedModuleByte);
+    EXPECT_EQ(linkage.expectedModule, linkage.rows.size() + 6);
+  }
 }
 
-TEST_F(Linkage, TableThatEndsEarly) {
-  ModuleChain chain = exampleChain();
-  // Ended by 0xF7 after the second module: no line for the rest.
-  LinkTableBuilder ended = tableOf({{kDly, {{0, 1}}}, {kCho, {{2, 1}}}});
-  EXPECT_EQ(section(chain, ended), "Dly  <- (Left Input)\nCho  <- (Dly Out 1)\n");
+TEST_F(LinkageSection, TableThatEndsEarly) {
+  // Ended by 0xF7 before the master mix's node: no line for it.
+  EXPECT_EQ(UserProgram(tableOf({{kDly, {{0, 1}}}, {kCho, {{2, 1}}}})).section(),
+            "Dly  <- (Left Input)\nCho  <- (Dly Out 1)\n");
 
-  // Cut inside the mixer's links: the missing link bytes read as 0.
+  // Cut inside the mixer's links: refused, so that no link goes missing.
   LinkTableBuilder cut = tableOf({{kDly, {{0, 1}}}, {kCho, {{2, 1}}}, {k8x1, {{3, 1}, {2, 1}}}});
   cut.terminate = false;
   tevtest::ByteVec bytes = cut.build();
   bytes.pop_back();  // the second link's output byte
-  tevtest::writeFile("cut.syx", bytes);
-  EXPECT_EQ(sectionWithLinkFile(chain, "cut.syx"),
-            "Dly  <- (Left Input)\n"
-            "Cho  <- (Dly Out 1)\n"
-            "8x1  <- (Cho Out 1, Dly Out 0, Left Input, Left Input, \n"
-            "         Left Input, Left Input, Left Input, Left Input)\n");
+  LinkTable table;
+  EXPECT_EQ(validateLinkTable(bytes, table), LinkTableProblem::kCutShort);
 }
 
-TEST_F(Linkage, NoAlgorithmModuleGivesNoLines) {
-  EXPECT_EQ(section(chainOf({{kMMix, "MMix"}}), tableOf({{kNode, {{0, 1}, {1, 2}}}})), "");
-}
-
-TEST_F(Linkage, UnreadableLinkTable) {
-  EXPECT_EQ(sectionWithLinkFile(exampleChain(), "missing.syx"),
-            "# ERROR: Cannot open algorithm link table file [missing.syx]\n"
-            "# ERROR: Cannot read algorithm link table\n");
-  EXPECT_EQ(sectionWithLinkFile(exampleChain(), ""), "# ERROR: Cannot read algorithm link table\n");
+TEST_F(LinkageSection, NoAlgorithmModuleGivesNoLines) {
+  const UserProgram u(tableOf({{kNode, {{0, 1}, {1, 2}}}}));
+  EXPECT_EQ(u.section(), "");
+  EXPECT_TRUE(decodeLinkage(u.program).rows.empty());
 }
 
 // Algorithm text files.
 
 constexpr const char* kTrace = "# fopen() [1] in doTEValgorithm in alg\n";
 
-TEST_F(Linkage, DumpOptionWritesTheTextFile) {
+TEST_F(LinkageSection, SavingWritesTheTextFile) {
   // A saved file named after the dump is not looked at.
   tevtest::writeText("prog.atx", "saved\n");
-  EXPECT_EQ(section(exampleChain(), exampleTable(), 1), std::string(kTrace) + kExampleSection);
-  EXPECT_EQ(tevtest::readText("U3.atx"), kExampleSection);
-}
-
-TEST_F(Linkage, DumpOptionLeavesTheFileAloneWhenTheTableIsUnreadable) {
-  tevtest::writeText("U3.atx", "kept\n");
-  EXPECT_EQ(sectionWithLinkFile(exampleChain(), "missing.syx", 1),
-            std::string(kTrace) +
-                "# ERROR: Cannot open algorithm link table file [missing.syx]\n"
-                "# ERROR: Cannot read algorithm link table\n");
-  EXPECT_EQ(tevtest::readText("U3.atx"), "kept\n");
-
-  std::filesystem::remove("U3.atx");
-  sectionWithLinkFile(exampleChain(), "missing.syx", 1);
-  EXPECT_FALSE(std::filesystem::exists("U3.atx"));
-}
-
-TEST_F(Linkage, DumpOptionReadsALinkFileOfTheSameName) {
-  tevtest::writeFile("U3.atx", exampleTable().build());
-  EXPECT_EQ(sectionWithLinkFile(exampleChain(), "U3.atx", 1),
+  EXPECT_EQ(UserProgram(exampleTable()).section("prog.syx", true),
             std::string(kTrace) + kExampleSection);
   EXPECT_EQ(tevtest::readText("U3.atx"), kExampleSection);
 }
 
-TEST_F(Linkage, TextFileThatCannotBeCreated) {
+TEST_F(LinkageSection, SavingOverALinkFileOfTheSameName) {
+  // The link table was read whole before the text file replaces it.
+  tevtest::writeFile("U3.atx", exampleTable().build());
+  LinkTable table;
+  ASSERT_EQ(readLinkTable("U3.atx", table), LinkTableProblem::kNone);
+  const UserProgram u(*userAlgorithmLayout(3, table));
+  EXPECT_EQ(u.section("prog.syx", true), std::string(kTrace) + kExampleSection);
+  EXPECT_EQ(tevtest::readText("U3.atx"), kExampleSection);
+}
+
+TEST_F(LinkageSection, TextFileThatCannotBeCreated) {
   std::filesystem::create_directory("U3.atx");
-  EXPECT_EQ(section(exampleChain(), exampleTable(), 1),
+  EXPECT_EQ(UserProgram(exampleTable()).section("prog.syx", true),
             std::string(kTrace) + "# ERROR: can't open algorithm output file [U3.atx].\n" +
                 kExampleSection);
 }
 
-TEST_F(Linkage, SavedTextFileIsPrintedUnchanged) {
-  // Long lines, a NUL and no final line end: copied byte for byte, and the
-  // link table is not read.
+TEST_F(LinkageSection, SavedTextFileIsPrintedUnchanged) {
+  // Long lines, a NUL and no final line end: copied byte for byte in place
+  // of the computed section.
   std::string saved = "Mine <- (whatever the user wrote)\n" + std::string(450, 'x') + "\n";
   saved += std::string("a\0b", 3) + "\tend";
   tevtest::writeText("U3.atx", saved);
-  EXPECT_EQ(sectionWithLinkFile(exampleChain(), "missing.syx"), saved);
+  EXPECT_EQ(UserProgram(exampleTable()).section(), saved);
 }
 
-TEST_F(Linkage, SavedTextFilePreference) {
+TEST_F(LinkageSection, SavedTextFilePreference) {
   std::filesystem::create_directories("songs");
   std::filesystem::create_directories("my.dir");
   tevtest::writeText("U3.atx", "by number\n");
   tevtest::writeText("songs/prog.atx", "by dump\n");
   tevtest::writeText("my.dir/prog.atx", "no extension\n");
+  const UserProgram u(exampleTable());
   struct Case {
     const char* dumpName;
     const char* out;
@@ -291,20 +297,22 @@ TEST_F(Linkage, SavedTextFilePreference) {
       {"my.dir/prog", "no extension\n"},
       {"other.syx", "by number\n"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(sectionWithLinkFile(exampleChain(), "missing.syx", 0, c.dumpName), c.out)
-        << c.dumpName;
+  for (const Case& c : cases) EXPECT_EQ(u.section(c.dumpName), c.out) << c.dumpName;
 
+  // A directory of the name is no saved file.
+  std::filesystem::create_directory("other.atx");
+  EXPECT_EQ(u.section("other.syx"), "by number\n");
   // Neither file: the section is computed.
   std::filesystem::remove("U3.atx");
-  EXPECT_EQ(section(exampleChain(), exampleTable(), 0, "other.syx"), kExampleSection);
+  EXPECT_EQ(u.section("other.syx"), kExampleSection);
 }
 
-TEST(LinkageSkipWhite, SkipsControlCharactersAndBlanksOnly) {
-  EXPECT_EQ(skipWhite("  ChoA"), "ChoA");
-  EXPECT_EQ(skipWhite(std::string("\0\t\x20x y", 6)), "x y");
-  EXPECT_EQ(skipWhite("\x80" "Cho"), "\x80" "Cho");
-  EXPECT_EQ(skipWhite("   "), "");
+TEST(SkipBlanks, SkipsControlCharactersAndBlanksOnly) {
+  EXPECT_EQ(skipBlanks("  ChoA"), "ChoA");
+  EXPECT_EQ(skipBlanks(std::string_view("\0\t\x20x y", 6)), "x y");
+  EXPECT_EQ(skipBlanks("\x80" "Cho"), "\x80" "Cho");
+  EXPECT_EQ(skipBlanks("   "), "");
+  EXPECT_EQ(skipBlanks(""), "");
 }
 
 // Whole runs: a program on U3 with Dly and Cho.
@@ -346,6 +354,24 @@ TEST(LinkageRun, SavedThenReused) {
   tevtest::writeText("U3.atx", "A <- (B&C)\n");
   tevtest::RunResult cgi = tevtest::runTev({"-cn", "prog.syx", "link.syx"});
   EXPECT_NE(cgi.out.find("\nA &lt;- (B&amp;C)\n"), std::string::npos) << cgi.out;
+}
+
+// Without a readable link table the run stops before the section: a saved
+// text file is neither replaced nor made.
+TEST(LinkageRun, SavingNeedsAReadableLinkTable) {
+  tevtest::TempDir dir;
+  tevtest::writeFile("prog.syx", userAlgorithmDump());
+  tevtest::writeText("U3.atx", "kept\n");
+  tevtest::RunResult r = tevtest::runTev({"-an", "prog.syx", "missing.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "# ERROR: Cannot open algorithm link table file [missing.syx]\n"
+            "# ERROR: Cannot determine algorithm structure. \n");
+  EXPECT_EQ(tevtest::readText("U3.atx"), "kept\n");
+
+  std::filesystem::remove("U3.atx");
+  EXPECT_EQ(tevtest::runTev({"-an", "prog.syx", "missing.syx"}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists("U3.atx"));
 }
 
 }  // namespace

@@ -249,7 +249,9 @@ TEST(RunSequence, OnlyTheFirst64000BytesAreRead) {
   ASSERT_EQ(d.build().size(), 64002u);
   writeFile("big.syx", d.build());
   auto r = runTev({"-n", "big.syx"});
-  EXPECT_EQ(r.status, 0);
+  // The last word's second byte was not read: the dump is cut short.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("# ERROR: The program dump is cut short; values past its end are shown as 0.\n", 0), 0u);
   EXPECT_NE(r.out.find("Lead                          #  Program Name\n"), std::string::npos);
   EXPECT_NE(r.out.find("MMix (0:W)\n"), std::string::npos) << r.out;
 }

@@ -1,23 +1,23 @@
-#!/bin/sh
-# Makes sure the Debian packages named as arguments are installed.  As root the
-# missing ones are installed; otherwise the command that installs them is
-# printed and the script fails.  Off Debian (no dpkg) nothing is checked.
-set -e
-command -v dpkg >/dev/null 2>&1 || exit 0
-
-missing=
+#!/usr/bin/env bash
+# Makes sure the Debian packages named on the command line are there.  As root
+# it installs the missing ones; otherwise it prints the apt-get line to run and
+# fails.  A package named like a command also counts as there when that
+# command is on the PATH (npm, for one, comes inside some nodejs packages).
+set -euo pipefail
+missing=()
 for package in "$@"; do
-  dpkg -s "$package" 2>/dev/null | grep -q '^Status: install ok installed' ||
-    missing="$missing $package"
+  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    continue
+  fi
+  command -v "$package" >/dev/null 2>&1 && continue
+  missing+=("$package")
 done
-[ -z "$missing" ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing missing Debian packages:$missing" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq $missing
-else
-  echo "Missing Debian packages; install them as root with:" >&2
-  echo "  apt-get install$missing" >&2
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing Debian packages; install them with:" >&2
+  echo "  apt-get install ${missing[*]}" >&2
   exit 1
 fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "${missing[@]}"

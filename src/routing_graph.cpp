@@ -1,0 +1,225 @@
+#include "routing_graph.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "algorithm_layout.h"
+#include "catalog.h"
+#include "conversion.h"
+#include "decode.h"
+#include "listing.h"
+#include "listing_format.h"
+#include "sysex_messages.h"
+
+namespace tev {
+
+namespace {
+
+constexpr const char* kLeftInputNode = "left_input";
+constexpr const char* kRightInputNode = "right_input";
+constexpr const char* kSecondChipLabel = "Second chip (KTL-440)";
+// Between an output and an input number in an edge label.
+constexpr const char* kArrow = " \xE2\x86\x92 ";
+
+std::string nodeOf(size_t module) { return "m" + std::to_string(module); }
+
+std::string nodeOf(const LinkageInput& input) {
+  switch (input.source) {
+    case LinkageInput::Source::kLeftInput: return kLeftInputNode;
+    case LinkageInput::Source::kRightInput: return kRightInputNode;
+    case LinkageInput::Source::kModuleOutput: break;
+  }
+  return nodeOf(input.sourceModule);
+}
+
+// The display name without the chip marker that a two-chip program's
+// names carry in front (display_texts.h): the cluster shows the chip.
+std::string_view displayNameOf(const Program& program, const ProgramTexts& texts, size_t module) {
+  std::string_view name = texts.moduleNames[module];
+  if (program.usesSecondChip) name.remove_prefix(std::min<size_t>(2, name.size()));
+  return name;
+}
+
+void appendNode(std::string& dot, const char* indent, const std::string& node,
+                std::string_view label, std::string_view attributes = "") {
+  dot += indent;
+  dot += node;
+  dot += " [label=";
+  dot += renderDotString(label);
+  dot += attributes;
+  dot += "];\n";
+}
+
+// "Out 2 → In 1", either part alone, or "" when both ends have one.
+std::string renderEdgeLabel(const Program& program, const LinkageInput& input,
+                            const ModuleType& target, size_t inputIndex) {
+  std::string label;
+  if (input.source == LinkageInput::Source::kModuleOutput) {
+    const ModuleType& source = *program.modules[input.sourceModule].type;
+    if (source.outputs > 1 || input.sourceOutput != 1)
+      label = "Out " + std::to_string(input.sourceOutput);
+  }
+  if (target.inputs > 1) {
+    if (!label.empty()) label += kArrow;
+    label += "In " + std::to_string(inputIndex + 1);
+  }
+  return label;
+}
+
+// The length of the well-formed UTF-8 character that `s` starts with, or 0.
+size_t lengthOfUtf8Character(std::string_view s) {
+  const unsigned char lead = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+  if (lead < 0x80) return s.empty() ? 0 : 1;
+  const size_t n = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (n == 0 || s.size() < n) return 0;
+  const unsigned char second = static_cast<unsigned char>(s[1]);
+  // No overlong forms, no surrogates, nothing above U+10FFFF.
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+    return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string renderDotString(std::string_view text) {
+  std::string quoted = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (const size_t n = lengthOfUtf8Character(text.substr(i)); n > 1) {
+      quoted += text.substr(i, n);
+      i += n - 1;
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (c == '&') {
+      quoted += "&amp;";
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (u < 0x20 || u == 0x7F) {
+      quoted += '`';
+    } else if (u >= 0x80) {
+      quoted += "&#" + std::to_string(u) + ";";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts,
+                               const Linkage& linkage) {
+  std::string title = program.names.programName;
+  if (!title.empty()) title += '\n';
+  title += renderAlgorithmName(program);
+
+  std::string dot = "digraph routing {\n";
+  dot += "  graph [rankdir=LR, labelloc=t, fontname=\"Helvetica\", label=" + renderDotString(title) + "];\n";
+  dot += "  node [shape=box, style=rounded, fontname=\"Helvetica\"];\n";
+  dot += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
+  appendNode(dot, "  ", kLeftInputNode, "Left Input", ", shape=ellipse");
+  appendNode(dot, "  ", kRightInputNode, "Right Input", ", shape=ellipse");
+  dot += "  { rank=source; left_input; right_input; }\n";
+
+  // The master mix is drawn even when the link table stops before its
+  // record: every program has one, and the device's output starts there.
+  std::optional<size_t> masterMix;
+  for (size_t k = 0; k < program.modules.size(); ++k)
+    if (program.modules[k].type->number == kMasterMixNumber) masterMix = k;
+  std::vector<size_t> firstChip, secondChip;
+  bool masterMixListed = false;
+  for (const LinkageRow& row : linkage.rows) {
+    if (row.module == masterMix) masterMixListed = true;
+    (program.modules[row.module].onSecondChip ? secondChip : firstChip).push_back(row.module);
+  }
+  if (masterMix && !masterMixListed)
+    (program.modules[*masterMix].onSecondChip ? secondChip : firstChip).push_back(*masterMix);
+
+  auto appendModule = [&](const char* indent, size_t k) {
+    appendNode(dot, indent, nodeOf(k), displayNameOf(program, texts, k),
+               k == masterMix ? ", shape=ellipse" : "");
+  };
+  for (size_t k : firstChip) appendModule("  ", k);
+  if (!secondChip.empty()) {
+    dot += "  subgraph cluster_second_chip {\n";
+    dot += "    graph [label=" + renderDotString(kSecondChipLabel) + ", style=dashed];\n";
+    for (size_t k : secondChip) appendModule("    ", k);
+    dot += "  }\n";
+  }
+  // Last in line, unless the cluster holds it: a rank constraint on a
+  // clustered node is not kept.
+  if (masterMix && !program.modules[*masterMix].onSecondChip)
+    dot += "  { rank=sink; " + nodeOf(*masterMix) + "; }\n";
+
+  for (const LinkageRow& row : linkage.rows) {
+    const ModuleType& target = *program.modules[row.module].type;
+    for (size_t i = 0; i < row.inputs.size(); ++i) {
+      dot += "  " + nodeOf(row.inputs[i]) + " -> " + nodeOf(row.module);
+      const std::string label = renderEdgeLabel(program, row.inputs[i], target, i);
+      if (!label.empty()) dot += " [label=" + renderDotString(label) + "]";
+      dot += ";\n";
+    }
+  }
+  dot += "}\n";
+  return dot;
+}
+
+int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::string& programName,
+                            const std::string& dumpFileName, const std::string& linkFileName,
+                            const std::vector<uint8_t>* linkTableFromStandardInput) {
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> found = findProgramDumpOfFileOrText(file, spelled);
+  if (!found) {
+    err.put(kNotADumpLine);
+    return 1;
+  }
+  const Bytes dump = *found;
+  std::optional<AlgorithmLayout> layout =
+      readAlgorithmLayout(err, dump, linkFileName, linkTableFromStandardInput);
+  if (!layout) {
+    err.put(kStructureErrorLine);
+    return 1;
+  }
+  if (!layout->isUser) {
+    err.printf("%s: ERROR: %s is on factory algorithm F%d, whose routing is not in the dump.\n",
+               programName.c_str(), dumpFileName.c_str(), layout->number);
+    return 1;
+  }
+
+  const Program program = decodeProgram(dump, std::move(*layout));
+  if (program.doesNotMatchAlgorithm) {
+    writeDiagnostics(err, program);
+    return 1;
+  }
+  // The routing comes from the link table, so a dump cut short still has
+  // all of it; the run fails as the listing's does.
+  int status = 0;
+  for (const Diagnostic& d : program.diagnostics) {
+    if (d.kind != DiagnosticKind::kDumpCutShort) continue;
+    err.put(renderDiagnostic(program, d));
+    status = 1;
+  }
+  const ProgramTexts texts = renderProgramTexts(program);
+  const Linkage linkage = decodeLinkage(program);
+  if (linkage.stoppedAtMismatch) {
+    const ModuleType* found = findModuleType(linkage.mismatchedModuleByte);
+    const char* record = found ? found->shortName
+                         : linkage.mismatchedModuleByte == kRoutingNodeByte ? "a routing node"
+                                                                             : "an unknown module";
+    err.printf("%s: warning: the link table's record of %s does not match module %s; the routing "
+               "is drawn up to there.\n",
+               programName.c_str(), record, program.modules[linkage.expectedModule].type->shortName);
+  }
+  out.put(renderRoutingGraph(program, texts, linkage));
+  return status;
+}
+
+}  // namespace tev

@@ -1,0 +1,368 @@
+// Algorithm layouts: the factory table, link table files and the layouts of
+// user algorithms built from their link records.
+#include "algorithm_layout.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+#include "dump_builder.h"
+#include "test_support.h"
+
+namespace tev {
+namespace {
+
+using tevtest::ByteVec;
+using tevtest::LinkTableBuilder;
+
+const std::vector<int> kAnalog = {-1, -2, -3, -4, -5, -6, -7};
+
+std::vector<int> withAnalog(const std::vector<int>& modules) {
+  std::vector<int> v = kAnalog;
+  v.insert(v.end(), modules.begin(), modules.end());
+  return v;
+}
+
+TEST(FactoryAlgorithms, EveryAlgorithmHasItsModules) {
+  struct Case {
+    int number, count, secondChipStart;
+  } cases[] = {
+      {1, 13, 0},   {2, 14, 0},   {3, 13, 0},   {4, 13, 0},  {5, 12, 0},  {6, 13, 0},
+      {7, 8, 0},    {8, 8, 0},    {9, 14, 0},   {10, 14, 0}, {11, 14, 0}, {12, 14, 0},
+      {13, 13, 0},  {14, 16, 0},  {15, 13, 0},  {16, 15, 0}, {17, 15, 0}, {18, 11, 0},
+      {19, 14, 0},  {20, 16, 0},  {21, 13, 0},  {22, 14, 0}, {23, 11, 0}, {24, 12, 0},
+      {25, 12, 0},  {26, 14, 0},  {27, 15, 0},  {28, 12, 0}, {29, 7, 0},  {30, 8, 0},
+      {31, 17, 11}, {32, 16, 13}, {33, 22, 20}, {34, 10, 0}, {35, 11, 0}, {36, 11, 0},
+  };
+  ASSERT_EQ(std::size(cases), static_cast<size_t>(kFactoryAlgorithmCount));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("F" + std::to_string(c.number));
+    const std::optional<AlgorithmLayout> layout = factoryAlgorithmLayout(c.number);
+    ASSERT_TRUE(layout);
+    EXPECT_FALSE(layout->isUser);
+    EXPECT_EQ(layout->number, c.number);
+    EXPECT_TRUE(layout->linkRecords.empty());
+    const std::vector<int>& modules = layout->moduleNumbers;
+    EXPECT_EQ(modules.size(), static_cast<size_t>(c.count));
+    EXPECT_EQ(layout->secondChipStart, c.secondChipStart);
+    ASSERT_GE(modules.size(), 7u);
+    EXPECT_EQ(std::vector<int>(modules.begin(), modules.begin() + 7), kAnalog);
+    // Every module after the analog section is a catalog DSP module.
+    for (size_t i = 7; i < modules.size(); ++i) {
+      const ModuleType* type = findModuleType(modules[i]);
+      ASSERT_NE(type, nullptr) << "entry " << i << ": " << modules[i];
+      EXPECT_GT(type->number, 0) << "entry " << i;
+    }
+    // The Zarnel edition brought F1, F28 and F34 to F36.
+    const bool zarnel = c.number == 1 || c.number == 28 || c.number >= 34;
+    EXPECT_EQ(layout->zarnelEditionOnly, zarnel);
+  }
+}
+
+TEST(FactoryAlgorithms, ModuleListsAndSecondChip) {
+  struct Case {
+    int number;
+    std::vector<int> modules;
+    const char* firstOnSecondChip;  // null for one chip
+  } cases[] = {
+      {1, {88, 31, 24, 104, 10, 104}, nullptr},
+      {2, {40, 100, 32, 110, 20, 81, 104}, nullptr},
+      {29, {}, nullptr},
+      {30, {9}, nullptr},
+      {31, {100, 31, 71, 75, 44, 41, 106, 56, 81, 104}, "DDtn"},
+      {32, {100, 36, 68, 79, 95, 104, 82, 18, 104}, "STrm"},
+      {33, {101, 66, 65, 20, 81, 112, 66, 65, 20, 81, 112, 111, 82, 15, 104}, "SGig"},
+      {36, {86, 100, 58, 110}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("F" + std::to_string(c.number));
+    const AlgorithmLayout layout = *factoryAlgorithmLayout(c.number);
+    EXPECT_EQ(layout.moduleNumbers, withAnalog(c.modules));
+    if (c.firstOnSecondChip) {
+      const int start = layout.secondChipStart;
+      ASSERT_GT(start, 7);
+      ASSERT_LT(start, static_cast<int>(layout.moduleNumbers.size()));
+      EXPECT_STREQ(findModuleType(layout.moduleNumbers[static_cast<size_t>(start)])->shortName,
+                   c.firstOnSecondChip);
+    } else {
+      EXPECT_EQ(layout.secondChipStart, 0);
+    }
+  }
+}
+
+TEST(FactoryAlgorithms, NumbersOutsideTheTable) {
+  for (int number : {0, -1, 37, 64, 100, -64, 100000})
+    EXPECT_FALSE(factoryAlgorithmLayout(number)) << number;
+}
+
+ByteVec header(std::initializer_list<std::pair<int, uint8_t>> set, size_t size) {
+  ByteVec b(size, 0x00);
+  for (auto [pos, v] : set) b[static_cast<size_t>(pos)] = v;
+  return b;
+}
+
+TEST(LinkTableFile, HeaderLayouts) {
+  struct Case {
+    const char* what;
+    ByteVec bytes;
+    long bodyAt;  // -1: refused; -2: cut short (no end mark after the records)
+  } cases[] = {
+      // The first record of a body at 7 is at 11, of one at 15 at 19.
+      {"message first", header({{0, 0xF0}, {6, 0x53}, {11, 0xF7}}, 20), 7},
+      {"message first, 0xF7 at 7",
+       header({{0, 0xF0}, {6, 0x53}, {7, 0xF7}, {8, 0xF0}, {11, 0xF7}, {14, 0x53}}, 20), 7},
+      {"after an 8-byte message",
+       header({{0, 0xF0}, {7, 0xF7}, {8, 0xF0}, {14, 0x53}, {19, 0xF7}}, 20), 15},
+      {"leading message need not start with 0xF0",
+       header({{7, 0xF7}, {8, 0xF0}, {14, 0x53}, {19, 0xF7}}, 20), 15},
+      {"records without the end mark", header({{0, 0xF0}, {6, 0x53}}, 20), -2},
+      {"just the seven header bytes", header({{0, 0xF0}, {6, 0x53}}, 7), -2},
+      {"0x53 at neither 6 nor 14", header({{0, 0xF0}, {7, 0xF7}, {8, 0xF0}}, 20), -1},
+      {"0x53 at 6 without 0xF0 at 0", header({{6, 0x53}}, 20), -1},
+      {"0xF0 missing at 8", header({{7, 0xF7}, {14, 0x53}}, 20), -1},
+      {"0xF7 missing at 7", header({{8, 0xF0}, {14, 0x53}}, 20), -1},
+      {"0x53 at 14 not read", header({{7, 0xF7}, {8, 0xF0}}, 14), -1},
+      {"0x53 at 6 not read", header({{0, 0xF0}}, 6), -1},
+      {"one byte", {0xF0}, -1},
+      {"empty file", {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkTable table{ByteVec{1, 2, 3}, -5};  // what a failed validation must not keep
+    const LinkTableProblem problem = validateLinkTable(c.bytes, table);
+    if (c.bodyAt < 0) {
+      EXPECT_EQ(problem, c.bodyAt == -1 ? LinkTableProblem::kCannotValidate : LinkTableProblem::kCutShort);
+      EXPECT_TRUE(table.bytes.empty());
+      EXPECT_EQ(table.bodyAt, 0);
+    } else {
+      EXPECT_EQ(problem, LinkTableProblem::kNone);
+      EXPECT_EQ(table.bodyAt, c.bodyAt);
+      EXPECT_EQ(table.bytes, c.bytes);
+    }
+
+    // Read from a file, the same.
+    tevtest::TempDir dir;
+    tevtest::writeFile("link.syx", c.bytes);
+    LinkTable read;
+    EXPECT_EQ(readLinkTable("link.syx", read), problem);
+    EXPECT_EQ(read.bodyAt, table.bodyAt);
+    EXPECT_EQ(read.bytes, table.bytes);
+  }
+}
+
+TEST(LinkTableFile, ProblemLines) {
+  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kNone, "link.syx"), "");
+  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kNoFileNamed, ""), "");
+  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCannotOpen, "a b/%s.syx"),
+            "# ERROR: Cannot open algorithm link table file [a b/%s.syx]\n");
+  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCannotValidate, "link.syx"),
+            "# ERROR: Cannot validate midi buffer data in file [link.syx]\n");
+  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCutShort, "link.syx"),
+            "# ERROR: Algorithm link table file [link.syx] is cut short\n");
+}
+
+TEST(LinkTableFile, FilesThatCannotBeRead) {
+  tevtest::TempDir dir;
+  std::filesystem::create_directory("adir");
+  struct Case {
+    std::string name;
+    LinkTableProblem problem;
+  } cases[] = {
+      {"", LinkTableProblem::kNoFileNamed},
+      {"missing.syx", LinkTableProblem::kCannotOpen},
+      {"adir", LinkTableProblem::kCannotOpen},
+      {"nodir/x.syx", LinkTableProblem::kCannotOpen},
+  };
+  for (const Case& c : cases) {
+    LinkTable table{ByteVec{1}, 7};
+    EXPECT_EQ(readLinkTable(c.name, table), c.problem) << c.name;
+    EXPECT_TRUE(table.bytes.empty()) << c.name;
+    EXPECT_EQ(table.bodyAt, 0) << c.name;
+  }
+
+  // Unreadable by permission (not testable as the superuser).
+  if (geteuid() != 0) {
+    tevtest::writeFile("locked.syx", header({{0, 0xF0}, {6, 0x53}}, 20));
+    std::filesystem::permissions("locked.syx", std::filesystem::perms::none);
+    LinkTable table;
+    EXPECT_EQ(readLinkTable("locked.syx", table), LinkTableProblem::kCannotOpen);
+  }
+}
+
+TEST(LinkTableFile, ReadsAtMost64000Bytes) {
+  tevtest::TempDir dir;
+  tevtest::writeFile("link.syx", header({{0, 0xF0}, {6, 0x53}, {11, 0xF7}}, 70000));
+  LinkTable table;
+  EXPECT_EQ(readLinkTable("link.syx", table), LinkTableProblem::kNone);
+  EXPECT_EQ(table.bytes.size(), 64000u);
+  EXPECT_EQ(table.bodyAt, 7);
+}
+
+tevtest::LinkRecord node(std::vector<std::pair<int, int>> links = {}) {
+  return {kRoutingNodeByte, std::move(links), 2};
+}
+tevtest::LinkRecord mod(int number, std::vector<std::pair<int, int>> links = {{0, 1}},
+                        int outputs = 1) {
+  return {number, std::move(links), outputs};
+}
+
+// The layout of U1 from link table bytes, which must validate.
+std::optional<AlgorithmLayout> userLayout(const ByteVec& bytes, int number = 1) {
+  LinkTable table;
+  EXPECT_EQ(validateLinkTable(bytes, table), LinkTableProblem::kNone);
+  return userAlgorithmLayout(number, table);
+}
+
+TEST(UserAlgorithms, LinkRecordsGiveTheModules) {
+  struct Case {
+    const char* what;
+    LinkTableBuilder table;
+    std::vector<int> modules;  // after the analog section
+    int secondChipStart;
+  } cases[] = {
+      {"input nodes, two modules, output node",
+       {false, 0, {node(), node(), mod(28), mod(10, {{2, 1}}), node({{3, 1}, {3, 2}})}},
+       {28, 10}, 0},
+      {"after a leading 8-byte message",
+       {true, 0, {node(), node(), mod(28), mod(10), node()}}, {28, 10}, 0},
+      {"no modules", {false, 0, {node(), node(), node({{0, 1}, {1, 2}})}}, {}, 0},
+      {"a routing node between modules is left out",
+       {false, 0, {node(), node(), mod(30), node({{2, 1}}), mod(20), node()}}, {30, 20}, 0},
+      {"a number no catalog row has still counts",
+       {false, 0, {node(), node(), mod(5), mod(0), mod(126), node()}}, {5, 0, 126}, 0},
+      {"links of many inputs are stepped over",
+       {false, 0,
+        {node(), node(), mod(30), mod(107, std::vector<std::pair<int, int>>(16, {2, 1}), 2),
+         mod(81), node()}},
+       {30, 107, 81}, 0},
+      {"0xF7 as a link or output byte does not end the table",
+       {false, 0, {node(), node(), mod(30, {{0xF7, 0xF7}}, 0xF7), mod(81), node()}}, {30, 81}, 0},
+      {"second chip from the third module",
+       {false, 4, {node(), node(), mod(28), mod(10), mod(30), node()}}, {28, 10, 30}, 9},
+      {"second chip from the first module",
+       {false, 2, {node(), node(), mod(28), mod(10), mod(30), node()}}, {28, 10, 30}, 7},
+      {"second chip after the last module: one chip",
+       {false, 5, {node(), node(), mod(28), mod(10), mod(30), node()}}, {28, 10, 30}, 0},
+      // Only a node just past the last module means one chip; one further on
+      // is kept as it is.
+      {"second chip node past the end",
+       {false, 20, {node(), node(), mod(28), mod(10), mod(30), node()}}, {28, 10, 30}, 25},
+      {"second chip node 0x7F",
+       {false, 0x7F, {node(), node(), mod(28), node()}}, {28}, 0x7F + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<AlgorithmLayout> layout = userLayout(c.table.build(), 5);
+    ASSERT_TRUE(layout);
+    EXPECT_TRUE(layout->isUser);
+    EXPECT_EQ(layout->number, 5);
+    EXPECT_FALSE(layout->zarnelEditionOnly);
+    EXPECT_EQ(layout->moduleNumbers, withAnalog(c.modules));
+    EXPECT_EQ(layout->secondChipStart, c.secondChipStart);
+    EXPECT_EQ(layout->linkRecords.size(), c.table.records.size());
+  }
+}
+
+// Every record before the end mark is kept, routing nodes included, with
+// its links and where it lies in the file.
+TEST(UserAlgorithms, LinkRecordsAreKept) {
+  const LinkTableBuilder table{
+      true, 0, {node(), node(), mod(30, {{0, 1}, {1, 2}}, 3), node({{2, 3}})}};
+  const AlgorithmLayout layout = *userLayout(table.build());
+  ASSERT_EQ(layout.linkRecords.size(), 4u);
+  const LinkRecord& cho = layout.linkRecords[2];
+  EXPECT_EQ(cho.moduleByte, 30);
+  EXPECT_EQ(cho.outputs, 3);
+  // After the 8-byte message, the 7 header bytes, 4 body bytes and two
+  // empty routing nodes of 3 bytes each.
+  EXPECT_EQ(cho.recordAt, 8 + 7 + 4 + 6);
+  ASSERT_EQ(cho.inputs.size(), 2u);
+  EXPECT_EQ(cho.inputs[0].sourceNode, 0);
+  EXPECT_EQ(cho.inputs[0].sourceOutput, 1);
+  EXPECT_EQ(cho.inputs[1].sourceNode, 1);
+  EXPECT_EQ(cho.inputs[1].sourceOutput, 2);
+  const LinkRecord& last = layout.linkRecords[3];
+  EXPECT_EQ(last.moduleByte, kRoutingNodeByte);
+  EXPECT_EQ(last.recordAt, cho.recordAt + 3 + 4);
+  ASSERT_EQ(last.inputs.size(), 1u);
+  EXPECT_EQ(last.inputs[0].sourceNode, 2);
+  EXPECT_EQ(last.inputs[0].sourceOutput, 3);
+}
+
+TEST(UserAlgorithms, EndByteAnywhere) {
+  // The module bytes of the records, 0xF7 standing at each place in turn.
+  const std::vector<int> full = {0x7F, 0x7F, 28, 10, 30, 0x7F};
+  for (size_t at = 0; at <= full.size(); ++at) {
+    LinkTableBuilder t;
+    t.terminate = false;
+    std::vector<int> expected;
+    for (size_t i = 0; i <= full.size(); ++i) {
+      if (i == at) {
+        t.records.push_back(mod(kEndOfLinkTable));
+        // Records after the end byte are never read.
+        t.records.push_back(mod(40));
+        break;
+      }
+      if (i == full.size()) break;
+      t.records.push_back(full[i] == 0x7F ? node() : mod(full[i]));
+      if (full[i] != 0x7F) expected.push_back(full[i]);
+    }
+    const AlgorithmLayout layout = *userLayout(t.build());
+    EXPECT_EQ(layout.moduleNumbers, withAnalog(expected)) << "0xF7 as record " << at;
+    EXPECT_EQ(layout.linkRecords.size(), at) << "0xF7 as record " << at;
+  }
+}
+
+// A table whose records reach the end of the data without the end mark
+// would lose modules or links silently: it is refused as cut short.
+TEST(UserAlgorithms, TruncatedRecordsAreCutShort) {
+  const ByteVec base = LinkTableBuilder{false, 0, {node(), node(), mod(28)}, false}.build();
+  const std::vector<ByteVec> tails = {
+      {10},                        // the record's count byte missing
+      {10, 5, 1, 2},               // claims 5 links, the data ends inside them
+      {10, 0x7E, 1, 0, 1, 30},     // a link count that jumps far past the end
+      {},                          // ends after a whole record
+      {10, 3, 1, 2, 1},            // the last links missing
+  };
+  for (const ByteVec& tail : tails) {
+    ByteVec b = base;
+    b.insert(b.end(), tail.begin(), tail.end());
+    LinkTable table;
+    EXPECT_EQ(validateLinkTable(b, table), LinkTableProblem::kCutShort) << tail.size();
+    EXPECT_TRUE(table.bytes.empty());
+    b.push_back(kEndOfLinkTable);
+    if (tail.empty()) {
+      EXPECT_EQ(validateLinkTable(b, table), LinkTableProblem::kNone);
+    }
+  }
+  // A file that ends inside the body header.
+  LinkTable table;
+  EXPECT_EQ(validateLinkTable(ByteVec{0xF0, 0, 0, 0x11, 0, 0, 0x53, 0, 0}, table),
+            LinkTableProblem::kCutShort);
+}
+
+TEST(UserAlgorithms, AtMost29Modules) {
+  for (int modules : {28, 29, 30, 40}) {
+    LinkTableBuilder t;
+    t.secondChipNode = 3;
+    t.records = {node(), node()};
+    for (int i = 0; i < modules; ++i) t.records.push_back(mod(30));
+    t.records.push_back(node());
+    const std::optional<AlgorithmLayout> layout = userLayout(t.build());
+    if (modules <= 29) {
+      ASSERT_TRUE(layout) << modules;
+      EXPECT_EQ(layout->moduleNumbers.size(), 7u + static_cast<size_t>(modules));
+      EXPECT_EQ(layout->secondChipStart, 8);
+    } else {
+      // A program has no room for them: no layout.
+      EXPECT_FALSE(layout) << modules;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tev

@@ -74,11 +74,6 @@ std::optional<AlgorithmLayout> readAlgorithmLayout(
 }
 
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
-                       const std::string& dumpFileName, const std::string& linkFileName) {
-  return writeListingOfFile(out, options, file, DumpSource{dumpFileName, linkFileName, nullptr});
-}
-
-int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const DumpSource& source) {
   const std::string& dumpFileName = source.dumpFileName;
   if (options.cgiPage) {

@@ -30,8 +30,6 @@ struct DumpSource {
 // exit status.
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const DumpSource& source);
-int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
-                       const std::string& dumpFileName, const std::string& linkFileName);
 
 // The layout of the dump's algorithm: built in for a factory algorithm, read
 // from the link table file for a user algorithm.  Nothing, after the

@@ -13,8 +13,8 @@ all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
-RUN_PACKAGES := g++ cmake make
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz
+RUN_PACKAGES := g++ cmake make nlohmann-json3-dev
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz python3-jsonschema
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null

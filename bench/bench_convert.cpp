@@ -33,6 +33,11 @@
 #include "listing.h"
 #include "run.h"
 #include "sink.h"
+// For the comparison benchmarks at the end.
+#include "algorithm_layout.h"
+#include "decode.h"
+#include "display_texts.h"
+#include "program_diff.h"
 
 namespace {
 
@@ -274,6 +279,116 @@ int main(int argc, char** argv) {
   benchDir = nullptr;
   return 0;
 }
+
+// --- Comparing two programs ----------------------------------------------
+// "tev --diff" on two of the largest dumps: the F33 program above against a
+// copy with its name, a value, a controller bound and a slot changed.
+//   Diff/...     decoding both, rendering their texts, comparing and writing
+//                the differences (text or JSON) into a memory sink;
+//   DiffRun/...  the whole run as "tev --diff a.syx b.syx" does it, file
+//                reads included.
+namespace {
+
+DumpBuilder editedLargestDump() {
+  DumpBuilder d = largestDump();
+  d.programName = tevtest::text("Wide Stereo Hall 2");
+  d.words[28] = 80;               // the first mixer level after the analog section
+  d.controllers[3].max1 /= 2;     // one controller's upper bound
+  d.slots[0] = 255;               // slot 1 emptied
+  return d;
+}
+
+void compareInMemory(benchmark::State& state, bool asJson) {
+  const ByteVec a = largestDump().build();
+  const ByteVec b = editedLargestDump().build();
+  const auto layout = [](const ByteVec& dump) {
+    return *tev::factoryAlgorithmLayout(tev::decodeAlgorithmNumber(tev::Bytes(dump.data(), dump.size())) - 63);
+  };
+  tev::Sink out;
+  for (auto _ : state) {
+    out.clear();
+    const tev::Program pa = tev::decodeProgram(tev::Bytes(a.data(), a.size()), layout(a));
+    const tev::Program pb = tev::decodeProgram(tev::Bytes(b.data(), b.size()), layout(b));
+    const tev::ProgramTexts ta = tev::renderProgramTexts(pa);
+    const tev::ProgramTexts tb = tev::renderProgramTexts(pb);
+    const tev::ProgramDiff diff = tev::diffPrograms(pa, ta, pb, tb);
+    if (asJson)
+      tev::writeProgramDiffJson(out, diff, "a.syx", "b.syx");
+    else
+      tev::writeProgramDiff(out, diff);
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["cmp/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+  state.counters["output_bytes"] = static_cast<double>(out.text().size());
+}
+
+void BM_Diff_LargestF33(benchmark::State& state) { compareInMemory(state, false); }
+void BM_Diff_LargestF33Json(benchmark::State& state) { compareInMemory(state, true); }
+
+void BM_DiffRun_LargestF33(benchmark::State& state) {
+  if (!writeBytes("f33_edited.syx", editedLargestDump().build())) {
+    state.SkipWithError("cannot write the edited dump");
+    return;
+  }
+  const char* args[] = {"tev", "--diff", benchDir->largest.c_str(), "f33_edited.syx", nullptr};
+  tev::Sink out, err;
+  for (auto _ : state) {
+    out.clear();
+    err.clear();
+    if (tev::run(4, args, out, err) != 1) {
+      state.SkipWithError("the comparison found no difference");
+      break;
+    }
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["cmp/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Diff_LargestF33);
+BENCHMARK(BM_Diff_LargestF33Json);
+BENCHMARK(BM_DiffRun_LargestF33);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// JSON export of the largest dump (--json), in documents per second:
+//   Json/Run/...       the whole run as "tev --json -n <file>" does it;
+//   Json/Document/...  decoding, rendering and writing the document of a
+//                      dump already in memory.
+#include "conversion.h"
+#include "decode.h"
+#include "display_texts.h"
+#include "json_writer.h"
+
+namespace {
+
+void BM_Json_Run_LargestF33(benchmark::State& state) {
+  runConversion(state, {"--json", "-n", benchDir->largest.c_str()});
+}
+
+void BM_Json_Document_LargestF33(benchmark::State& state) {
+  const ByteVec bytes = largestDump().build();
+  const tev::Bytes dump(bytes.data(), bytes.size());
+  tev::Sink out, unused;
+  for (auto _ : state) {
+    out.clear();
+    const tev::Program program = tev::decodeProgram(dump, *tev::readAlgorithmLayout(unused, dump, ""));
+    const tev::ProgramTexts texts = tev::renderProgramTexts(program);
+    tev::writeJsonDocument(out, {"f33_full.syx", "", nullptr, {{program, texts}}});
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  countConversions(state, out.text().size());
+}
+
+BENCHMARK(BM_Json_Run_LargestF33);
+BENCHMARK(BM_Json_Document_LargestF33);
+
+}  // namespace
 
 // --- Bank files --------------------------------------------------------------
 // A capture of 1,000 of the largest programs, each after a short request

@@ -3,8 +3,10 @@
 //
 // Layout of the input bytes:
 //   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v;
-//               bit 5 adds --dot; bits 6-7 the bank mode: none, --all,
-//               --list, --split into the directory "split" (in place of --dot)
+//               bit 5 adds --dot; bit 6 adds --json (with --diff); bit 7 a
+//               bank mode instead (not with --diff): --all, --list or --split
+//               into the directory "split" as the dump's length modulo 3 is
+//               0, 1 or 2
 //   byte 1      the files around the dump:
 //                 bit 0  the link file is named on the command line
 //                 bit 1  ... and written (else it is named but missing)
@@ -13,9 +15,16 @@
 //                 bit 4  the side text is every side file (.aut .txt .rig .use,
 //                        "author.dat", "rig.dat")
 //                 bit 5  the side text is the saved algorithm text file "d.atx"
-//                 bit 6  the dump is read from standard input ("-")
+//                 bit 6  --diff: the rest is a second dump and a link table
+//                        (below), and the run compares the two dumps
+//                 bit 7  the dump is read from standard input ("-"; not with
+//                        --diff)
 //   bytes 2-3   length of the dump, high byte first (cut to what follows)
 //   then        the dump, then the rest: the link table, also the side text
+// Under --diff the rest is three pieces: the second dump, A's link table and
+// B's, the first two each after its length (2 bytes, high byte first, cut to
+// what follows).  Bits 0 and 1 name and write both link tables, B's only when
+// it is not empty.
 // Missing header bytes read as 0, so every byte string is a valid input.
 #pragma once
 
@@ -30,14 +39,25 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "../tests/dot_reader.h"
 #include "run.h"
 #include "sink.h"
 
 namespace tevfuzz {
 
-enum OptionBit : uint8_t { kOptA = 1, kOptC = 2, kOptN = 4, kOptP = 8, kOptV = 16, kOptDot = 32 };
-enum BankModeBits : uint8_t { kAll = 64, kList = 128, kSplit = 192, kBankModeMask = 192 };
+enum OptionBit : uint8_t {
+  kOptA = 1,
+  kOptC = 2,
+  kOptN = 4,
+  kOptP = 8,
+  kOptV = 16,
+  kOptDot = 32,
+  kOptJson = 64,
+  kBank = 128,
+};
+enum BankMode : uint8_t { kNoBank, kAll, kList, kSplit };
 enum FileBit : uint8_t {
   kLinkNamed = 1,
   kLinkWritten = 2,
@@ -45,11 +65,14 @@ enum FileBit : uint8_t {
   kUpperCase = 8,
   kSideFiles = 16,
   kSavedText = 32,
-  kDumpFromStandardInput = 64,
+  kCompare = 64,
+  kDumpFromStandardInput = 128,
 };
 
 constexpr const char* kDumpName = "d.syx";
+constexpr const char* kSecondDumpName = "e.syx";
 constexpr const char* kLinkName = "l.lnk";
+constexpr const char* kSecondLinkName = "m.lnk";
 constexpr const char* kSideFileNames[] = {"d.aut", "d.txt",      "d.rig",
                                           "d.use", "author.dat", "rig.dat"};
 constexpr const char* kSavedTextName = "d.atx";
@@ -93,6 +116,34 @@ inline std::vector<uint8_t> joinInput(uint8_t options, uint8_t files,
   return v;
 }
 
+// The rest of a --diff input: the second dump, A's link table, B's.
+inline std::vector<uint8_t> joinComparedRest(const std::vector<uint8_t>& second,
+                                             const std::vector<uint8_t>& linksA,
+                                             const std::vector<uint8_t>& linksB = {}) {
+  std::vector<uint8_t> v;
+  for (const std::vector<uint8_t>* piece : {&second, &linksA}) {
+    v.push_back(static_cast<uint8_t>(piece->size() >> 8));
+    v.push_back(static_cast<uint8_t>(piece->size() & 0xFF));
+    v.insert(v.end(), piece->begin(), piece->end());
+  }
+  v.insert(v.end(), linksB.begin(), linksB.end());
+  return v;
+}
+
+// Takes a piece of `size` bytes from `data`, its length first.
+struct Piece {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+inline Piece takeSizedPiece(const uint8_t*& data, size_t& size) {
+  const size_t header = size < 2 ? size : 2;
+  const size_t wanted = header < 2 ? 0 : static_cast<size_t>(data[0]) << 8 | data[1];
+  Piece piece{data + header, wanted < size - header ? wanted : size - header};
+  data += header + piece.size;
+  size -= header + piece.size;
+  return piece;
+}
+
 inline bool writeBytes(const char* name, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(name, "wb");
   if (!f) return false;
@@ -100,9 +151,17 @@ inline bool writeBytes(const char* name, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-inline uint8_t bankMode(const FuzzCase& c) { return c.options & kBankModeMask; }
-// --dot is left out beside a bank mode, which it cannot be combined with.
-inline bool drawsGraph(const FuzzCase& c) { return (c.options & kOptDot) && !bankMode(c); }
+inline BankMode bankMode(const FuzzCase& c) {
+  if (!(c.options & kBank) || (c.files & kCompare)) return kNoBank;
+  return static_cast<BankMode>(kAll + c.dumpSize % 3);
+}
+// --dot goes with neither --diff nor a bank mode.
+inline bool drawsGraph(const FuzzCase& c) {
+  return (c.options & kOptDot) && !(c.files & kCompare) && bankMode(c) == kNoBank;
+}
+inline bool readsStandardInput(const FuzzCase& c) {
+  return (c.files & kDumpFromStandardInput) && !(c.files & kCompare);
+}
 
 inline std::string letters(uint8_t options, bool upper) {
   static constexpr char kLetters[] = "acnpv";
@@ -117,7 +176,20 @@ inline std::string letters(uint8_t options, bool upper) {
 // command line (without argv[0]).
 inline std::vector<std::string> materialize(const FuzzCase& c) {
   std::vector<std::string> args;
-  if (drawsGraph(c)) args.push_back("--dot");
+  Piece links{c.rest, c.restSize};
+  Piece linksB;
+  if (c.files & kCompare) {
+    args.push_back("--diff");
+    if (c.options & kOptJson) args.push_back("--json");
+    const uint8_t* rest = c.rest;
+    size_t restSize = c.restSize;
+    const Piece second = takeSizedPiece(rest, restSize);
+    writeBytes(kSecondDumpName, second.data, second.size);
+    links = takeSizedPiece(rest, restSize);
+    linksB = {rest, restSize};
+  } else if (drawsGraph(c)) {
+    args.push_back("--dot");
+  }
   switch (bankMode(c)) {
     case kAll: args.push_back("--all"); break;
     case kList: args.push_back("--list"); break;
@@ -126,7 +198,7 @@ inline std::vector<std::string> materialize(const FuzzCase& c) {
       args.push_back("--split");
       args.push_back(kSplitDirectory);
       break;
-    default: break;
+    case kNoBank: break;
   }
   const std::string opts = letters(c.options, c.files & kUpperCase);
   if (c.files & kOptionsInDefaultsFile) {
@@ -135,10 +207,15 @@ inline std::vector<std::string> materialize(const FuzzCase& c) {
     args.push_back("-" + opts);
   }
   writeBytes(kDumpName, c.dump, c.dumpSize);
-  args.push_back(c.files & kDumpFromStandardInput ? "-" : kDumpName);
+  args.push_back(readsStandardInput(c) ? "-" : kDumpName);
+  if (c.files & kCompare) args.push_back(kSecondDumpName);
   if (c.files & kLinkNamed) {
     args.push_back(kLinkName);
-    if (c.files & kLinkWritten) writeBytes(kLinkName, c.rest, c.restSize);
+    if (c.files & kLinkWritten) writeBytes(kLinkName, links.data, links.size);
+    if (linksB.size > 0) {
+      args.push_back(kSecondLinkName);
+      if (c.files & kLinkWritten) writeBytes(kSecondLinkName, linksB.data, linksB.size);
+    }
   }
   if (c.files & kSideFiles)
     for (const char* name : kSideFileNames) writeBytes(name, c.rest, c.restSize);
@@ -156,7 +233,7 @@ inline Outcome runConverter(const FuzzCase& c, const std::vector<std::string>& a
   std::vector<const char*> argv = {"tev"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
-  std::FILE* in = c.files & kDumpFromStandardInput ? std::fopen(kDumpName, "rb") : nullptr;
+  std::FILE* in = readsStandardInput(c) ? std::fopen(kDumpName, "rb") : nullptr;
   tev::Sink out, err;
   Outcome o;
   o.status = tev::run(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
@@ -198,12 +275,15 @@ inline bool isSplitFileName(const std::string& name) {
 inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kDumpName) return true;
   if (name == kSplitDirectory) return bankMode(c) == kSplit;
+  if (name == kSecondDumpName) return c.files & kCompare;
   if (name == "tev.dat") return c.files & kOptionsInDefaultsFile;
-  if (name == kLinkName) return (c.files & kLinkNamed) && (c.files & kLinkWritten);
+  if (name == kLinkName || name == kSecondLinkName)
+    return (c.files & kLinkNamed) && (c.files & kLinkWritten) &&
+           (name == kLinkName || (c.files & kCompare));
   if (name == kSavedTextName) return c.files & kSavedText;
   for (const char* side : kSideFileNames)
     if (name == side) return c.files & kSideFiles;
-  if (!(c.options & kOptA) || drawsGraph(c)) return false;
+  if (!(c.options & kOptA) || drawsGraph(c) || (c.files & kCompare)) return false;
   for (int n = 1; n <= 64; ++n)
     if (name == "U" + std::to_string(n) + ".atx") return true;
   return false;
@@ -224,9 +304,33 @@ inline const char* brokenGraphRule(const Outcome& o) {
   return nullptr;
 }
 
+// A comparison instead: status 0 (same) with no text or a JSON document
+// saying so, 1 (different) with the differences, or 2 with its messages on
+// standard error and nothing else; and no file written.
+inline const char* brokenComparisonRule(const FuzzCase& c, const Outcome& o) {
+  if (o.status < 0 || o.status > 2) return "comparison status other than 0, 1 and 2";
+  if (o.status == 2) {
+    if (o.err.empty()) return "comparison trouble without a message";
+    if (!o.out.empty()) return "comparison trouble with output";
+  } else if (!o.err.empty()) {
+    return "text on standard error";
+  } else if (c.options & kOptJson) {
+    const nlohmann::json doc = nlohmann::json::parse(o.out, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return "comparison output that is not JSON";
+    const auto same = doc.find("same");
+    if (same == doc.end() || *same != (o.status == 0))
+      return "JSON \"same\" that disagrees with the status";
+  } else if (o.out.empty() != (o.status == 0)) {
+    return "comparison text that disagrees with the status";
+  }
+  for (const std::string& name : directoryEntries())
+    if (!expectedFile(c, name)) return "a file that was not asked for";
+  return nullptr;
+}
+
 // Under --list and --split: status 1 comes with one message on standard
-// error (the file holds no program dump), status 0 with none; the option
-// letters change nothing.
+// error (the file holds no program dump), status 0 with none and some
+// output; the option letters change nothing.
 inline const char* brokenListOrSplitRule(const Outcome& o) {
   if (o.status == 1 && (o.err.empty() || o.err.find('\n') + 1 != o.err.size()))
     return "status 1 without exactly one message";
@@ -239,8 +343,10 @@ inline const char* brokenListOrSplitRule(const Outcome& o) {
 // command-line error (the dump file is always there), the page frame under
 // -c, the rules of --dot, --list and --split, no file written but the
 // algorithm text file of -a and the files of --split, and no temporary file
-// of --split left.  Returns the broken rule, or null.
+// of --split left; a comparison, the rules above.  Returns the broken rule,
+// or null.
 inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
+  if (c.files & kCompare) return brokenComparisonRule(c, o);
   if (o.status != 0 && o.status != 1) return "exit status other than 0 and 1";
   if (drawsGraph(c)) {
     if (const char* broken = brokenGraphRule(o)) return broken;
@@ -256,6 +362,30 @@ inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
     if (!expectedFile(c, name)) return "a file that was not asked for";
   for (const std::string& name : directoryEntries(kSplitDirectory))
     if (!isSplitFileName(name)) return "a split file of another name (or a temporary one left)";
+  return nullptr;
+}
+
+// Whether the case is a conversion that --json can also make (not a
+// comparison, not a routing graph, not a bank mode).
+inline bool convertsToJson(const FuzzCase& c) {
+  return !(c.files & kCompare) && !(c.options & kOptDot) && bankMode(c) == kNoBank;
+}
+
+// The same run with --json: standard output gets the document instead.
+inline Outcome runJsonConverter(const FuzzCase& c, std::vector<std::string> args) {
+  args.insert(args.begin(), "--json");
+  return runConverter(c, args);
+}
+
+// What every --json run must show: an exit status of 0 or 1, on standard
+// output nothing or one document that the JSON library parses (always one
+// after status 0), and no file written but the algorithm text file of -a.
+inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
+  if (o.status != 0 && o.status != 1) return "--json: exit status other than 0 and 1";
+  if (o.status == 0 && o.out.empty()) return "--json: no document after status 0";
+  if (!o.out.empty() && !nlohmann::json::accept(o.out)) return "--json: output that is not JSON";
+  for (const std::string& name : directoryEntries())
+    if (!expectedFile(c, name)) return "--json: a file that was not asked for";
   return nullptr;
 }
 

@@ -5,7 +5,8 @@
 // and converted in-process with a fresh pair of sinks.  The run must end with
 // status 0 or 1, print nothing on standard error, and leave no file but the
 // ones the input asked for; the sanitizers catch every read or write outside
-// a buffer.  The directory is emptied after each input, so inputs never see
+// a buffer.  Then the same files are converted with --json, whose output must
+// be nothing or valid JSON.  The directory is emptied after each input, so inputs never see
 // each other's files.
 //
 // Inputs run inside the private directory, so the artifact paths handed to
@@ -94,8 +95,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fchdir(workDir) != 0) std::abort();
   const tevfuzz::FuzzCase c = tevfuzz::splitInput(data, size);
-  const tevfuzz::Outcome o = tevfuzz::runConverter(c, tevfuzz::materialize(c));
+  const std::vector<std::string> args = tevfuzz::materialize(c);
+  tevfuzz::Outcome o = tevfuzz::runConverter(c, args);
   const char* broken = tevfuzz::brokenRule(c, o);
+  if (!broken && tevfuzz::convertsToJson(c)) {
+    o = tevfuzz::runJsonConverter(c, args);
+    broken = tevfuzz::brokenJsonRule(c, o);
+  }
   if (broken) {
     std::fprintf(stderr, "tev_fuzz: %s\n  status %d\n  files:", broken, o.status);
     for (const std::string& name : tevfuzz::directoryEntries())

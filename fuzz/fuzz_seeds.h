@@ -177,7 +177,8 @@ inline std::vector<ByteVec> buildSeedInputs(const char* examples) {
 
   // Banks: programs among other messages (a request, a link table, empty
   // and one-byte messages, stray bytes), a duplicate and a truncated last
-  // program, in each bank mode, also from standard input.
+  // program, in each bank mode (by the bank's length: 0, 1 or 2 stray bytes
+  // first), also from standard input.
   {
     const std::vector<int> userModules = {30, 28, 100};
     const ByteVec links = linksOf(userModules, 0).build();
@@ -189,12 +190,42 @@ inline std::vector<ByteVec> buildSeedInputs(const char* examples) {
     }
     const ByteVec last = dumpOf(92, tev::factoryAlgorithmLayout(29)->moduleNumbers).build();
     bank.insert(bank.end(), last.begin(), last.end() - 9);
-    for (uint8_t mode : {kAll, kList, kSplit}) {
-      seed(joinInput(static_cast<uint8_t>(mode | kOptN), withLinks, bank, links));
-      seed(joinInput(mode, static_cast<uint8_t>(withLinks | kDumpFromStandardInput), bank, links));
+    for (int mode = 0; mode < 3; ++mode) {
+      while (bank.size() % 3 != static_cast<size_t>(mode)) bank.insert(bank.begin(), 0x00);
+      seed(joinInput(static_cast<uint8_t>(kBank | kOptN), withLinks, bank, links));
+      seed(joinInput(kBank, static_cast<uint8_t>(withLinks | kDumpFromStandardInput), bank, links));
     }
-    seed(joinInput(static_cast<uint8_t>(kAll | kOptC | kOptA), withLinks, bank, links));
+    seed(joinInput(static_cast<uint8_t>(kBank | kOptC | kOptA), withLinks, bank, links));
     seed(joinInput(0, kDumpFromStandardInput, f2, {}));
+  }
+
+  // Comparisons: an edited copy (name, value, controller bound, slot), another
+  // factory algorithm, user programs on one link table and on two different
+  // ones, a factory against a user program, and a side that is no dump.
+  {
+    const uint8_t compare = kCompare;
+    DumpBuilder edited = tevtest::exampleF2Lead();
+    edited.programName = tevtest::text("Shimmer Lead 2");
+    edited.words[64] = 0;
+    edited.controllers[1].max1 = 80;
+    edited.slots[2] = 255;
+    const ByteVec lead = tevtest::exampleF2Lead().build();
+    seed(joinInput(0, compare, lead, joinComparedRest(edited.build(), {})));
+    seed(joinInput(kOptJson, compare, lead, joinComparedRest(edited.build(), {})));
+    const ByteVec f4 = dumpOf(67, tev::factoryAlgorithmLayout(4)->moduleNumbers).build();
+    seed(joinInput(kOptJson, compare, lead, joinComparedRest(f4, {})));
+    const std::vector<int> modules = {30, 28, 100};
+    const ByteVec user = userDump(4, modules).build();
+    const ByteVec links = linksOf(modules, 0).build();
+    LinkTableBuilder swapped = linksOf(modules, 0);
+    std::swap(swapped.records[4].links[0], swapped.records[4].links[1]);
+    seed(joinInput(0, compare | withLinks, user, joinComparedRest(user, links)));
+    seed(joinInput(0, compare | withLinks, user, joinComparedRest(user, links, swapped.build())));
+    seed(joinInput(kOptJson, compare | withLinks, user,
+                   joinComparedRest(userDump(4, {30, 28, 100, 81}).build(), links,
+                                    linksOf({30, 28, 100, 81}, 0).build())));
+    seed(joinInput(0, compare | withLinks, lead, joinComparedRest(user, links)));
+    seed(joinInput(0, compare, lead, joinComparedRest({0xF0, 0, 0, 0, 0, 0x41}, {})));
   }
 
   // The example files, as the examples directory has them.

@@ -90,10 +90,23 @@ std::string sideFileName(const std::string& base, const char* ext) {
 
 }  // namespace
 
-void writeHeaderBlock(Sink& out, const std::string& fileName, const NameFields& names,
-                      bool withDisplayBox) {
-  const std::string fn = sideFileBase(fileName);
+CommentFacts readCommentFacts(const std::string& fileName) {
+  const std::string base = sideFileBase(fileName);
+  auto readOwnSideText = [&](const char* ext) {
+    return base.empty() ? std::nullopt : readSideText(sideFileName(base, ext));
+  };
+  CommentFacts facts;
+  facts.author = readFirstLineOfEither(base, "aut", "author.dat");
+  facts.dateCreated = renderFileDate(fileName);
+  facts.description = readOwnSideText("txt");
+  facts.notes = readOwnSideText("rig");
+  if (!facts.notes) facts.notes = readSideText("rig.dat");
+  facts.usage = readOwnSideText("use");
+  return facts;
+}
 
+void writeHeaderBlock(Sink& out, const CommentFacts& facts, const NameFields& names,
+                      bool withDisplayBox) {
   out.printf("%s\n%s\n", kSeparatorLine, kSeparatorLine);
   if (withDisplayBox) {
     // The box mirrors the device's display: program, algorithm, a blank row,
@@ -108,21 +121,27 @@ void writeHeaderBlock(Sink& out, const std::string& fileName, const NameFields& 
     out.printf("#\n#   Program:       %s\n", names.programName.c_str());
   }
 
-  if (auto author = readFirstLineOfEither(fn, "aut", "author.dat"))
-    out.printf("#   Author:        %s\n", author->c_str());
-  out.printf("#   Date Created:  %s\n#\n", renderFileDate(fileName).c_str());
+  if (facts.author) out.printf("#   Author:        %s\n", facts.author->c_str());
+  out.printf("#   Date Created:  %s\n#\n", facts.dateCreated.c_str());
 
-  if (writeCommentedFileOfEither(out, fn, "txt", nullptr, "   Description:"))
+  if (facts.description) {
+    writeCommentedText(out, *facts.description, "   Description:");
     out.put("#\n");
-  if (writeCommentedFileOfEither(out, fn, "rig", "rig.dat", "   Notes:")) out.put("#\n");
+  }
+  if (facts.notes) {
+    writeCommentedText(out, *facts.notes, "   Notes:");
+    out.put("#\n");
+  }
 
   out.printf("%s\n%s\n", kSeparatorLine, kSeparatorLine);
 }
 
-void writeFooterBlock(Sink& out, const std::string& fileName) {
+void writeFooterBlock(Sink& out, const CommentFacts& facts) {
   out.printf("\n%s\n%s\n# END OF PROGRAM\n%s\n", kSeparatorLine, kSeparatorLine, kSeparatorLine);
-  if (writeCommentedFileOfEither(out, sideFileBase(fileName), "use", nullptr, "\n#   Usage:"))
+  if (facts.usage) {
+    writeCommentedText(out, *facts.usage, "\n#   Usage:");
     out.printf("#\n%s\n", kSeparatorLine);
+  }
   out.printf("# Produced by \"TEV v%s\" by the TEV project.\n", kVersion);
   out.printf("%s\n", kSeparatorLine);
 }
@@ -180,42 +199,37 @@ std::optional<std::string> readFirstLineOfEither(const std::string& base, const 
   return readFirstLine(otherFile);
 }
 
-bool writeCommentedFile(Sink& out, const std::string& fn, const char* title) {
+std::optional<std::string> readSideText(const std::string& fn) {
   std::FILE* f = openSideFile(fn);
-  if (!f) return false;
+  if (!f) return std::nullopt;
+  std::string text;
+  char piece[4096];
+  size_t n;
+  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) text.append(piece, n);
+  std::fclose(f);
+  return text;
+}
+
+void writeCommentedText(Sink& out, std::string_view text, const char* title) {
   out.printf("#%s\n#\n", title);
   // Pieces of at most 59 bytes keep every comment line within the listing's
   // width; a longer line continues on the next comment line.  A piece ends at
   // the first line end and is printed up to its first zero byte.
-  std::string ahead;  // bytes read from the file and not yet printed
-  for (;;) {
-    while (ahead.size() < kPieceBytes + kMaxUtf8Bytes - 1) {
-      const int c = std::getc(f);
-      if (c == EOF) break;
-      ahead += static_cast<char>(c);
-    }
-    if (ahead.empty()) break;
+  while (!text.empty()) {
+    // The piece and the bytes of a character that its end might cut.
+    const std::string_view ahead = text.substr(0, kPieceBytes + kMaxUtf8Bytes - 1);
     size_t length = std::min(ahead.size(), kPieceBytes);
     const size_t lineEnd = ahead.find('\n');
     if (lineEnd < length) length = lineEnd + 1;
     if (length == kPieceBytes && ahead[length - 1] != '\n')
       length = findPieceEndOutsideCharacter(ahead, length);
-    const std::string_view piece = std::string_view(ahead).substr(0, length);
-    const std::string_view text = piece.substr(0, piece.find('\0'));
+    const std::string_view piece = ahead.substr(0, length);
+    const std::string_view shown = piece.substr(0, piece.find('\0'));
     out.put("#       ");
-    out.put(text);
-    if (text.empty() || text.back() != '\n') out.put('\n');
-    ahead.erase(0, length);
+    out.put(shown);
+    if (shown.empty() || shown.back() != '\n') out.put('\n');
+    text.remove_prefix(length);
   }
-  std::fclose(f);
-  return true;
-}
-
-bool writeCommentedFileOfEither(Sink& out, const std::string& base, const char* ext,
-                                     const char* otherFile, const char* title) {
-  if (!base.empty() && writeCommentedFile(out, sideFileName(base, ext), title)) return true;
-  if (!otherFile) return false;
-  return writeCommentedFile(out, otherFile, title);
 }
 
 }  // namespace tev

@@ -16,12 +16,27 @@
 
 namespace tev {
 
+// What the comment blocks say, read from the side files once per dump file;
+// the listing's blocks and the JSON document both show it.  The texts are the
+// files' bytes as they are.
+struct CommentFacts {
+  std::optional<std::string> author;       // "<base>.aut", else "author.dat": first line, trimmed
+  std::string dateCreated;                 // the dump file's modification date (renderFileDate)
+  std::optional<std::string> description;  // "<base>.txt", whole
+  std::optional<std::string> notes;        // "<base>.rig", else "rig.dat", whole
+  std::optional<std::string> usage;        // "<base>.use", whole
+};
+
+// The facts of the side files of dump file `fileName`.  A side file that
+// cannot be opened is left out; one that opens but holds nothing counts.
+CommentFacts readCommentFacts(const std::string& fileName);
+
 // The boxed header block (or the "Program:" line without the display box),
 // the author, the dump's date, the description and the notes.
-void writeHeaderBlock(Sink& out, const std::string& fileName, const NameFields& names,
+void writeHeaderBlock(Sink& out, const CommentFacts& facts, const NameFields& names,
                       bool withDisplayBox);
 // "END OF PROGRAM", the usage notes and the credit line.
-void writeFooterBlock(Sink& out, const std::string& fileName);
+void writeFooterBlock(Sink& out, const CommentFacts& facts);
 
 // The file's modification date as "month/day/year" (for standard input, the
 // day of the run), or empty when its status cannot be read.
@@ -40,10 +55,11 @@ std::optional<std::string> readFirstLine(const std::string& fn);
 std::optional<std::string> readFirstLineOfEither(const std::string& base, const char* ext,
                                                  const char* otherFile);
 
-// File `fn` as a comment block under `title`, cut into pieces of at most 59
-// characters; false (and nothing written) when it cannot be opened.
-bool writeCommentedFile(Sink& out, const std::string& fn, const char* title);
-bool writeCommentedFileOfEither(Sink& out, const std::string& base, const char* ext,
-                                const char* otherFile, const char* title);
+// The whole text of file `fn`, or nothing when it cannot be opened.
+std::optional<std::string> readSideText(const std::string& fn);
+
+// `text` as a comment block under `title`, cut into pieces of at most 59
+// bytes.
+void writeCommentedText(Sink& out, std::string_view text, const char* title);
 
 }  // namespace tev

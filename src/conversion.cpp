@@ -5,6 +5,7 @@
 #include "decode.h"
 #include "display_texts.h"
 #include "file_io.h"
+#include "json_writer.h"
 #include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
@@ -21,9 +22,8 @@ constexpr int kFirstFactoryAlgorithm = 64;
 // stopped at a fatal error (then without footer block and page end).
 enum class ProgramEnd { kFinished, kFailed, kStopped };
 
-ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
-                        const DumpSource& source) {
-  const std::string& dumpFileName = source.dumpFileName;
+ProgramEnd writeProgram(Sink& out, const RunOptions& options, const CommentFacts& facts,
+                        const Bytes& dump, const DumpSource& source) {
   std::optional<AlgorithmLayout> layout =
       readAlgorithmLayout(out, dump, source.linkFileName, source.linkTableFromStandardInput);
   if (!layout) {
@@ -38,7 +38,7 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
   bool failed = program.isCutShort;
   const ProgramTexts texts = renderProgramTexts(program);
   if (options.withCommentBlocks)
-    writeHeaderBlock(out, dumpFileName, program.names, options.withDisplayBox);
+    writeHeaderBlock(out, facts, program.names, options.withDisplayBox);
   writeHeaderLines(out, program);
   writeModules(out, program, texts, options.verbose);
 
@@ -47,7 +47,7 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const Bytes& dump,
       out.printf("\n%s\n# User algorithm input linkage\n%s\n", kSeparatorLine, kSeparatorLine);
     else
       out.put("\n");
-    if (!writeLinkageSection(out, program, texts, dumpFileName, source.linkFileName,
+    if (!writeLinkageSection(out, program, texts, source.dumpFileName, source.linkFileName,
                              options.saveAlgorithmTextFile))
       failed = true;
   }
@@ -75,7 +75,6 @@ std::optional<AlgorithmLayout> readAlgorithmLayout(
 
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const DumpSource& source) {
-  const std::string& dumpFileName = source.dumpFileName;
   if (options.cgiPage) {
     out.put(kCgiPagePrologue);
     out.setHtmlEscape(true);
@@ -83,9 +82,11 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
 
   std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
   const std::optional<Bytes> dump = findProgramDumpOfFileOrText(file, spelled);
+  const CommentFacts facts =
+      options.withCommentBlocks ? readCommentFacts(source.dumpFileName) : CommentFacts();
   int status = 0;
   if (dump) {
-    const ProgramEnd end = writeProgram(out, options, *dump, source);
+    const ProgramEnd end = writeProgram(out, options, facts, *dump, source);
     if (end == ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
@@ -96,11 +97,58 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
     status = 1;
   }
 
-  if (options.withCommentBlocks) writeFooterBlock(out, dumpFileName);
+  if (options.withCommentBlocks) writeFooterBlock(out, facts);
   if (options.cgiPage) {
     out.setHtmlEscape(false);
     out.put(kCgiPageEpilogue);
   }
+  return status;
+}
+
+// The messages of the listing's fatal errors go to `err` here: standard
+// output gets the document or nothing.
+int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
+                    const DumpSource& source) {
+  const std::string& dumpFileName = source.dumpFileName;
+  const std::string& linkFileName = source.linkFileName;
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> found = findProgramDumpOfFileOrText(file, spelled);
+  if (!found) {
+    err.put(kNotADumpLine);
+    return 1;
+  }
+  const Bytes dump = *found;
+  std::optional<AlgorithmLayout> layout =
+      readAlgorithmLayout(err, dump, linkFileName, source.linkTableFromStandardInput);
+  if (!layout) {
+    err.put(kStructureErrorLine);
+    return 1;
+  }
+  const Program program = decodeProgram(dump, std::move(*layout));
+  if (program.doesNotMatchAlgorithm) {
+    writeDiagnostics(err, program);
+    return 1;
+  }
+  const ProgramTexts texts = renderProgramTexts(program);
+
+  // A dump cut short is written whole, as the listing is; its diagnostic is
+  // in the document and on standard error.
+  int status = 0;
+  if (program.isCutShort) {
+    err.put(renderDiagnostic(program, program.diagnostics.back()));
+    status = 1;
+  }
+  if (options.saveAlgorithmTextFile && program.layout.isUser &&
+      !saveAlgorithmTextFile(program, renderLinkageLines(program, texts, decodeLinkage(program)),
+                             dumpFileName, linkFileName)) {
+    err.printf("# ERROR: can't open algorithm output file [%s].\n",
+               renderAlgorithmTextFileName(program).c_str());
+    status = 1;
+  }
+  std::optional<CommentFacts> facts;
+  if (options.withCommentBlocks) facts = readCommentFacts(dumpFileName);
+  writeJsonDocument(out,
+                    {dumpFileName, linkFileName, facts ? &*facts : nullptr, {{program, texts}}});
   return status;
 }
 

@@ -31,6 +31,14 @@ struct DumpSource {
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
                        const DumpSource& source);
 
+// The JSON document of a program dump file's bytes (json_writer.h) in place
+// of the listing; the messages of a file that is not a dump or cannot be
+// decoded go to `err`, and nothing to `out`.  -v, -p and -c do not apply;
+// -n leaves out the comment-block facts, -a still saves the algorithm text
+// file.  Returns the exit status.
+int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
+                    const DumpSource& source);
+
 // The layout of the dump's algorithm: built in for a factory algorithm, read
 // from the link table file for a user algorithm.  Nothing, after the
 // listing's lines for the link table's problems, when it cannot be

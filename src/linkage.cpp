@@ -51,7 +51,9 @@ LinkageInput resolveInput(const LinkRecord& record, int k, const std::vector<Lin
   return input;
 }
 
-std::string renderInput(const LinkageInput& input, const ProgramTexts& texts) {
+}  // namespace
+
+std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts) {
   switch (input.source) {
     case LinkageInput::Source::kLeftInput: return "Left Input";
     case LinkageInput::Source::kRightInput: return "Right Input";
@@ -62,8 +64,6 @@ std::string renderInput(const LinkageInput& input, const ProgramTexts& texts) {
   item += std::to_string(input.sourceOutput);
   return item;
 }
-
-}  // namespace
 
 std::string_view skipBlanks(std::string_view s) {
   size_t i = 0;
@@ -83,7 +83,8 @@ Linkage decodeLinkage(const Program& program) {
 
   std::vector<const LinkRecord*> matched;
   size_t next = first;
-  for (const LinkRecord& record : program.layout.linkRecords) {
+  const std::vector<LinkRecord>& records = program.layout.linkRecords;
+  for (const LinkRecord& record : records) {
     if (matched.size() >= count) break;
     // The device's input nodes come before the first module record.
     if (record.moduleByte == kRoutingNodeByte && matched.empty()) continue;
@@ -99,7 +100,7 @@ Linkage decodeLinkage(const Program& program) {
       linkage.expectedModule = next;
       break;
     }
-    linkage.rows.push_back({next, {}});
+    linkage.rows.push_back({next, {}, static_cast<size_t>(&record - records.data())});
     matched.push_back(&record);
     ++next;
   }
@@ -126,7 +127,7 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
     line = padded(texts.moduleNames[row.module], static_cast<int>(longestName));
     line += " <- (";
     for (size_t k = 0; k < row.inputs.size(); ++k) {
-      const std::string item = renderInput(row.inputs[k], texts);
+      const std::string item = renderLinkageInput(row.inputs[k], texts);
       if (line.size() + item.size() + 2 < kWrapWidth) {
         if (k > 0) line += ", ";
         line += item;
@@ -146,7 +147,7 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
                          const std::string& dumpFileName, const std::string& linkFileName,
                          bool saveTextFile) {
-  const std::string textFileName = "U" + std::to_string(program.layout.number) + ".atx";
+  const std::string textFileName = renderAlgorithmTextFileName(program);
 
   if (saveTextFile) {
     out.put(kAlgorithmFileTraceLine);
@@ -163,32 +164,34 @@ bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
     }
   }
 
-  std::FILE* textFile = nullptr;
-  bool saved = true;
-  if (saveTextFile) {
-    // A dump or link table saved under the text file's name must not be
-    // emptied by writing it.
-    const bool isInput = isSameFile(textFileName, dumpFileName) || isSameFile(textFileName, linkFileName);
-    if (!isInput) textFile = std::fopen(textFileName.c_str(), "w");
-    if (!textFile) {
-      out.printf("# ERROR: can't open algorithm output file [%s].\n", textFileName.c_str());
-      saved = false;
-    }
-  }
-
   const Linkage linkage = decodeLinkage(program);
+  const std::string lines = renderLinkageLines(program, texts, linkage);
+  bool saved = true;
+  if (saveTextFile && !saveAlgorithmTextFile(program, lines, dumpFileName, linkFileName)) {
+    out.printf("# ERROR: can't open algorithm output file [%s].\n", textFileName.c_str());
+    saved = false;
+  }
   if (linkage.stoppedAtMismatch) {
     const ModuleType* found = findModuleType(linkage.mismatchedModuleByte);
     out.printf(" # %s doesn't match %s\n", found ? found->shortName : "FUBAR",
                program.modules[linkage.expectedModule].type->shortName);
   }
-  const std::string lines = renderLinkageLines(program, texts, linkage);
   out.put(lines);
-  if (textFile) {
-    const bool written = std::fwrite(lines.data(), 1, lines.size(), textFile) == lines.size();
-    if (std::fclose(textFile) != 0 || !written) saved = false;
-  }
   return saved;
+}
+
+std::string renderAlgorithmTextFileName(const Program& program) {
+  return "U" + std::to_string(program.layout.number) + ".atx";
+}
+
+bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
+                           const std::string& dumpFileName, const std::string& linkFileName) {
+  const std::string name = renderAlgorithmTextFileName(program);
+  if (isSameFile(name, dumpFileName) || isSameFile(name, linkFileName)) return false;
+  std::FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return false;
+  const bool written = std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace tev

@@ -26,6 +26,7 @@ struct LinkageInput {
 struct LinkageRow {
   size_t module = 0;  // index in Program::modules
   std::vector<LinkageInput> inputs;
+  size_t record = 0;  // index in the layout's linkRecords
 };
 
 struct Linkage {
@@ -44,6 +45,10 @@ Linkage decodeLinkage(const Program& program);
 std::string renderLinkageLines(const Program& program, const ProgramTexts& texts,
                                const Linkage& linkage);
 
+// One input as the section names it: "Left Input", "Right Input" or
+// "Cho Out 1".
+std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts);
+
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
 // none for standard input; else "U<n>.atx") in place of the computed lines,
 // unless `saveTextFile`, which computes the lines and also writes them to
@@ -52,6 +57,14 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
                          const std::string& dumpFileName, const std::string& linkFileName,
                          bool saveTextFile);
+
+// Writes the linkage lines to the algorithm text file in the current
+// directory; false when it cannot be written or is one of the two input
+// files (a dump or link table saved under that name must not be emptied).
+bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
+                           const std::string& dumpFileName, const std::string& linkFileName);
+// Its name: "U<n>.atx".
+std::string renderAlgorithmTextFileName(const Program& program);
 
 // `s` from its first character above 0x20.
 std::string_view skipBlanks(std::string_view s);

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   writeAll(err.text(), stderr);
   if (const int error = writeAll(out.text(), stdout)) {
     std::fprintf(stderr, "tev: cannot write standard output: %s\n", std::strerror(error));
-    return 1;
+    return tev::outputFailureStatus(argc, argv);
   }
   return status;
 }

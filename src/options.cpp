@@ -20,6 +20,16 @@ bool takesValue(std::string_view arg) {
   return false;
 }
 
+bool hasLongOption(int argc, const char* const* argv, LongOption option) {
+  const int endOfOptions = findEndOfOptions(argc, argv);
+  for (int i = 1; i < endOfOptions; ++i) {
+    if (!argv[i]) continue;
+    if (findLongOption(argv[i]) == option) return true;
+    if (takesValue(argv[i])) ++i;
+  }
+  return false;
+}
+
 int findEndOfOptions(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (!argv[i]) continue;
@@ -27,6 +37,19 @@ int findEndOfOptions(int argc, const char* const* argv) {
     if (takesValue(argv[i])) ++i;
   }
   return argc;
+}
+
+void applyLongOption(RunOptions& options, LongOption option) {
+  switch (option) {
+    case LongOption::kDot: options.routingGraph = true; break;
+    case LongOption::kJson: options.json = true; break;
+    case LongOption::kHelp:
+    case LongOption::kVersion:
+    case LongOption::kDiff:
+    case LongOption::kAll:
+    case LongOption::kList:
+    case LongOption::kSplit: break;
+  }
 }
 
 void applyOptionLetter(RunOptions& options, char letter) {
@@ -73,41 +96,43 @@ BankMode bankModeOf(LongOption option) {
     case LongOption::kAll: return BankMode::kAll;
     case LongOption::kList: return BankMode::kList;
     case LongOption::kSplit: return BankMode::kSplit;
-    case LongOption::kHelp:
-    case LongOption::kVersion:
-    case LongOption::kDot: break;
+    default: return BankMode::kNone;
   }
-  return BankMode::kNone;
 }
 
 // The bank mode of the long options before `endOfOptions`, and the
-// directory of --split.  False, after the message and the usage text, when
-// --split has no directory or two different modes (--dot among them) are
-// given.
+// directory of --split.  A bank mode goes with no other one and with none of
+// the modes of one program (--dot, --json, --diff).  False, after the
+// message and the usage text, when two such options clash or --split has no
+// directory.
 bool readBankMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
                   CommandLine& line) {
-  bool drawsGraph = false;
+  const char* bankOption = nullptr;     // the first bank mode given
+  const char* programOption = nullptr;  // the first mode of one program given
   for (int i = 1; i < endOfOptions; ++i) {
-    if (!argv[i]) continue;
-    const std::optional<LongOption> option = findLongOption(argv[i]);
+    const char* a = argv[i];
+    if (!a) continue;
+    const std::optional<LongOption> option = findLongOption(a);
     if (!option) continue;
-    const bool isGraph = option == LongOption::kDot;
     const BankMode mode = bankModeOf(*option);
-    if (!isGraph && mode == BankMode::kNone) continue;
-    // The modes exclude each other; one given twice is the same mode.
-    const bool clashes =
-        isGraph ? line.bankMode != BankMode::kNone
-                : drawsGraph || (line.bankMode != BankMode::kNone && line.bankMode != mode);
-    if (clashes) {
-      err.printf("%s: ERROR: only one of --all, --list, --split and --dot can be given.\n",
-                 line.programName.c_str());
+    const bool isProgramMode =
+        option == LongOption::kDot || option == LongOption::kJson || option == LongOption::kDiff;
+    const char* clash = nullptr;
+    if (mode != BankMode::kNone) {
+      if (line.bankMode != BankMode::kNone && line.bankMode != mode) clash = bankOption;
+      if (programOption) clash = programOption;
+    } else if (isProgramMode && bankOption) {
+      clash = bankOption;
+    }
+    if (clash) {
+      err.printf("%s: ERROR: %s cannot be combined with %s.\n", line.programName.c_str(), a,
+                 clash);
       out.put(renderUsage(line.programName));
       return false;
     }
-    if (isGraph) {
-      drawsGraph = true;
-      continue;
-    }
+    if (isProgramMode && !programOption) programOption = a;
+    if (mode == BankMode::kNone) continue;
+    if (!bankOption) bankOption = a;
     line.bankMode = mode;
     if (mode != BankMode::kSplit) continue;
     if (i + 1 >= argc || !argv[i + 1]) {
@@ -153,17 +178,17 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     // A lone "-" is a file name: standard input.
     const bool isOption = i < endOfOptions && a[0] == '-' && a[1] != '\0';
     if (isOption && a[1] == '-') {
-      // A long option of kLongOptions; --help and --version have answered
-      // before, the bank modes are read.
-      if (findLongOption(a) == LongOption::kDot) line.options.routingGraph = true;
+      // Refused above unless it is one of kLongOptions; the bank modes are
+      // read apart.
+      if (const std::optional<LongOption> option = findLongOption(a))
+        applyLongOption(line.options, *option);
       if (takesValue(a)) ++i;
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
-    } else if (names == 0) {
-      line.dumpFileName = a;
-      ++names;
-    } else if (names == 1) {
-      line.linkFileName = a;
+    } else {
+      if (names == 0) line.dumpFileName = a;
+      if (names == 1) line.linkFileName = a;
+      line.fileNames.push_back(a);
       ++names;
     }
   }

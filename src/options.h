@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sink.h"
 
@@ -20,6 +21,7 @@ struct RunOptions {
   // --dot: the routing graph of the user algorithm in place of the listing;
   // the letters, which shape the listing, then have no effect.
   bool routingGraph = false;
+  bool json = false;                   // --json: the JSON document instead of the listing
 };
 
 // The modes of a file of many program dumps (a bank); kNone converts the
@@ -33,6 +35,7 @@ struct CommandLine {
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
+  std::vector<std::string> fileNames;  // every file name, in order
 };
 
 // Refuses an unknown long option, then applies "tev.dat" and the options
@@ -44,7 +47,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
-enum class LongOption { kHelp, kVersion, kDot, kAll, kList, kSplit };
+enum class LongOption { kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit };
 
 struct LongOptionName {
   std::string_view name;
@@ -56,6 +59,8 @@ inline constexpr LongOptionName kLongOptions[] = {
     {"--help", LongOption::kHelp},
     {"--version", LongOption::kVersion},
     {"--dot", LongOption::kDot},
+    {"--diff", LongOption::kDiff},
+    {"--json", LongOption::kJson},
     {"--all", LongOption::kAll},
     {"--list", LongOption::kList},
     {"--split", LongOption::kSplit, true},
@@ -66,10 +71,18 @@ std::optional<LongOption> findLongOption(std::string_view arg);
 // Whether the argument is a long option that takes the next one as its value.
 bool takesValue(std::string_view arg);
 
+// Whether `option` stands before the first "--" (not as an option's value).
+bool hasLongOption(int argc, const char* const* argv, LongOption option);
+
 // "--" ends the options: every argument after it is a file name.  Returns the
 // index of the first "--" in argv that is not an option's value, or argc
 // when there is none.
 int findEndOfOptions(int argc, const char* const* argv);
+
+// Sets the run option of a long option; --help and --version set none,
+// --diff chooses another mode before the options are read, and the bank
+// modes are read into the command line.
+void applyLongOption(RunOptions& options, LongOption option);
 
 // Sets the option of one option letter, in either case; any other
 // character is ignored.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bank.h"
+#include "comparison.h"
 #include "conversion.h"
 #include "file_io.h"
 #include "input_files.h"
@@ -56,6 +57,7 @@ int convert(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& e
   if (line.options.routingGraph)
     return writeRoutingGraphOfFile(out, err, dump, line.programName, source.dumpFileName,
                                    source.linkFileName, source.linkTableFromStandardInput);
+  if (line.options.json) return writeJsonOfFile(out, err, line.options, dump, source);
   return writeListingOfFile(out, line.options, dump, source);
 }
 
@@ -69,13 +71,18 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) 
   out.setHtmlEscape(false);
   int answered = answerHelpOrVersion(argc, argv, out);
   if (answered >= 0) return answered;
+  const bool comparing = hasLongOption(argc, argv, LongOption::kDiff);
   try {
-    return convert(argc, argv, in, out, err);
+    return comparing ? runComparison(argc, argv, in, out, err) : convert(argc, argv, in, out, err);
   } catch (const std::bad_alloc&) {
     out.setHtmlEscape(false);
     err.put("tev: out of memory\n");
-    return 1;
+    return comparing ? kComparisonTrouble : 1;
   }
+}
+
+int outputFailureStatus(int argc, const char* const* argv) {
+  return hasLongOption(argc, argv, LongOption::kDiff) ? kComparisonTrouble : 1;
 }
 
 }  // namespace tev

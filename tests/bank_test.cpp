@@ -303,19 +303,19 @@ TEST(Bank, CommandLine) {
   const struct {
     std::vector<std::string> args;
     std::string err;
+    int status;
   } refused[] = {
-      {{"p.syx", "--split"}, "tev: ERROR: --split needs the directory to write into.\n"},
-      {{"--all", "--list", "p.syx"}, "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
-      {{"--split", "out", "--all", "p.syx"},
-       "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
-      {{"--dot", "--list", "p.syx"},
-       "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
-      {{"--all", "p.syx", "--dot"},
-       "tev: ERROR: only one of --all, --list, --split and --dot can be given.\n"},
+      {{"p.syx", "--split"}, "tev: ERROR: --split needs the directory to write into.\n", 1},
+      {{"--all", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --all.\n", 1},
+      {{"--split", "out", "--all", "p.syx"}, "tev: ERROR: --all cannot be combined with --split.\n", 1},
+      {{"--dot", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --dot.\n", 1},
+      {{"--all", "p.syx", "--json"}, "tev: ERROR: --json cannot be combined with --all.\n", 1},
+      // --diff has its own statuses.
+      {{"--diff", "--all", "p.syx", "p.syx"}, "tev: ERROR: --all cannot be combined with --diff.\n", 2},
   };
   for (const auto& c : refused) {
     const auto r = runTev(c.args);
-    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.status, c.status) << c.err;
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, usage);
   }

@@ -57,7 +57,7 @@ NameFields namesOf(const char* program, const char* algorithm, const char* quick
 std::string headerBlock(const std::string& fileName, const NameFields& names,
                         bool withDisplayBox = true) {
   Sink out;
-  writeHeaderBlock(out, fileName, names, withDisplayBox);
+  writeHeaderBlock(out, readCommentFacts(fileName), names, withDisplayBox);
   return out.text();
 }
 
@@ -130,7 +130,15 @@ TEST(ReadFirstLineOfEither, FirstFileWinsUnlessItYieldsNoLine) {
   EXPECT_EQ(readFirstLineOfEither("LEAD", "aut", "author.dat"), "Fallback Author");
 }
 
-TEST(WriteCommentedFile, PrintsPiecesOfAtMost59Characters) {
+// A side file as a comment block, as the header and footer blocks show it:
+// false, and nothing written, when it cannot be opened.
+bool writeCommentedFile(Sink& out, const std::string& fn, const char* title) {
+  const std::optional<std::string> text = readSideText(fn);
+  if (text) writeCommentedText(out, *text, title);
+  return text.has_value();
+}
+
+TEST(WriteCommentedText, PrintsPiecesOfAtMost59Characters) {
   TempDir dir;
   const std::string s59(59, 'x');
   const std::string s70 = std::string(59, 'y') + std::string(11, 'z');
@@ -154,7 +162,7 @@ TEST(WriteCommentedFile, PrintsPiecesOfAtMost59Characters) {
   }
 }
 
-TEST(WriteCommentedFile, PiecesNeverEndInsideAWellFormedUtf8Character) {
+TEST(WriteCommentedText, PiecesNeverEndInsideAWellFormedUtf8Character) {
   TempDir dir;
   const auto a = [](size_t n) { return std::string(n, 'a'); };
   const std::string e = "\xC3\xA9";            // U+00E9
@@ -211,7 +219,7 @@ TEST(WriteCommentedFile, PiecesNeverEndInsideAWellFormedUtf8Character) {
                             letters.substr(58) + "\n#       next\n");
 }
 
-TEST(WriteCommentedFile, NothingPrintedWithoutAFile) {
+TEST(WriteCommentedText, NothingPrintedWithoutAFile) {
   TempDir dir;
   std::filesystem::create_directory("adir");
   Sink out;
@@ -221,38 +229,23 @@ TEST(WriteCommentedFile, NothingPrintedWithoutAFile) {
   EXPECT_EQ(out.text(), "");
 }
 
-TEST(WriteCommentedFileOfEither, FallBackOnlyWhenTheFirstCannotBeOpened) {
+TEST(CommentFacts, FallBackOnlyWhenTheFirstCannotBeOpened) {
   TempDir dir;
-  {
-    Sink out;
-    EXPECT_FALSE(writeCommentedFileOfEither(out, "prog", "rig", "rig.dat", "   Notes:"));
-    EXPECT_EQ(out.text(), "");
-  }
+  EXPECT_EQ(readCommentFacts("prog.syx").notes, std::nullopt);
   writeText("rig.dat", "shared rig\n");
-  {
-    Sink out;
-    EXPECT_TRUE(writeCommentedFileOfEither(out, "prog", "rig", "rig.dat", "   Notes:"));
-    EXPECT_EQ(out.text(), "#   Notes:\n#\n#       shared rig\n");
-  }
-  {
-    Sink out;
-    EXPECT_FALSE(writeCommentedFileOfEither(out, "prog", "rig", nullptr, "   Notes:"));
-    EXPECT_EQ(out.text(), "");
-  }
-  // An existing empty file is printed (title only) and the fall-back is not.
+  writeText("author.dat", "Shared Author\n");
+  EXPECT_EQ(readCommentFacts("prog.syx").notes, "shared rig\n");
+  EXPECT_EQ(readCommentFacts("prog.syx").author, "Shared Author");
+  // Description and usage notes have no fall-back file.
+  writeText("txt.dat", "x\n");
+  EXPECT_EQ(readCommentFacts("prog.syx").description, std::nullopt);
+  EXPECT_EQ(readCommentFacts("prog.syx").usage, std::nullopt);
+  // An existing empty file counts (the block gets its title only) and the
+  // fall-back is not read.
   writeText("prog.rig", "");
-  {
-    Sink out;
-    EXPECT_TRUE(writeCommentedFileOfEither(out, "prog", "rig", "rig.dat", "   Notes:"));
-    EXPECT_EQ(out.text(), "#   Notes:\n#\n");
-  }
-  // The footer's title starts with a line end.
+  EXPECT_EQ(readCommentFacts("prog.syx").notes, "");
   writeText("prog.use", "Hold the pedal.\n");
-  {
-    Sink out;
-    EXPECT_TRUE(writeCommentedFileOfEither(out, "prog", "use", nullptr, "\n#   Usage:"));
-    EXPECT_EQ(out.text(), "#\n#   Usage:\n#\n#       Hold the pedal.\n");
-  }
+  EXPECT_EQ(readCommentFacts("prog.syx").usage, "Hold the pedal.\n");
 }
 
 TEST(RenderFileDate, LocalMonthDayAndFullYear) {
@@ -359,7 +352,7 @@ TEST(HeaderBlock, SideFileTextIsEscapedInsideAPage) {
   writeText("prog.rig", "<b>amp</b>\n");
   Sink out;
   out.setHtmlEscape(true);
-  writeHeaderBlock(out, "prog.syx", namesOf("A<B", "Alg", "QK"), true);
+  writeHeaderBlock(out, readCommentFacts("prog.syx"), namesOf("A<B", "Alg", "QK"), true);
   const std::string& t = out.text();
   EXPECT_NE(t.find("#   |A&lt;B                 |\n"), std::string::npos) << t;
   EXPECT_NE(t.find("#   Author:        Tom &amp; Jerry\n"), std::string::npos) << t;
@@ -374,12 +367,12 @@ TEST(FooterBlock, UsageNotesOfTheDumpsBaseName) {
   const std::string credit =
       std::string("# Produced by \"TEV v") + kVersion + "\" by the TEV project.\n" + kSep;
   Sink out;
-  writeFooterBlock(out, "songs/prog.syx");
+  writeFooterBlock(out, readCommentFacts("songs/prog.syx"));
   EXPECT_EQ(out.text(), "\n" + kSep + kSep + "# END OF PROGRAM\n" + kSep +
                             "#\n#   Usage:\n#\n#       Pedal to taste.\n#\n" + kSep + credit);
   // Without usage notes, the credit follows the end mark.
   Sink bare;
-  writeFooterBlock(bare, "other.syx");
+  writeFooterBlock(bare, readCommentFacts("other.syx"));
   EXPECT_EQ(bare.text(), "\n" + kSep + kSep + "# END OF PROGRAM\n" + kSep + credit);
 }
 

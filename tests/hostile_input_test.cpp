@@ -632,9 +632,14 @@ TEST(HostileInput, FuzzRegressions) {
     const ByteVec bytes(text.begin(), text.end());
     TempDir work;
     const tevfuzz::FuzzCase c = tevfuzz::splitInput(bytes.data(), bytes.size());
-    const tevfuzz::Outcome o = tevfuzz::runConverter(c, tevfuzz::materialize(c));
+    const std::vector<std::string> args = tevfuzz::materialize(c);
+    const tevfuzz::Outcome o = tevfuzz::runConverter(c, args);
     const char* broken = tevfuzz::brokenRule(c, o);
     EXPECT_EQ(broken, nullptr) << broken << "\n" << o.out;
+    if (!tevfuzz::convertsToJson(c)) continue;
+    const tevfuzz::Outcome json = tevfuzz::runJsonConverter(c, args);
+    broken = tevfuzz::brokenJsonRule(c, json);
+    EXPECT_EQ(broken, nullptr) << broken << "\n" << json.out;
   }
 }
 

@@ -268,8 +268,8 @@ TEST(RoutingGraph, FuzzSeedsAsGraphs) {
   const std::string examples = std::string(TEV_SOURCE_DIR) + "/examples";
   int drawn = 0;
   for (ByteVec input : tevfuzz::buildSeedInputs(examples.c_str())) {
-    if (input.empty()) continue;
-    input[0] = static_cast<uint8_t>((input[0] & ~tevfuzz::kBankModeMask) | tevfuzz::kOptDot);
+    if (input.empty() || (input.size() > 1 && (input[1] & tevfuzz::kCompare))) continue;
+    input[0] = static_cast<uint8_t>((input[0] & ~tevfuzz::kBank) | tevfuzz::kOptDot);
     TempDir dir;
     const tevfuzz::FuzzCase c = tevfuzz::splitInput(input.data(), input.size());
     const tevfuzz::Outcome o = tevfuzz::runConverter(c, tevfuzz::materialize(c));

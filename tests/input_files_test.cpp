@@ -55,6 +55,18 @@ TEST(StandardInput, GivesTheListingOfTheFile) {
   ASSERT_EQ(graph.status, 0);
   EXPECT_EQ(runTevWithInput({"--dot", "u5.syx", "-"}, example("u5_chorus_echo.lnk")).out, graph.out);
   EXPECT_EQ(runTevWithInput({"--dot", "-", "u5.lnk"}, example("u5_chorus_echo.syx")).out, graph.out);
+  // And so do the JSON document and a comparison.
+  std::string json = runTev({"--json", "-n", "u5.syx", "u5.lnk"}).out;
+  const std::string named = "\"dumpFile\": \"u5.syx\"";
+  ASSERT_NE(json.find(named), std::string::npos);
+  json.replace(json.find(named), named.size(), "\"dumpFile\": \"-\"");
+  EXPECT_EQ(runTevWithInput({"--json", "-n", "-", "u5.lnk"}, example("u5_chorus_echo.syx")).out,
+            json);
+  writeText("f2.syx", example("f2_lead.syx"));
+  const auto diff = runTev({"--diff", "u5.syx", "f2.syx", "u5.lnk"});
+  ASSERT_EQ(diff.status, 1);
+  EXPECT_EQ(runTevWithInput({"--diff", "-", "f2.syx", "u5.lnk"}, example("u5_chorus_echo.syx")).out,
+            diff.out);
 }
 
 // Nothing is looked up by the name "-"; the fall-back files still count,

@@ -389,3 +389,60 @@ BENCHMARK(BM_Json_Run_LargestF33);
 BENCHMARK(BM_Json_Document_LargestF33);
 
 }  // namespace
+
+// --- Bank files --------------------------------------------------------------
+// A capture of 1,000 of the largest programs, each after a short request
+// message and each under its own name, converted whole in-process: --all as
+// "tev --all -n <bank>" runs it, and the table of contents of --list.
+namespace {
+
+constexpr int kBankPrograms = 1000;
+
+const char* bankFile() {
+  static const char* const name = [] {
+    const ByteVec request = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+    DumpBuilder d = largestDump();
+    ByteVec bank;
+    for (int i = 0; i < kBankPrograms; ++i) {
+      char programName[21];
+      std::snprintf(programName, sizeof programName, "Wide Hall %04d", i + 1);
+      d.programName = tevtest::text(programName);
+      const ByteVec dump = d.build();
+      bank.insert(bank.end(), request.begin(), request.end());
+      bank.insert(bank.end(), dump.begin(), dump.end());
+    }
+    const char* file = "bank_f33x1000.syx";
+    if (!writeBytes(file, bank)) {
+      std::perror("tev_bench: writing the bank");
+      std::exit(1);
+    }
+    return file;
+  }();
+  return name;
+}
+
+void runBank(benchmark::State& state, const char* mode) {
+  const char* argv[] = {"tev", mode, "-n", bankFile(), nullptr};
+  tev::Sink out, err;
+  for (auto _ : state) {
+    out.clear();
+    err.clear();
+    if (tev::run(4, argv, out, err) != 0) {
+      state.SkipWithError("bank run failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.text().data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["programs/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBankPrograms, benchmark::Counter::kIsRate);
+  state.counters["output_bytes"] = static_cast<double>(out.text().size());
+}
+
+void BM_Bank_All1000LargestF33(benchmark::State& state) { runBank(state, "--all"); }
+void BM_Bank_List1000LargestF33(benchmark::State& state) { runBank(state, "--list"); }
+
+BENCHMARK(BM_Bank_All1000LargestF33)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bank_List1000LargestF33)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -8,8 +8,9 @@
 # controller entries) is written by tev_bench, which sits beside tev.
 # Prints the mean time of "tev -n <dump>" and of /bin/true, both started
 # directly (no shell) 1,000 times each in the same run, and their ratio; then
-# the instructions of one conversion (callgrind, start-up included) and the
-# heap peak of one conversion (massif).  RUNS overrides the 1,000, ROUNDS the
+# the instructions of one conversion (callgrind, start-up included), of one
+# "tev --all -n" over a bank of 1,000 such dumps, and the heap peak of one
+# conversion (massif).  RUNS overrides the 1,000, ROUNDS the
 # number of alternating rounds they are split into (10).
 set -eu
 
@@ -97,6 +98,21 @@ valgrind --tool=callgrind --callgrind-out-file=/dev/null "$tev" -n dump.syx \
   >/dev/null 2>callgrind.log || { cat callgrind.log; exit 1; }
 instr=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind.log)
 printf "instructions         %8d    (callgrind, start-up included; target: at most 1,000,000)\n" \
+  "$instr"
+
+# A bank: 1,000 of these dumps, each after a 6-byte request message, listed
+# whole by one process.
+i=0
+: >bank.syx
+while [ "$i" -lt 1000 ]; do
+  printf '\360\176\000\006\001\367' >>bank.syx
+  cat dump.syx >>bank.syx
+  i=$((i + 1))
+done
+valgrind --tool=callgrind --callgrind-out-file=/dev/null "$tev" --all -n bank.syx \
+  >/dev/null 2>callgrind-bank.log || { cat callgrind-bank.log; exit 1; }
+instr=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind-bank.log)
+printf "instructions, bank   %8d    (tev --all -n over 1,000 of them; target: under 150,000,000)\n" \
   "$instr"
 
 # Valgrind cannot see malloc inside a fully static executable.  The same

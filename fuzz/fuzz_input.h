@@ -3,7 +3,10 @@
 //
 // Layout of the input bytes:
 //   byte 0      option letters: bit 0 a, bit 1 c, bit 2 n, bit 3 p, bit 4 v;
-//               bit 5 adds --dot; bit 6 adds --json (with --diff)
+//               bit 5 adds --dot; bit 6 adds --json (with --diff); bit 7 a
+//               bank mode instead (not with --diff): --all, --list or --split
+//               into the directory "split" as the dump's length modulo 3 is
+//               0, 1 or 2
 //   byte 1      the files around the dump:
 //                 bit 0  the link file is named on the command line
 //                 bit 1  ... and written (else it is named but missing)
@@ -14,6 +17,8 @@
 //                 bit 5  the side text is the saved algorithm text file "d.atx"
 //                 bit 6  --diff: the rest is a second dump and a link table
 //                        (below), and the run compares the two dumps
+//                 bit 7  the dump is read from standard input ("-"; not with
+//                        --diff)
 //   bytes 2-3   length of the dump, high byte first (cut to what follows)
 //   then        the dump, then the rest: the link table, also the side text
 // Under --diff the rest is three pieces: the second dump, A's link table and
@@ -24,8 +29,10 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +55,9 @@ enum OptionBit : uint8_t {
   kOptV = 16,
   kOptDot = 32,
   kOptJson = 64,
+  kBank = 128,
 };
+enum BankMode : uint8_t { kNoBank, kAll, kList, kSplit };
 enum FileBit : uint8_t {
   kLinkNamed = 1,
   kLinkWritten = 2,
@@ -57,6 +66,7 @@ enum FileBit : uint8_t {
   kSideFiles = 16,
   kSavedText = 32,
   kCompare = 64,
+  kDumpFromStandardInput = 128,
 };
 
 constexpr const char* kDumpName = "d.syx";
@@ -66,6 +76,7 @@ constexpr const char* kSecondLinkName = "m.lnk";
 constexpr const char* kSideFileNames[] = {"d.aut", "d.txt",      "d.rig",
                                           "d.use", "author.dat", "rig.dat"};
 constexpr const char* kSavedTextName = "d.atx";
+constexpr const char* kSplitDirectory = "split";
 constexpr const char* kPagePrologue = "Content-type: text/html\n\n";
 
 struct FuzzCase {
@@ -140,6 +151,18 @@ inline bool writeBytes(const char* name, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
+inline BankMode bankMode(const FuzzCase& c) {
+  if (!(c.options & kBank) || (c.files & kCompare)) return kNoBank;
+  return static_cast<BankMode>(kAll + c.dumpSize % 3);
+}
+// --dot goes with neither --diff nor a bank mode.
+inline bool drawsGraph(const FuzzCase& c) {
+  return (c.options & kOptDot) && !(c.files & kCompare) && bankMode(c) == kNoBank;
+}
+inline bool readsStandardInput(const FuzzCase& c) {
+  return (c.files & kDumpFromStandardInput) && !(c.files & kCompare);
+}
+
 inline std::string letters(uint8_t options, bool upper) {
   static constexpr char kLetters[] = "acnpv";
   std::string s;
@@ -164,8 +187,18 @@ inline std::vector<std::string> materialize(const FuzzCase& c) {
     writeBytes(kSecondDumpName, second.data, second.size);
     links = takeSizedPiece(rest, restSize);
     linksB = {rest, restSize};
-  } else if (c.options & kOptDot) {
+  } else if (drawsGraph(c)) {
     args.push_back("--dot");
+  }
+  switch (bankMode(c)) {
+    case kAll: args.push_back("--all"); break;
+    case kList: args.push_back("--list"); break;
+    case kSplit:
+      mkdir(kSplitDirectory, 0777);
+      args.push_back("--split");
+      args.push_back(kSplitDirectory);
+      break;
+    case kNoBank: break;
   }
   const std::string opts = letters(c.options, c.files & kUpperCase);
   if (c.files & kOptionsInDefaultsFile) {
@@ -174,7 +207,7 @@ inline std::vector<std::string> materialize(const FuzzCase& c) {
     args.push_back("-" + opts);
   }
   writeBytes(kDumpName, c.dump, c.dumpSize);
-  args.push_back(kDumpName);
+  args.push_back(readsStandardInput(c) ? "-" : kDumpName);
   if (c.files & kCompare) args.push_back(kSecondDumpName);
   if (c.files & kLinkNamed) {
     args.push_back(kLinkName);
@@ -195,13 +228,16 @@ struct Outcome {
   std::string out, err;
 };
 
-inline Outcome runConverter(const std::vector<std::string>& args) {
+// Runs the case's command line; standard input holds the dump's bytes.
+inline Outcome runConverter(const FuzzCase& c, const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"tev"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
+  std::FILE* in = readsStandardInput(c) ? std::fopen(kDumpName, "rb") : nullptr;
   tev::Sink out, err;
   Outcome o;
-  o.status = tev::run(static_cast<int>(argv.size() - 1), argv.data(), out, err);
+  o.status = tev::run(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
+  if (in) std::fclose(in);
   o.out = out.text();
   o.err = err.text();
   return o;
@@ -219,10 +255,26 @@ inline std::vector<std::string> directoryEntries(const char* dir = ".") {
   return names;
 }
 
+// A file --split may write: the position, "-" and the program name made of
+// letters, digits, "-" and "_", or the position alone; ".syx".
+inline bool isSplitFileName(const std::string& name) {
+  const size_t digits = name.find_first_not_of("0123456789");
+  if (digits < 3 || digits == std::string::npos) return false;
+  const std::string rest = name.substr(digits);
+  if (rest == ".syx") return true;
+  if (rest.size() < 6 || rest[0] != '-' || rest.compare(rest.size() - 4, 4, ".syx") != 0) return false;
+  for (size_t i = 1; i + 4 < rest.size(); ++i) {
+    const char ch = rest[i];
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_') return false;
+  }
+  return true;
+}
+
 // A name the case wrote itself, or the algorithm text file that -a may write
 // with a listing.
 inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kDumpName) return true;
+  if (name == kSplitDirectory) return bankMode(c) == kSplit;
   if (name == kSecondDumpName) return c.files & kCompare;
   if (name == "tev.dat") return c.files & kOptionsInDefaultsFile;
   if (name == kLinkName || name == kSecondLinkName)
@@ -231,7 +283,7 @@ inline bool expectedFile(const FuzzCase& c, const std::string& name) {
   if (name == kSavedTextName) return c.files & kSavedText;
   for (const char* side : kSideFileNames)
     if (name == side) return c.files & kSideFiles;
-  if (!(c.options & kOptA) || (c.options & kOptDot) || (c.files & kCompare)) return false;
+  if (!(c.options & kOptA) || drawsGraph(c) || (c.files & kCompare)) return false;
   for (int n = 1; n <= 64; ++n)
     if (name == "U" + std::to_string(n) + ".atx") return true;
   return false;
@@ -276,15 +328,30 @@ inline const char* brokenComparisonRule(const FuzzCase& c, const Outcome& o) {
   return nullptr;
 }
 
+// Under --list and --split: status 1 comes with one message on standard
+// error (the file holds no program dump), status 0 with none and some
+// output; the option letters change nothing.
+inline const char* brokenListOrSplitRule(const Outcome& o) {
+  if (o.status == 1 && (o.err.empty() || o.err.find('\n') + 1 != o.err.size()))
+    return "status 1 without exactly one message";
+  if (o.status == 0 && !o.err.empty()) return "text on standard error";
+  if (o.status == 0 && o.out.empty()) return "no output";
+  return nullptr;
+}
+
 // What every run must show, whatever the input: an exit status of 0 or 1, no
 // command-line error (the dump file is always there), the page frame under
-// -c, the rules of --dot, and no file written but the algorithm text file of
-// -a; a comparison, the rules above.  Returns the broken rule, or null.
+// -c, the rules of --dot, --list and --split, no file written but the
+// algorithm text file of -a and the files of --split, and no temporary file
+// of --split left; a comparison, the rules above.  Returns the broken rule,
+// or null.
 inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   if (c.files & kCompare) return brokenComparisonRule(c, o);
   if (o.status != 0 && o.status != 1) return "exit status other than 0 and 1";
-  if (c.options & kOptDot) {
+  if (drawsGraph(c)) {
     if (const char* broken = brokenGraphRule(o)) return broken;
+  } else if (bankMode(c) == kList || bankMode(c) == kSplit) {
+    if (const char* broken = brokenListOrSplitRule(o)) return broken;
   } else {
     if (!o.err.empty()) return "text on standard error";
     if (o.out.empty()) return "no output";
@@ -293,19 +360,21 @@ inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   }
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "a file that was not asked for";
+  for (const std::string& name : directoryEntries(kSplitDirectory))
+    if (!isSplitFileName(name)) return "a split file of another name (or a temporary one left)";
   return nullptr;
 }
 
 // Whether the case is a conversion that --json can also make (not a
-// comparison, not a routing graph).
+// comparison, not a routing graph, not a bank mode).
 inline bool convertsToJson(const FuzzCase& c) {
-  return !(c.files & kCompare) && !(c.options & kOptDot);
+  return !(c.files & kCompare) && !(c.options & kOptDot) && bankMode(c) == kNoBank;
 }
 
 // The same run with --json: standard output gets the document instead.
-inline Outcome runJsonConverter(std::vector<std::string> args) {
+inline Outcome runJsonConverter(const FuzzCase& c, std::vector<std::string> args) {
   args.insert(args.begin(), "--json");
-  return runConverter(args);
+  return runConverter(c, args);
 }
 
 // What every --json run must show: an exit status of 0 or 1, on standard
@@ -322,6 +391,9 @@ inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
 
 // Empties the current directory for the next case.
 inline void removeFiles() {
+  for (const std::string& name : directoryEntries(kSplitDirectory))
+    unlink((std::string(kSplitDirectory) + "/" + name).c_str());
+  rmdir(kSplitDirectory);
   for (const std::string& name : directoryEntries()) unlink(name.c_str());
 }
 

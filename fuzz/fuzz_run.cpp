@@ -96,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fchdir(workDir) != 0) std::abort();
   const tevfuzz::FuzzCase c = tevfuzz::splitInput(data, size);
   const std::vector<std::string> args = tevfuzz::materialize(c);
-  tevfuzz::Outcome o = tevfuzz::runConverter(args);
+  tevfuzz::Outcome o = tevfuzz::runConverter(c, args);
   const char* broken = tevfuzz::brokenRule(c, o);
   if (!broken && tevfuzz::convertsToJson(c)) {
-    o = tevfuzz::runJsonConverter(args);
+    o = tevfuzz::runJsonConverter(c, args);
     broken = tevfuzz::brokenJsonRule(c, o);
   }
   if (broken) {

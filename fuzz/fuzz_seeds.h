@@ -175,6 +175,30 @@ inline std::vector<ByteVec> buildSeedInputs(const char* examples) {
   seed(joinInput(0, 0, {0xF0, 0, 0, 0, 0, 0x41, 0x42}, {}));
   seed(joinInput(kOptN, withLinks, {0xF0, 0, 0, 0, 0, 0x41, 0x42}, {0xF0, 0, 0, 0, 0, 0, 0x53}));
 
+  // Banks: programs among other messages (a request, a link table, empty
+  // and one-byte messages, stray bytes), a duplicate and a truncated last
+  // program, in each bank mode (by the bank's length: 0, 1 or 2 stray bytes
+  // first), also from standard input.
+  {
+    const std::vector<int> userModules = {30, 28, 100};
+    const ByteVec links = linksOf(userModules, 0).build();
+    const ByteVec f2 = dumpOf(65, tev::factoryAlgorithmLayout(2)->moduleNumbers).build();
+    ByteVec bank = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+    for (const ByteVec& part : {f2, links, ByteVec{0xF0, 0xF7, 0xF7, 0x00, 0xF0, 0x05, 0xF7},
+                                userDump(4, userModules).build(), f2}) {
+      bank.insert(bank.end(), part.begin(), part.end());
+    }
+    const ByteVec last = dumpOf(92, tev::factoryAlgorithmLayout(29)->moduleNumbers).build();
+    bank.insert(bank.end(), last.begin(), last.end() - 9);
+    for (int mode = 0; mode < 3; ++mode) {
+      while (bank.size() % 3 != static_cast<size_t>(mode)) bank.insert(bank.begin(), 0x00);
+      seed(joinInput(static_cast<uint8_t>(kBank | kOptN), withLinks, bank, links));
+      seed(joinInput(kBank, static_cast<uint8_t>(withLinks | kDumpFromStandardInput), bank, links));
+    }
+    seed(joinInput(static_cast<uint8_t>(kBank | kOptC | kOptA), withLinks, bank, links));
+    seed(joinInput(0, kDumpFromStandardInput, f2, {}));
+  }
+
   // Comparisons: an edited copy (name, value, controller bound, slot), another
   // factory algorithm, user programs on one link table and on two different
   // ones, a factory against a user program, and a side that is no dump.

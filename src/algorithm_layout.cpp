@@ -4,6 +4,7 @@
 
 #include "catalog.h"
 #include "file_io.h"
+#include "hex_text.h"
 
 namespace tev {
 
@@ -95,6 +96,15 @@ constexpr int16_t kFactoryModules[kFactoryAlgorithmCount][kMostModules] = {
     {86, 100, 58, 110},
 };
 
+// Where the link table's body starts, or 0 when the bytes hold none: the
+// link table message (0x53 after the System Exclusive header) comes first,
+// or after a leading 8-byte message; bytes not read never match.
+long findLinkTableBody(const Bytes& b) {
+  if (b.at(0) == 0xF0 && b.at(6) == 0x53) return 7;
+  if (b.at(7) == 0xF7 && b.at(8) == 0xF0 && b.at(14) == 0x53) return 15;
+  return 0;
+}
+
 AlgorithmLayout startLayout(bool isUser, int number) {
   AlgorithmLayout layout;
   layout.isUser = isUser;
@@ -132,16 +142,18 @@ LinkTableProblem readLinkTable(const std::string& fileName, LinkTable& table) {
 
 LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table) {
   table = LinkTable();
-  // The link table message (0x53 after the System Exclusive header) comes
-  // first, or after a leading 8-byte message; bytes not read never match.
-  const Bytes b(bytes.data(), bytes.size());
-  if (b.at(0) == 0xF0 && b.at(6) == 0x53)
-    table.bodyAt = 7;
-  else if (b.at(7) == 0xF7 && b.at(8) == 0xF0 && b.at(14) == 0x53)
-    table.bodyAt = 15;
-  else
-    return LinkTableProblem::kCannotValidate;
+  long bodyAt = findLinkTableBody(Bytes(bytes.data(), bytes.size()));
+  // A link table saved as hex text stands for the bytes it spells.
+  std::vector<uint8_t> spelled;
+  if (bodyAt == 0 &&
+      decodeHexText(Bytes(bytes.data(), bytes.size()), bytes.size() >= kMaxFileBytes, spelled)) {
+    bodyAt = findLinkTableBody(Bytes(spelled.data(), spelled.size()));
+    if (bodyAt != 0) bytes = std::move(spelled);
+  }
+  if (bodyAt == 0) return LinkTableProblem::kCannotValidate;
+  table.bodyAt = bodyAt;
   // A table cut short would silently lose the modules of its missing records.
+  const Bytes b(bytes.data(), bytes.size());
   long at = table.bodyAt + kFirstRecordAt;
   while (at < static_cast<long>(b.size()) && b.at(at) != kEndOfLinkTable) at += 3 + 2L * b.at(at + 1);
   if (at >= static_cast<long>(b.size())) {

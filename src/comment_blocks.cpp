@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "bytes.h"
+#include "file_io.h"
 #include "listing_format.h"
 
 namespace tev {
@@ -87,13 +88,19 @@ std::string sideFileName(const std::string& base, const char* ext) {
   return name;
 }
 
-// The file's modification date as "month/day/year", or empty when its
-// status cannot be read.
+// The file's modification date as "month/day/year" (for standard input, the
+// day of the run), or empty when its status cannot be read.
 std::string renderFileDate(const std::string& fileName) {
   struct stat st;
-  if (fileName.empty() || stat(fileName.c_str(), &st) != 0) return std::string();
+  std::time_t date = 0;
+  if (isStandardInputName(fileName))
+    date = std::time(nullptr);
+  else if (!fileName.empty() && stat(fileName.c_str(), &st) == 0)
+    date = st.st_mtime;
+  else
+    return std::string();
   struct tm t;
-  if (!localtime_r(&st.st_mtime, &t)) return std::string();
+  if (!localtime_r(&date, &t)) return std::string();
   char buf[48];
   std::snprintf(buf, sizeof buf, "%d/%d/%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
   return buf;
@@ -138,15 +145,18 @@ void writeCommentedText(Sink& out, std::string_view text, const char* title) {
 }  // namespace
 
 CommentFacts readCommentFacts(const std::string& fileName) {
-  const std::string base = baseName(fileName);
+  const std::string base = sideFileBase(fileName);
+  auto readOwnSideText = [&](const char* ext) {
+    return base.empty() ? std::nullopt : readSideText(sideFileName(base, ext));
+  };
   CommentFacts facts;
-  facts.author = readFirstLine(sideFileName(base, "aut"));
+  if (!base.empty()) facts.author = readFirstLine(sideFileName(base, "aut"));
   if (!facts.author) facts.author = readFirstLine("author.dat");
   facts.dateCreated = renderFileDate(fileName);
-  facts.description = readSideText(sideFileName(base, "txt"));
-  facts.notes = readSideText(sideFileName(base, "rig"));
+  facts.description = readOwnSideText("txt");
+  facts.notes = readOwnSideText("rig");
   if (!facts.notes) facts.notes = readSideText("rig.dat");
-  facts.usage = readSideText(sideFileName(base, "use"));
+  facts.usage = readOwnSideText("use");
   return facts;
 }
 
@@ -199,6 +209,10 @@ std::string baseName(std::string_view fileName) {
   const size_t dot = fileName.rfind('.');
   if (dot != std::string_view::npos && dot > start) fileName = fileName.substr(0, dot);
   return std::string(fileName);
+}
+
+std::string sideFileBase(const std::string& fileName) {
+  return isStandardInputName(fileName) ? std::string() : baseName(fileName);
 }
 
 std::optional<std::string> readFirstLine(const std::string& fn) {

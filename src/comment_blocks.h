@@ -2,7 +2,9 @@
 //
 // Side files are optional plain text beside the dump (base name + ".aut",
 // ".txt", ".rig", ".use") or in the current directory ("author.dat",
-// "rig.dat", "tev.dat").  A missing side file is never an error.
+// "rig.dat", "tev.dat").  A missing side file is never an error.  A dump
+// from standard input ("-") has no side files of its own; the fall-back
+// files in the current directory still count.
 #pragma once
 
 #include <optional>
@@ -43,6 +45,8 @@ void writeFooterBlock(Sink& out, const CommentFacts& facts);
 
 // `fileName` without the extension of its last path component.
 std::string baseName(std::string_view fileName);
+// The base name of the dump's side files: empty for standard input.
+std::string sideFileBase(const std::string& fileName);
 
 // The trimmed first line of file `fn` (at most 199 characters), or nothing
 // when the name is empty, the file cannot be opened or holds no line.

@@ -12,31 +12,40 @@
 #include "file_io.h"
 #include "options.h"
 #include "program_diff.h"
+#include "sysex_messages.h"
 
 namespace tev {
 
 namespace {
 
-// Reads, checks and decodes one program dump file.  Nothing, after the
-// messages on `err`, when it cannot be compared.
+// Reads, checks and decodes one program dump file; "-" names standard input,
+// whose bytes `piped` holds (null when it cannot be read).  Nothing, after
+// the messages on `err`, when it cannot be compared.
 std::optional<Program> readProgramFile(Sink& err, const std::string& programName,
-                                       const std::string& fileName, const std::string& linkFileName) {
+                                       const std::string& fileName, const std::string& linkFileName,
+                                       const std::vector<uint8_t>* piped) {
   const char* tool = programName.c_str();
   std::vector<uint8_t> bytes;
-  if (!readFileBytes(fileName, kMaxFileBytes, bytes)) {
+  const bool isRead = isStandardInputName(fileName)
+                          ? piped && (bytes = *piped, true)
+                          : readFileBytes(fileName, kMaxFileBytes, bytes);
+  if (!isRead) {
     err.printf("%s: ERROR: cannot open input file %s.\n", tool, fileName.c_str());
     return std::nullopt;
   }
-  const Bytes dump = skipLeadingMessage(Bytes(bytes.data(), bytes.size()));
-  if (!isProgramDump(dump)) {
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> found =
+      findProgramDumpOfFileOrText(Bytes(bytes.data(), bytes.size()), spelled);
+  if (!found) {
     err.printf("%s: ERROR: %s is not a valid QMX-7400 SYSEX Program Dump file.\n", tool,
                fileName.c_str());
     return std::nullopt;
   }
+  const Bytes dump = *found;
   // The link table's problems come as comment lines ("# ERROR: ..."); here
   // they become messages of their own.
   Sink problems;
-  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(problems, dump, linkFileName);
+  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(problems, dump, linkFileName, piped);
   std::string_view lines = problems.text();
   while (!lines.empty()) {
     std::string_view line = lines.substr(0, lines.find('\n'));
@@ -65,7 +74,7 @@ std::optional<Program> readProgramFile(Sink& err, const std::string& programName
 
 }  // namespace
 
-int runComparison(int argc, const char* const* argv, Sink& out, Sink& err) {
+int runComparison(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) {
   CommandLine line;
   if (!parseCommandLine(argc, argv, out, err, line)) return kComparisonTrouble;
   const std::vector<std::string>& names = line.fileNames;
@@ -78,9 +87,17 @@ int runComparison(int argc, const char* const* argv, Sink& out, Sink& err) {
   const std::string linkA = names.size() > 2 ? names[2] : std::string();
   const std::string linkB = names.size() > 3 ? names[3] : linkA;
 
+  // Standard input is read once, for every name "-" among the files.
+  std::vector<uint8_t> standardInput;
+  const std::vector<uint8_t>* piped = nullptr;
+  if (std::any_of(names.begin(), names.begin() + static_cast<long>(std::min<size_t>(names.size(), 4)),
+                  isStandardInputName) &&
+      readStreamBytes(in, kMaxFileBytes, standardInput))
+    piped = &standardInput;
+
   // Both files are checked, so that one run reports every problem.
-  const std::optional<Program> a = readProgramFile(err, line.programName, names[0], linkA);
-  const std::optional<Program> b = readProgramFile(err, line.programName, names[1], linkB);
+  const std::optional<Program> a = readProgramFile(err, line.programName, names[0], linkA, piped);
+  const std::optional<Program> b = readProgramFile(err, line.programName, names[1], linkB, piped);
   if (!a || !b) return kComparisonTrouble;
 
   const ProgramTexts textsA = renderProgramTexts(*a);

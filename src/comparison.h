@@ -2,6 +2,8 @@
 // listing would be, and their difference written as text or JSON.
 #pragma once
 
+#include <cstdio>
+
 #include "sink.h"
 
 namespace tev {
@@ -16,6 +18,7 @@ constexpr int kComparisonTrouble = 2;
 // algorithm, unless a fourth is given for B.  A file that cannot be read, is
 // not a program dump, or whose algorithm structure cannot be determined is
 // reported on `err` and makes the status kComparisonTrouble.
-int runComparison(int argc, const char* const* argv, Sink& out, Sink& err);
+// The name "-" reads `in` (standard input), once for every file it names.
+int runComparison(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err);
 
 }  // namespace tev

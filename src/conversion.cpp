@@ -4,10 +4,12 @@
 #include "comment_blocks.h"
 #include "decode.h"
 #include "display_texts.h"
+#include "file_io.h"
 #include "json_writer.h"
 #include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
+#include "sysex_messages.h"
 
 namespace tev {
 
@@ -15,17 +17,15 @@ namespace {
 
 // Algorithm numbers from this one on are the factory algorithms F1 to F36.
 constexpr int kFirstFactoryAlgorithm = 64;
-// Some devices send a 10-byte message, ending in 0xF7, before the dump.
-constexpr size_t kLeadingMessageBytes = 10;
 
 // Whether the listing went on to its end (with or without a failure) or
 // stopped at a fatal error (then without footer block and page end).
 enum class ProgramEnd { kFinished, kFailed, kStopped };
 
 ProgramEnd writeProgram(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                        const Bytes& dump, const std::string& dumpFileName,
-                        const std::string& linkFileName) {
-  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(out, dump, linkFileName);
+                        const Bytes& dump, const DumpSource& source) {
+  std::optional<AlgorithmLayout> layout =
+      readAlgorithmLayout(out, dump, source.linkFileName, source.linkTableFromStandardInput);
   if (!layout) {
     out.put(kStructureErrorLine);
     return ProgramEnd::kStopped;
@@ -47,7 +47,7 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const CommentFacts
       out.printf("\n%s\n# User algorithm input linkage\n%s\n", kSeparatorLine, kSeparatorLine);
     else
       out.put("\n");
-    if (!writeLinkageSection(out, program, texts, dumpFileName, linkFileName,
+    if (!writeLinkageSection(out, program, texts, source.dumpFileName, source.linkFileName,
                              options.saveAlgorithmTextFile))
       failed = true;
   }
@@ -56,35 +56,37 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const CommentFacts
 
 }  // namespace
 
-Bytes skipLeadingMessage(const Bytes& file) {
-  return file.from(file.at(kLeadingMessageBytes - 1) == 0xF7 ? kLeadingMessageBytes : 0);
-}
-
-std::optional<AlgorithmLayout> readAlgorithmLayout(Sink& out, const Bytes& dump,
-                                                   const std::string& linkFileName) {
+std::optional<AlgorithmLayout> readAlgorithmLayout(
+    Sink& out, const Bytes& dump, const std::string& linkFileName,
+    const std::vector<uint8_t>* linkTableFromStandardInput) {
   const int number = decodeAlgorithmNumber(dump);
   if (number >= kFirstFactoryAlgorithm)
     return factoryAlgorithmLayout(number - kFirstFactoryAlgorithm + 1);
   LinkTable table;
-  const LinkTableProblem problem = readLinkTable(linkFileName, table);
+  LinkTableProblem problem = LinkTableProblem::kCannotOpen;
+  if (!isStandardInputName(linkFileName))
+    problem = readLinkTable(linkFileName, table);
+  else if (linkTableFromStandardInput)
+    problem = validateLinkTable(*linkTableFromStandardInput, table);
   out.put(renderLinkTableProblem(problem, linkFileName));
   if (problem != LinkTableProblem::kNone) return std::nullopt;
   return userAlgorithmLayout(number + 1, table);
 }
 
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
-                       const std::string& dumpFileName, const std::string& linkFileName) {
+                       const DumpSource& source) {
   if (options.cgiPage) {
     out.put(kCgiPagePrologue);
     out.setHtmlEscape(true);
   }
 
-  const Bytes dump = skipLeadingMessage(file);
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> dump = findProgramDumpOfFileOrText(file, spelled);
   const CommentFacts facts =
-      options.withCommentBlocks ? readCommentFacts(dumpFileName) : CommentFacts();
+      options.withCommentBlocks ? readCommentFacts(source.dumpFileName) : CommentFacts();
   int status = 0;
-  if (isProgramDump(dump)) {
-    const ProgramEnd end = writeProgram(out, options, facts, dump, dumpFileName, linkFileName);
+  if (dump) {
+    const ProgramEnd end = writeProgram(out, options, facts, *dump, source);
     if (end == ProgramEnd::kStopped) {
       out.setHtmlEscape(false);
       return 1;
@@ -106,13 +108,18 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
 // The messages of the listing's fatal errors go to `err` here: standard
 // output gets the document or nothing.
 int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
-                    const std::string& dumpFileName, const std::string& linkFileName) {
-  const Bytes dump = skipLeadingMessage(file);
-  if (!isProgramDump(dump)) {
+                    const DumpSource& source) {
+  const std::string& dumpFileName = source.dumpFileName;
+  const std::string& linkFileName = source.linkFileName;
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> found = findProgramDumpOfFileOrText(file, spelled);
+  if (!found) {
     err.put(kNotADumpLine);
     return 1;
   }
-  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(err, dump, linkFileName);
+  const Bytes dump = *found;
+  std::optional<AlgorithmLayout> layout =
+      readAlgorithmLayout(err, dump, linkFileName, source.linkTableFromStandardInput);
   if (!layout) {
     err.put(kStructureErrorLine);
     return 1;

@@ -2,8 +2,10 @@
 // layout, decoding, rendering and writing in the order the listing shows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 #include "options.h"
@@ -12,11 +14,22 @@
 
 namespace tev {
 
+// Where a listing's inputs come from besides the dump's bytes: the side
+// files and the saved algorithm text file are found by the dump's name, the
+// link table by its own.  "-" names standard input, which the caller reads
+// once: nothing is looked up by that name, a dump from it is dated by the
+// run, and a link table from it comes already read.
+struct DumpSource {
+  std::string dumpFileName;
+  std::string linkFileName;  // empty when none was given
+  const std::vector<uint8_t>* linkTableFromStandardInput = nullptr;
+};
+
 // The whole listing of a program dump file's bytes: the CGI page frame,
 // the program (or the not-a-dump line) and the footer block.  Returns the
 // exit status.
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
-                       const std::string& dumpFileName, const std::string& linkFileName);
+                       const DumpSource& source);
 
 // The JSON document of a program dump file's bytes (json_writer.h) in place
 // of the listing; the messages of a file that is not a dump or cannot be
@@ -24,17 +37,14 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
 // -n leaves out the comment-block facts, -a still saves the algorithm text
 // file.  Returns the exit status.
 int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
-                    const std::string& dumpFileName, const std::string& linkFileName);
-
-// The program dump in a file's bytes: after the 10-byte message (ending in
-// 0xF7) that some devices send first, else the whole file.
-Bytes skipLeadingMessage(const Bytes& file);
+                    const DumpSource& source);
 
 // The layout of the dump's algorithm: built in for a factory algorithm, read
 // from the link table file for a user algorithm.  Nothing, after the
 // listing's lines for the link table's problems, when it cannot be
-// determined.
-std::optional<AlgorithmLayout> readAlgorithmLayout(Sink& out, const Bytes& dump,
-                                                   const std::string& linkFileName);
+// determined.  A link table named "-" is the one read from standard input.
+std::optional<AlgorithmLayout> readAlgorithmLayout(
+    Sink& out, const Bytes& dump, const std::string& linkFileName,
+    const std::vector<uint8_t>* linkTableFromStandardInput = nullptr);
 
 }  // namespace tev

@@ -1,14 +1,15 @@
 #include "file_io.h"
 
 #include <sys/stat.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tev {
 
-bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out) {
+template <typename Buffer>
+bool readFileBytes(const std::string& path, size_t max, Buffer& out) {
   out.clear();
   if (path.empty()) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -36,10 +37,32 @@ bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& ou
   return true;
 }
 
+template <typename Buffer>
+bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out) {
+  out.clear();
+  if (!stream) return false;
+  // Pipes deliver in pieces: read until the end, an error or the limit.
+  constexpr size_t kPiece = 65536;
+  while (out.size() < max) {
+    const size_t had = out.size();
+    out.resize(had + std::min(kPiece, max - had));
+    const size_t want = out.size() - had;
+    const size_t n = std::fread(out.data() + had, 1, want, stream);
+    out.resize(had + n);
+    if (n < want) break;
+  }
+  return !std::ferror(stream);
+}
+
+template bool readFileBytes(const std::string&, size_t, std::vector<uint8_t>&);
+template bool readFileBytes(const std::string&, size_t, ByteBuffer&);
+template bool readStreamBytes(std::FILE*, size_t, std::vector<uint8_t>&);
+template bool readStreamBytes(std::FILE*, size_t, ByteBuffer&);
+
 namespace {
 
 bool statFile(const std::string& name, struct stat& st) {
-  if (name == "-") return fstat(STDIN_FILENO, &st) == 0;
+  if (isStandardInputName(name)) return fstat(STDIN_FILENO, &st) == 0;
   return !name.empty() && stat(name.c_str(), &st) == 0;
 }
 

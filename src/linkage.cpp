@@ -156,7 +156,8 @@ bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
   } else {
     // A saved text file stands in for the computed section: the one named
     // after the dump first, then the one of the algorithm number.
-    std::FILE* saved = openTextFile(baseName(dumpFileName) + ".atx");
+    const std::string base = sideFileBase(dumpFileName);
+    std::FILE* saved = base.empty() ? nullptr : openTextFile(base + ".atx");
     if (!saved) saved = openTextFile(textFileName);
     if (saved) {
       copyToOutput(out, saved);

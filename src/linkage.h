@@ -50,9 +50,10 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts);
 
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
-// else "U<n>.atx") in place of the computed lines, unless `saveTextFile`,
-// which computes the lines and also writes them to "U<n>.atx".  False when
-// that file cannot be written (it is never one of the two input files).
+// none for standard input; else "U<n>.atx") in place of the computed lines,
+// unless `saveTextFile`, which computes the lines and also writes them to
+// "U<n>.atx".  False when that file cannot be written (it is never one of
+// the two input files).
 bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
                          const std::string& dumpFileName, const std::string& linkFileName,
                          bool saveTextFile);

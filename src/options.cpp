@@ -14,16 +14,28 @@ std::optional<LongOption> findLongOption(std::string_view arg) {
   return std::nullopt;
 }
 
+bool takesValue(std::string_view arg) {
+  for (const LongOptionName& o : kLongOptions)
+    if (o.name == arg) return o.takesValue;
+  return false;
+}
+
 bool hasLongOption(int argc, const char* const* argv, LongOption option) {
   const int endOfOptions = findEndOfOptions(argc, argv);
-  for (int i = 1; i < endOfOptions; ++i)
-    if (argv[i] && findLongOption(argv[i]) == option) return true;
+  for (int i = 1; i < endOfOptions; ++i) {
+    if (!argv[i]) continue;
+    if (findLongOption(argv[i]) == option) return true;
+    if (takesValue(argv[i])) ++i;
+  }
   return false;
 }
 
 int findEndOfOptions(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && std::strcmp(argv[i], "--") == 0) return i;
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i]) continue;
+    if (std::strcmp(argv[i], "--") == 0) return i;
+    if (takesValue(argv[i])) ++i;
+  }
   return argc;
 }
 
@@ -33,7 +45,10 @@ void applyLongOption(RunOptions& options, LongOption option) {
     case LongOption::kJson: options.json = true; break;
     case LongOption::kHelp:
     case LongOption::kVersion:
-    case LongOption::kDiff: break;
+    case LongOption::kDiff:
+    case LongOption::kAll:
+    case LongOption::kList:
+    case LongOption::kSplit: break;
   }
 }
 
@@ -74,6 +89,65 @@ std::string renderUsage(const std::string& programName) {
   return s;
 }
 
+namespace {
+
+BankMode bankModeOf(LongOption option) {
+  switch (option) {
+    case LongOption::kAll: return BankMode::kAll;
+    case LongOption::kList: return BankMode::kList;
+    case LongOption::kSplit: return BankMode::kSplit;
+    default: return BankMode::kNone;
+  }
+}
+
+// The bank mode of the long options before `endOfOptions`, and the
+// directory of --split.  A bank mode goes with no other one and with none of
+// the modes of one program (--dot, --json, --diff).  False, after the
+// message and the usage text, when two such options clash or --split has no
+// directory.
+bool readBankMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
+                  CommandLine& line) {
+  const char* bankOption = nullptr;     // the first bank mode given
+  const char* programOption = nullptr;  // the first mode of one program given
+  for (int i = 1; i < endOfOptions; ++i) {
+    const char* a = argv[i];
+    if (!a) continue;
+    const std::optional<LongOption> option = findLongOption(a);
+    if (!option) continue;
+    const BankMode mode = bankModeOf(*option);
+    const bool isProgramMode =
+        option == LongOption::kDot || option == LongOption::kJson || option == LongOption::kDiff;
+    const char* clash = nullptr;
+    if (mode != BankMode::kNone) {
+      if (line.bankMode != BankMode::kNone && line.bankMode != mode) clash = bankOption;
+      if (programOption) clash = programOption;
+    } else if (isProgramMode && bankOption) {
+      clash = bankOption;
+    }
+    if (clash) {
+      err.printf("%s: ERROR: %s cannot be combined with %s.\n", line.programName.c_str(), a,
+                 clash);
+      out.put(renderUsage(line.programName));
+      return false;
+    }
+    if (isProgramMode && !programOption) programOption = a;
+    if (mode == BankMode::kNone) continue;
+    if (!bankOption) bankOption = a;
+    line.bankMode = mode;
+    if (mode != BankMode::kSplit) continue;
+    if (i + 1 >= argc || !argv[i + 1]) {
+      err.printf("%s: ERROR: --split needs the directory to write into.\n",
+                 line.programName.c_str());
+      out.put(renderUsage(line.programName));
+      return false;
+    }
+    line.splitDirectory = argv[++i];
+  }
+  return true;
+}
+
+}  // namespace
+
 bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line) {
   line = CommandLine();
   line.programName = argc > 0 && argv[0] ? argv[0] : "tev";
@@ -89,7 +163,9 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
       out.put(renderUsage(line.programName));
       return false;
     }
+    if (a && takesValue(a)) ++i;
   }
+  if (!readBankMode(argc, argv, endOfOptions, out, err, line)) return false;
 
   if (auto defaults = readFirstLine("tev.dat")) {
     for (char c : *defaults) applyOptionLetter(line.options, c);
@@ -99,11 +175,14 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!a || i == endOfOptions) continue;
-    const bool isOption = i < endOfOptions && a[0] == '-';
+    // A lone "-" is a file name: standard input.
+    const bool isOption = i < endOfOptions && a[0] == '-' && a[1] != '\0';
     if (isOption && a[1] == '-') {
-      // Refused above unless it is one of kLongOptions.
+      // Refused above unless it is one of kLongOptions; the bank modes are
+      // read apart.
       if (const std::optional<LongOption> option = findLongOption(a))
         applyLongOption(line.options, *option);
+      if (takesValue(a)) ++i;
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
     } else {

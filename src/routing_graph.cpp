@@ -13,6 +13,7 @@
 #include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
+#include "sysex_messages.h"
 
 namespace tev {
 
@@ -179,13 +180,17 @@ std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts
 }  // namespace
 
 int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::string& programName,
-                            const std::string& dumpFileName, const std::string& linkFileName) {
-  const Bytes dump = skipLeadingMessage(file);
-  if (!isProgramDump(dump)) {
+                            const std::string& dumpFileName, const std::string& linkFileName,
+                            const std::vector<uint8_t>* linkTableFromStandardInput) {
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> found = findProgramDumpOfFileOrText(file, spelled);
+  if (!found) {
     err.put(kNotADumpLine);
     return 1;
   }
-  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(err, dump, linkFileName);
+  const Bytes dump = *found;
+  std::optional<AlgorithmLayout> layout =
+      readAlgorithmLayout(err, dump, linkFileName, linkTableFromStandardInput);
   if (!layout) {
     err.put(kStructureErrorLine);
     return 1;

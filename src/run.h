@@ -1,6 +1,8 @@
 // The command line's entry point: from the arguments to the exit status.
 #pragma once
 
+#include <cstdio>
+
 #include "sink.h"
 
 namespace tev {
@@ -10,6 +12,8 @@ namespace tev {
 // error (the output printed before it stays in `out`); with --diff, the
 // statuses of comparison.h.  Keeps no state between calls.
 int run(int argc, const char* const* argv, Sink& out, Sink& err);
+// The same with the file name "-" read from `in` instead of standard input.
+int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err);
 
 // The exit status when the output cannot be written: 2 for a comparison
 // (--diff), as diff has it, else 1.

@@ -21,6 +21,9 @@ class Sink {
   // While on, "&", "<" and ">" are written as HTML entities.
   void setHtmlEscape(bool on) { escape_ = on; }
 
+  // Room for `n` bytes of text in all, ahead of a long output.
+  void reserve(size_t n) { buf_.reserve(n); }
+
   const std::string& text() const { return buf_; }
   void clear() { buf_.clear(); }
 

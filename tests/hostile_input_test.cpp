@@ -387,6 +387,135 @@ TEST(HostileInput, AlgorithmTextFileCannotBeCreated) {
   EXPECT_FALSE(std::filesystem::exists("U5.atx"));
 }
 
+// Damaged bank files and --split targets that cannot be written: each gives
+// a clear message and status; no user file is overwritten or left
+// half-written.
+TEST(HostileInput, BankFiles) {
+  DumpBuilder named = analogOnly();
+  named.programName = tevtest::text("Lead");
+  const ByteVec dump = named.build();
+  auto join = [](std::initializer_list<ByteVec> parts) {
+    ByteVec all;
+    for (const ByteVec& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const ByteVec cut(dump.begin(), dump.end() - 20);  // inside the module blocks, no 0xF7
+  const auto lone = [&] {
+    TempDir dir;
+    writeFile("d.syx", cut);
+    return runTev({"-n", "d.syx"});
+  }();
+  const std::string row = "1  Lead     F29        QK1/QK2";
+  const std::string header = "#  Program  Algorithm  Quick Keys  Notes\n";
+  const std::string noProgram = "tev: ERROR: b.syx holds no QMX-7400 program dump.\n";
+  const std::string tooLarge = "tev: ERROR: input file b.syx is larger than 16 MiB.\n";
+  auto bank = [](const ByteVec& bytes, std::vector<std::string> args) {
+    return [bytes, args] {
+      writeFile("b.syx", bytes);
+      std::filesystem::create_directory("out");
+      return args;
+    };
+  };
+  ByteVec huge = dump;
+  huge.resize(16 * 1024 * 1024 + 1, 0x00);
+
+  struct BankCase {
+    const char* what;
+    std::function<std::vector<std::string>()> setup;
+    int status;
+    std::string out;
+    std::string err;
+    std::vector<std::string> splitFiles = {};  // what out/ holds afterwards
+  };
+  const ByteVec others = {0xF0, 0x01, 0xF7, 0xF0, 0x02, 0x03, 0xF7};
+  const BankCase cases[] = {
+      {"only other messages, --all", bank(others, {"-n", "--all", "b.syx"}), 1, kRejected, ""},
+      {"only other messages, --list", bank(others, {"--list", "b.syx"}), 1,
+       "0 programs, 2 other messages\n", noProgram},
+      {"only other messages, --split", bank(others, {"--split", "out", "b.syx"}), 1, "", noProgram},
+      {"0xF7 with no 0xF0", bank(join({{0xF7, 0xF7}, dump, {0xF7}}), {"--list", "b.syx"}), 0,
+       header + row + "\n1 program, 0 other messages\n", ""},
+      {"0xF0 inside a message ends it", bank(join({{0xF0, 0x01, 0x02}, dump}), {"--list", "b.syx"}),
+       0, header + row + "\n1 program, 1 other message\n", ""},
+      {"a program cut by a 0xF0 is truncated",
+       bank(join({cut, {0xF0, 0x05, 0xF7}}), {"--list", "b.syx"}), 0,
+       "#  Program  Algorithm  Quick Keys  Notes\n" + row + "     truncated\n"
+       "1 program, 1 other message\n", ""},
+      {"zero-length and one-byte messages",
+       bank(join({{0xF0, 0xF7, 0xF0, 0x05, 0xF7}, dump}), {"--list", "b.syx"}), 0,
+       header + row + "\n1 program, 2 other messages\n", ""},
+      {"a truncated last program lists as the message alone",
+       bank(join({{0xF0, 0x7E, 0xF7}, cut}), {"-n", "--all", "b.syx"}), lone.status, lone.out, ""},
+      {"16 MiB + 1 byte, --all", bank(huge, {"--all", "b.syx"}), 1, "", tooLarge},
+      {"16 MiB + 1 byte, --list", bank(huge, {"--list", "b.syx"}), 1, "", tooLarge},
+      {"16 MiB + 1 byte, --split", bank(huge, {"--split", "out", "b.syx"}), 1, "", tooLarge},
+      {"an algorithm number past F36 is listed as unknown",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.algorithm = 200;
+         writeFile("b.syx", d.build());
+         return std::vector<std::string>{"--list", "b.syx"};
+       },
+       0,
+       "#  Program  Algorithm  Quick Keys  Notes\n"
+       "1  Lead     ?          QK1/QK2\n"
+       "1 program, 0 other messages\n",
+       ""},
+      {"--split into a missing directory", bank(dump, {"--split", "nowhere", "b.syx"}), 1, "",
+       "tev: ERROR: directory nowhere does not exist.\n"},
+      {"--split into a file", bank(dump, {"--split", "b.syx", "b.syx"}), 1, "",
+       "tev: ERROR: b.syx is not a directory.\n"},
+      {"--split onto an existing file",
+       [&] {
+         writeFile("b.syx", join({dump, dump}));
+         std::filesystem::create_directory("out");
+         tevtest::writeText("out/002-Lead.syx", "mine");
+         return std::vector<std::string>{"--split", "out", "b.syx"};
+       },
+       1, "", "tev: ERROR: out/002-Lead.syx already exists; nothing was written.\n",
+       {"002-Lead.syx"}},
+      {"--split of a name made only of replaced characters",
+       [] {
+         DumpBuilder d = analogOnly();
+         d.programName = tevtest::text(" /* ? */ ");
+         writeFile("b.syx", d.build());
+         std::filesystem::create_directory("out");
+         return std::vector<std::string>{"--split", "out", "b.syx"};
+       },
+       0, "out/001.syx\n", "", {"001.syx"}},
+  };
+  for (const BankCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto r = runTev(c.setup());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    std::vector<std::string> files;
+    if (std::filesystem::is_directory("out"))
+      for (const auto& e : std::filesystem::directory_iterator("out"))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, c.splitFiles);
+  }
+}
+
+// --split into a directory where nothing can be created: nothing is written.
+TEST(HostileInput, SplitIntoAnUnwritableDirectory) {
+  TempDir dir;
+  writeFile("b.syx", analogOnly().build());
+  std::filesystem::create_directory("out");
+  chmod("out", 0555);
+  if (FILE* probe = std::fopen("out/probe", "w")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "a read-only directory is writable here (running as root?)";
+  }
+  const auto r = runTev({"--split", "out", "b.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tev: ERROR: cannot write out/001-Lead.syx: Permission denied; nothing was written.\n");
+  EXPECT_TRUE(std::filesystem::is_empty("out"));
+}
+
 // A dump cut short lists what it can, says so and fails; one cut before its
 // modules fails as before; a missing closing 0xF7 alone is no fault.
 TEST(HostileInput, DumpCutShort) {
@@ -504,11 +633,11 @@ TEST(HostileInput, FuzzRegressions) {
     TempDir work;
     const tevfuzz::FuzzCase c = tevfuzz::splitInput(bytes.data(), bytes.size());
     const std::vector<std::string> args = tevfuzz::materialize(c);
-    const tevfuzz::Outcome o = tevfuzz::runConverter(args);
+    const tevfuzz::Outcome o = tevfuzz::runConverter(c, args);
     const char* broken = tevfuzz::brokenRule(c, o);
     EXPECT_EQ(broken, nullptr) << broken << "\n" << o.out;
     if (!tevfuzz::convertsToJson(c)) continue;
-    const tevfuzz::Outcome json = tevfuzz::runJsonConverter(args);
+    const tevfuzz::Outcome json = tevfuzz::runJsonConverter(c, args);
     broken = tevfuzz::brokenJsonRule(c, json);
     EXPECT_EQ(broken, nullptr) << broken << "\n" << json.out;
   }

@@ -269,10 +269,10 @@ TEST(RoutingGraph, FuzzSeedsAsGraphs) {
   int drawn = 0;
   for (ByteVec input : tevfuzz::buildSeedInputs(examples.c_str())) {
     if (input.empty() || (input.size() > 1 && (input[1] & tevfuzz::kCompare))) continue;
-    input[0] |= tevfuzz::kOptDot;
+    input[0] = static_cast<uint8_t>((input[0] & ~tevfuzz::kBank) | tevfuzz::kOptDot);
     TempDir dir;
     const tevfuzz::FuzzCase c = tevfuzz::splitInput(input.data(), input.size());
-    const tevfuzz::Outcome o = tevfuzz::runConverter(tevfuzz::materialize(c));
+    const tevfuzz::Outcome o = tevfuzz::runConverter(c, tevfuzz::materialize(c));
     const char* broken = tevfuzz::brokenRule(c, o);
     ASSERT_EQ(broken, nullptr) << broken << "\n" << o.out << o.err;
     if (o.status != 0) continue;

@@ -62,7 +62,7 @@ TEST(CommandLine, OptionSpellingsAndDefaultsFileAgree) {
   EXPECT_EQ(expected.find("END OF PROGRAM"), std::string::npos);   // no footer
 
   EXPECT_EQ(runTev({"-VN", "p.syx"}).out, expected);
-  EXPECT_EQ(runTev({"-x1", "-", "-vn", "p.syx", "third", "fourth"}).out, expected);
+  EXPECT_EQ(runTev({"-x1", "-vn", "p.syx", "third", "fourth"}).out, expected);
   for (const char* line : {"nv", "-v -n", "V N\n", "  vn  \n"}) {
     writeText("tev.dat", line);
     EXPECT_EQ(runTev({"p.syx"}).out, expected) << line;

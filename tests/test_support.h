@@ -38,6 +38,25 @@ inline RunResult runTev(std::vector<std::string> args) {
   return r;
 }
 
+// The same with `input` as standard input (for the file name "-").
+inline RunResult runTevWithInput(std::vector<std::string> args, const std::string& input) {
+  args.insert(args.begin(), "tev");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  std::FILE* in = std::tmpfile();
+  if (!in) std::abort();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  tev::Sink out, err;
+  RunResult r;
+  r.status = tev::run(static_cast<int>(args.size()), argv.data(), in, out, err);
+  std::fclose(in);
+  r.out = out.text();
+  r.err = err.text();
+  return r;
+}
+
 // A fresh directory that is the current directory for the test's lifetime,
 // so "tev.dat", "author.dat" and "U<n>.atx" never leak between tests.
 class TempDir {

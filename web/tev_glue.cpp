@@ -108,7 +108,8 @@ EMSCRIPTEN_KEEPALIVE int tev_convert(int argc, const char* const* argv) {
   // The converter answers its own errors; anything else that escapes it
   // still ends this conversion cleanly, so the next one starts afresh.
   try {
-    status = tev::run(argc, argv, listingText, errorText);
+    // The page has no standard input: "-" names a file that cannot be opened.
+    status = tev::run(argc, argv, nullptr, listingText, errorText);
   } catch (const std::exception& e) {
     errorText.printf("tev: internal error: %s\n", e.what());
   } catch (...) {

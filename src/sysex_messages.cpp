@@ -1,0 +1,74 @@
+#include "sysex_messages.h"
+
+#include <cstring>
+
+#include "decode.h"
+#include "file_io.h"
+#include "hex_text.h"
+
+namespace tev {
+
+namespace {
+
+constexpr uint8_t kStartOfExclusive = 0xF0;
+constexpr uint8_t kEndOfExclusive = 0xF7;
+// Some devices send a 10-byte message, ending in 0xF7, before the dump.
+constexpr size_t kLeadingMessageBytes = 10;
+
+// Where the next 0xF0 at or after `from` lies, or `size`.
+size_t findStart(const uint8_t* data, size_t from, size_t size) {
+  if (from >= size) return size;
+  const void* found = std::memchr(data + from, kStartOfExclusive, size - from);
+  return found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - data) : size;
+}
+
+// The message that starts at `start` (a 0xF0): it ends at the first 0xF7 or
+// before the next 0xF0, whichever comes first, or with the data.
+SysexMessage readMessageAt(const uint8_t* data, size_t start, size_t size) {
+  SysexMessage m;
+  m.offset = start;
+  const void* end = std::memchr(data + start + 1, kEndOfExclusive, size - start - 1);
+  const size_t endAt = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - data) : size;
+  const size_t nextStart = findStart(data, start + 1, endAt);
+  m.isTruncated = nextStart < endAt || endAt == size;
+  m.length = (m.isTruncated ? nextStart : endAt + 1) - start;
+  return m;
+}
+
+}  // namespace
+
+std::vector<SysexMessage> findSysexMessages(const Bytes& file) {
+  std::vector<SysexMessage> messages;
+  const uint8_t* data = file.data();
+  const size_t size = file.size();
+  for (size_t at = findStart(data, 0, size); at < size;) {
+    SysexMessage m = readMessageAt(data, at, size);
+    m.isProgramDump = isProgramDump(messageBytes(file, m));
+    messages.push_back(m);
+    at = findStart(data, at + m.length, size);
+  }
+  return messages;
+}
+
+std::optional<Bytes> findProgramDumpOfFile(const Bytes& file) {
+  const Bytes fromStart =
+      file.from(file.at(kLeadingMessageBytes - 1) == kEndOfExclusive ? kLeadingMessageBytes : 0);
+  if (isProgramDump(fromStart)) return fromStart;
+  const uint8_t* data = file.data();
+  const size_t size = file.size();
+  for (size_t at = findStart(data, 0, size); at < size;) {
+    const SysexMessage m = readMessageAt(data, at, size);
+    const Bytes message = messageBytes(file, m);
+    if (isProgramDump(message)) return message;
+    at = findStart(data, at + m.length, size);
+  }
+  return std::nullopt;
+}
+
+std::optional<Bytes> findProgramDumpOfFileOrText(const Bytes& file, std::vector<uint8_t>& spelled) {
+  if (std::optional<Bytes> dump = findProgramDumpOfFile(file)) return dump;
+  if (!decodeHexText(file, file.size() >= kMaxFileBytes, spelled)) return std::nullopt;
+  return findProgramDumpOfFile(Bytes(spelled.data(), spelled.size()));
+}
+
+}  // namespace tev

@@ -1,0 +1,329 @@
+// Bank files: --all, --list and --split over a file of many messages, from a
+// file and from standard input.
+#include "bank.h"
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tevtest::ByteVec;
+using tevtest::DumpBuilder;
+using tevtest::runTev;
+using tevtest::runTevWithInput;
+using tevtest::TempDir;
+using tevtest::writeFile;
+
+ByteVec readExample(const std::string& name) {
+  const std::string s = tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/" + name);
+  return ByteVec(s.begin(), s.end());
+}
+
+void append(ByteVec& to, const ByteVec& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
+// Every file the same modification time, so that Date Created agrees.
+void setFixedTime(const std::string& path) {
+  const struct timeval times[2] = {{1767614400, 0}, {1767614400, 0}};
+  ASSERT_EQ(utimes(path.c_str(), times), 0) << path;
+}
+
+std::string readBytes(const std::string& path) { return tevtest::readText(path); }
+std::string asText(const ByteVec& b) { return std::string(b.begin(), b.end()); }
+
+// Five programs among other messages, as a capture of a whole backup holds
+// them: the F2, F33 and U5 examples, the F2 again, and a program on F29
+// whose name holds marks.  The link table of U5 and short messages lie
+// between them, and a stray 0xF7 outside any message.
+struct TestBank {
+  ByteVec bytes;
+  std::vector<ByteVec> programs;
+  size_t otherMessages = 0;
+};
+
+TestBank makeBank() {
+  DumpBuilder f29;
+  f29.algorithm = 92;
+  f29.programName = tevtest::text("Clean / Dry!");
+  f29.words = tevtest::analogWords();
+
+  TestBank bank;
+  bank.programs = {readExample("f2_lead.syx"), readExample("f33_dual.syx"),
+                   readExample("u5_chorus_echo.syx"), readExample("f2_lead.syx"), f29.build()};
+  const std::vector<ByteVec> between = {
+      {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7},  // a request
+      readExample("u5_chorus_echo.lnk"),
+      {0xF0, 0xF7, 0xF7, 0xF0, 0x05, 0xF7},  // no data byte, a stray 0xF7, one data byte
+      {},
+      {0x00, 0x00},
+  };
+  for (size_t i = 0; i < bank.programs.size(); ++i) {
+    append(bank.bytes, between[i]);
+    append(bank.bytes, bank.programs[i]);
+  }
+  bank.otherMessages = 4;
+  return bank;
+}
+
+// Writes the bank, the link table and each program alone (p1.syx, ...).
+void writeBankFiles(const TestBank& bank) {
+  writeFile("bank.syx", bank.bytes);
+  setFixedTime("bank.syx");
+  writeFile("l.lnk", readExample("u5_chorus_echo.lnk"));
+  for (size_t i = 0; i < bank.programs.size(); ++i) {
+    const std::string name = "p" + std::to_string(i + 1) + ".syx";
+    writeFile(name, bank.programs[i]);
+    setFixedTime(name);
+  }
+}
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(Bank, AllEqualsTheListingsOfEachMessageAlone) {
+  TempDir dir;
+  const TestBank bank = makeBank();
+  writeBankFiles(bank);
+  // -a last: the U5.atx it writes would stand in for the computed section.
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"-n"}, {"-v"}, {"-vn"}, {"-p"}, {"-c"}, {"-an"}}) {
+    const std::string set = options.empty() ? "none" : options[0];
+    std::string expected;
+    for (size_t i = 0; i < bank.programs.size(); ++i) {
+      const auto single = runTev(with(options, {"p" + std::to_string(i + 1) + ".syx", "l.lnk"}));
+      ASSERT_EQ(single.status, 0) << set << " " << i;
+      expected += single.out;
+    }
+    const auto all = runTev(with(options, {"--all", "bank.syx", "l.lnk"}));
+    EXPECT_EQ(all.status, 0) << set;
+    EXPECT_EQ(all.err, "") << set;
+    EXPECT_EQ(all.out, expected) << set;
+  }
+}
+
+TEST(Bank, AllGoesOnAfterAProgramThatFails) {
+  TempDir dir;
+  const TestBank bank = makeBank();
+  writeBankFiles(bank);
+  // Without the link table the U5 program cannot be listed.
+  std::string expected;
+  for (size_t i = 0; i < bank.programs.size(); ++i)
+    expected += runTev({"-n", "p" + std::to_string(i + 1) + ".syx"}).out;
+  ASSERT_NE(expected.find("# ERROR: Cannot determine algorithm structure. \n"), std::string::npos);
+  const auto all = runTev({"-n", "--all", "bank.syx"});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.out, expected);
+}
+
+TEST(Bank, AllOnAOneProgramFilePrintsWhatTheFileAlonePrints) {
+  TempDir dir;
+  const ByteVec dump = readExample("f2_lead.syx");
+  ByteVec afterRequest = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+  append(afterRequest, dump);
+  ByteVec afterTenBytes = {0xF0, 0x00, 0x20, 0x33, 0x01, 0x10, 0x60, 0x00, 0x00, 0xF7};
+  append(afterTenBytes, dump);
+  for (const ByteVec& file : {dump, afterRequest, afterTenBytes}) {
+    writeFile("one.syx", file);
+    for (const char* options : {"-v", "-n", "-c"}) {
+      const auto plain = runTev({options, "one.syx"});
+      const auto all = runTev({options, "--all", "one.syx"});
+      EXPECT_EQ(all.status, plain.status) << file.size() << options;
+      EXPECT_EQ(all.out, plain.out) << file.size() << options;
+    }
+  }
+}
+
+TEST(Bank, ListShowsEachProgramOnceInOrder) {
+  TempDir dir;
+  TestBank bank = makeBank();
+  writeBankFiles(bank);
+  const std::string contents =
+      "#  Program           Algorithm    Quick Keys          Notes\n"
+      "1  Shimmer Lead      F2           Pitch/Chorus/Delay\n"
+      "2  Wide Stereo Echo  F33          Echo L/Echo R\n"
+      "3  Chorus Echo       U5 (ChoDly)  Chorus/Echo\n"
+      "4  Shimmer Lead      F2           Pitch/Chorus/Delay  same as 1\n"
+      "5  Clean / Dry!      F29          QK1/QK2\n";
+  const auto r = runTev({"--list", "bank.syx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, contents + "5 programs, 4 other messages\n");
+
+  // A last program without its closing 0xF7 is marked, and its position
+  // widens the first column.
+  for (int i = 0; i < 5; ++i) append(bank.bytes, bank.programs[4]);
+  ByteVec cut = bank.programs[1];
+  cut.resize(100);
+  append(bank.bytes, cut);
+  writeFile("cut.syx", bank.bytes);
+  const auto marked = runTev({"--list", "cut.syx"});
+  EXPECT_EQ(marked.status, 0);
+  EXPECT_NE(marked.out.find(" #  Program           Algorithm    Quick Keys          Notes\n"
+                            " 1  Shimmer Lead      F2"),
+            std::string::npos)
+      << marked.out;
+  EXPECT_NE(marked.out.find("\n10  Clean / Dry!      F29          QK1/QK2             same as 5\n"
+                            "11  Wide Stereo Echo  F33          Echo L/Echo R       truncated\n"
+                            "11 programs, 4 other messages\n"),
+            std::string::npos)
+      << marked.out;
+
+  // One of each: the counts in the singular.
+  ByteVec one = {0xF0, 0xF7};
+  append(one, bank.programs[0]);
+  writeFile("one.syx", one);
+  EXPECT_EQ(runTev({"--list", "one.syx"}).out,
+            "#  Program       Algorithm  Quick Keys          Notes\n"
+            "1  Shimmer Lead  F2         Pitch/Chorus/Delay\n"
+            "1 program, 1 other message\n");
+}
+
+TEST(Bank, SplitWritesEachMessageAndNeverOverwrites) {
+  TempDir dir;
+  const TestBank bank = makeBank();
+  writeBankFiles(bank);
+  fs::create_directory("out");
+  const std::vector<std::string> names = {"001-Shimmer_Lead.syx", "002-Wide_Stereo_Echo.syx",
+                                          "003-Chorus_Echo.syx", "004-Shimmer_Lead.syx",
+                                          "005-Clean___Dry_.syx"};
+  const auto r = runTev({"--split", "out", "bank.syx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::string paths;
+  for (const std::string& n : names) paths += "out/" + n + "\n";
+  EXPECT_EQ(r.out, paths);
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator("out")) written.push_back(e.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, names) << "no temporary file is left";
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(readBytes("out/" + names[i]), asText(bank.programs[i])) << names[i];
+
+  // Converting the pieces gives what --all gives.
+  std::string pieces;
+  for (const std::string& n : names) pieces += runTev({"-n", "out/" + n, "l.lnk"}).out;
+  EXPECT_EQ(pieces, runTev({"-n", "--all", "bank.syx", "l.lnk"}).out);
+
+  // A second split finds the first target and writes nothing.
+  tevtest::writeText("out/001-Shimmer_Lead.syx", "mine");
+  const auto again = runTev({"--split", "out/", "bank.syx"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "tev: ERROR: out/001-Shimmer_Lead.syx already exists; nothing was written.\n");
+  EXPECT_EQ(readBytes("out/001-Shimmer_Lead.syx"), "mine");
+
+  // One existing target among many: not one file is written.
+  fs::create_directory("other");
+  tevtest::writeText("other/004-Shimmer_Lead.syx", "mine");
+  const auto blocked = runTev({"--split", "other", "bank.syx"});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err,
+            "tev: ERROR: other/004-Shimmer_Lead.syx already exists; nothing was written.\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("other"), fs::directory_iterator()), 1);
+  EXPECT_EQ(readBytes("other/004-Shimmer_Lead.syx"), "mine");
+}
+
+TEST(Bank, SplitFileNames) {
+  const struct {
+    size_t position, count;
+    const char* programName;
+    const char* fileName;
+  } cases[] = {
+      {1, 5, "Shimmer Lead", "001-Shimmer_Lead.syx"},
+      {2, 5, "  Lead 2  ", "002-Lead_2.syx"},
+      {3, 5, "A-b_c", "003-A-b_c.syx"},
+      {4, 5, "../etc/x", "004-___etc_x.syx"},
+      {5, 5, "a\\b:c`d", "005-a_b_c_d.syx"},
+      {6, 9, "// ** //", "006.syx"},
+      {7, 9, "", "007.syx"},
+      {12, 1500, "x", "0012-x.syx"},
+      {1000, 1000, "x", "1000-x.syx"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tev::renderSplitFileName(c.position, c.count, c.programName), c.fileName);
+}
+
+TEST(Bank, StandardInputGivesWhatTheFileGives) {
+  TempDir dir;
+  const TestBank bank = makeBank();
+  writeBankFiles(bank);
+  const std::string bytes = asText(bank.bytes);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-n", "--all"}, {"-vn", "--all"}, {"--list"}, {"-n"}}) {
+    const auto fromFile = runTev(with(args, {"bank.syx", "l.lnk"}));
+    const auto fromInput = runTevWithInput(with(args, {"-", "l.lnk"}), bytes);
+    EXPECT_EQ(fromInput.status, fromFile.status) << args.back();
+    EXPECT_EQ(fromInput.out, fromFile.out) << args.back();
+  }
+  // "-" after "--" names standard input too.
+  EXPECT_EQ(runTevWithInput({"-n", "--all", "--", "-", "l.lnk"}, bytes).out,
+            runTev({"-n", "--all", "bank.syx", "l.lnk"}).out);
+
+  fs::create_directory("out");
+  EXPECT_EQ(runTevWithInput({"--split", "out", "-"}, bytes).status, 0);
+  EXPECT_EQ(readBytes("out/003-Chorus_Echo.syx"), asText(bank.programs[2]));
+
+  // The link table first in a capture, read once from standard input for
+  // both the dump and the link table.
+  const std::string capture = tevtest::readText("l.lnk") + bytes;
+  tevtest::writeText("capture.syx", capture);
+  const auto twice = runTevWithInput({"-n", "--all", "-", "-"}, capture);
+  EXPECT_EQ(twice.status, 0);
+  EXPECT_EQ(twice.out, runTev({"-n", "--all", "capture.syx", "capture.syx"}).out);
+  EXPECT_EQ(twice.out, runTev({"-n", "--all", "bank.syx", "l.lnk"}).out);
+}
+
+TEST(Bank, ReadsUpTo16MiB) {
+  TempDir dir;
+  const TestBank bank = makeBank();
+  ByteVec big = bank.bytes;
+  big.resize(tev::kMaxBankBytes - bank.programs[0].size(), 0x00);
+  append(big, bank.programs[0]);
+  writeFile("big.syx", big);
+  const auto r = runTev({"--list", "big.syx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n6  Shimmer Lead      F2           Pitch/Chorus/Delay  same as 1\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Bank, CommandLine) {
+  TempDir dir;
+  writeFile("p.syx", readExample("f2_lead.syx"));
+  const std::string usage = tev::renderUsage("tev");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+  } refused[] = {
+      {{"p.syx", "--split"}, "tev: ERROR: --split needs the directory to write into.\n", 1},
+      {{"--all", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --all.\n", 1},
+      {{"--split", "out", "--all", "p.syx"}, "tev: ERROR: --all cannot be combined with --split.\n", 1},
+      {{"--dot", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --dot.\n", 1},
+      {{"--all", "p.syx", "--json"}, "tev: ERROR: --json cannot be combined with --all.\n", 1},
+      // --diff has its own statuses.
+      {{"--diff", "--all", "p.syx", "p.syx"}, "tev: ERROR: --all cannot be combined with --diff.\n", 2},
+  };
+  for (const auto& c : refused) {
+    const auto r = runTev(c.args);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, usage);
+  }
+  // The value of --split is the directory whatever it looks like; a mode
+  // given twice is the same mode.
+  fs::create_directory("--help");
+  EXPECT_EQ(runTev({"--split", "--help", "p.syx"}).out, "--help/001-Shimmer_Lead.syx\n");
+  EXPECT_EQ(runTev({"--list", "--list", "p.syx"}).status, 0);
+}
+
+}  // namespace

@@ -81,7 +81,28 @@ std::string renderUsage(const std::string& programName) {
        "     -n = (N)o header or footer comments.\n"
        "     -p = (P)rogram name in header instead of \"screen dump.\"\n"
        "     -c = (C)GI web page output.\n"
-       "     -a = (A)lgorithm text file produced during processing.\n\n"
+       "     -a = (A)lgorithm text file produced during processing.\n\n";
+  // The modes after the first version: long options, before the letters.
+  s += "   OTHER OUTPUT, in place of the listing:\n"
+       "     --json = JSON document of the program (schema tev-program/1).\n"
+       "     --dot = routing of the user algorithm as a Graphviz DOT graph.\n"
+       "             Example: \"";
+  s += name;
+  s += " --dot myprog.syx U5.lnk | dot -Tsvg >routing.svg\"\n"
+       "   BANKS (files of many program dumps, read whole up to 16 MiB):\n"
+       "     --all = every program dump in the file, one listing after another.\n"
+       "     --list = a table of contents of the file's program dumps.\n"
+       "     --split <directory> = each program dump to its own file in <directory>.\n"
+       "             Example: \"";
+  s += name;
+  s += " --list backup.syx\"\n"
+       "   COMPARING two program dumps (status 0 same, 1 different, 2 trouble):\n"
+       "     --diff = the differences of A and B, in listing order; with --json as JSON.\n"
+       "             Example: \"";
+  s += name;
+  s += " --diff mine.syx theirs.syx [<link file> [<link file of B>]]\"\n"
+       "   A file name of \"-\" reads standard input; \"--\" ends the options.\n"
+       "   --help = this text; --version = the version.\n\n"
        "See read.me! file distributed with this program for more help.\n\n"
        "TEV ";
   s += kVersion;

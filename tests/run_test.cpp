@@ -37,7 +37,13 @@ TEST(CommandLine, NoDumpFileNamedPrintsUsage) {
     EXPECT_EQ(r.out.rfind("Usage: tev <options> <program dump sysex file> <algorithm link file>\n\n", 0), 0u);
     EXPECT_NE(r.out.find("   \"tev myprog.syx >myprog.tev\"\n\n"), std::string::npos);
     EXPECT_NE(r.out.find("     -a = (A)lgorithm text file produced during processing.\n\n"
-                         "See read.me! file distributed with this program for more help.\n\n"
+                         "   OTHER OUTPUT, in place of the listing:\n"),
+              std::string::npos);
+    // Every long option is described, with the examples named after argv[0].
+    for (const tev::LongOptionName& o : tev::kLongOptions)
+      EXPECT_NE(r.out.find(std::string(o.name) + " "), std::string::npos) << o.name;
+    EXPECT_NE(r.out.find("\"tev --list backup.syx\""), std::string::npos);
+    EXPECT_NE(r.out.find("See read.me! file distributed with this program for more help.\n\n"
                          "TEV 1.01, QMX-7400 program dump converter.\n\n"),
               std::string::npos);
   }

@@ -85,17 +85,20 @@ golden: build
 WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
-# Graphviz as WebAssembly for the routing picture: the npm package pinned in
-# web/package-lock.json, which the web build copies into the site.
-WEB_VIZ := web/node_modules/@viz-js/viz/dist/viz.js
+# The npm packages pinned in web/package-lock.json: Graphviz as WebAssembly
+# for the routing picture, which the web build copies into the site, and
+# Closure Compiler, which shortens the module's script (on Java: the
+# platform-specific binaries are optional packages, left out).
+WEB_NPM := web/node_modules/.package-lock.json
 
-$(WEB_VIZ): web/package.json web/package-lock.json
+$(WEB_NPM): web/package.json web/package-lock.json
 	tools/need_packages.sh npm
-	cd web && npm ci --no-audit --no-fund --loglevel=error
+	cd web && npm ci --omit=optional --no-audit --no-fund --loglevel=error
 	touch $@
 
-web: $(WEB_VIZ)
+web: $(WEB_NPM)
 	tools/need_packages.sh emscripten nlohmann-json3-dev
+	command -v java >/dev/null || tools/need_packages.sh default-jre-headless
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DTEV_BUILD_TESTS=OFF >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web
 

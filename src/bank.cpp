@@ -88,10 +88,12 @@ std::string joinPath(const std::string& directory, const std::string& name) {
 
 // Moves the finished file into place unless the target exists by now.
 bool moveIntoPlace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  // A file system that cannot rename so: a hard link refuses an existing
-  // name just the same.
+#endif
+  // A C library without renameat2, or a file system that cannot rename so:
+  // a hard link refuses an existing name just the same.
   if (link(from.c_str(), to.c_str()) != 0) return false;
   unlink(from.c_str());
   return true;

@@ -21,6 +21,10 @@ const ui = {
   fileList: byId('file-list'),
   programChoice: byId('program-choice'),
   program: byId('program'),
+  bank: byId('bank'),
+  bankHeader: byId('bank-header'),
+  bankProgram: byId('bank-program'),
+  bankSummary: byId('bank-summary'),
   options: { v: byId('opt-v'), n: byId('opt-n'), p: byId('opt-p') },
   status: byId('status'),
   downloadListing: byId('download-listing'),
@@ -41,6 +45,10 @@ let latestConversion = 0;
 let shown = null;
 // The last routing picture drawn, kept while the routing stays the same.
 let drawn = null;
+// The program dumps of each dump file, cut as `tev --all` cuts them.
+const banks = new WeakMap();
+// The dump file whose table of contents shows, while one does.
+let contentsShown = null;
 
 // The output is bytes as the command line prints them: UTF-8 where the side
 // files were written so, else the 8-bit character set of the device's names.
@@ -62,14 +70,15 @@ async function readFiles(fileList) {
   })));
 }
 
+// A file name as an argument: one starting with "-" would read as options.
+const asArgument = (name) => (name.startsWith('-') ? `./${name}` : name);
+
 // The command line for `dump`: the long options, the checked options as one
-// group, the dump and its link table.  A name starting with "-" would read as
-// options.
+// group, the dump and its link table.
 function commandLine(files, dump, longOptions) {
   const letters = Object.keys(ui.options).filter((letter) => ui.options[letter].checked);
   const args = [...longOptions];
   if (letters.length) args.push(`-${letters.join('')}`);
-  const asArgument = (name) => (name.startsWith('-') ? `./${name}` : name);
   args.push(asArgument(dump.name));
   const linkTable = findLinkTable(files, dump);
   if (linkTable) args.push(asArgument(linkTable.name));
@@ -108,12 +117,52 @@ async function convertProgram(converter, files, dump) {
   return results;
 }
 
-function showResult(dump, results, conversion) {
+// The program dumps of `dump`, read once per chosen file (again after a
+// failure).
+function readBank(converter, dump) {
+  if (!banks.has(dump)) {
+    const reading = converter.readBank(dump.bytes);
+    banks.set(dump, reading);
+    reading.catch(() => banks.delete(dump));
+  }
+  return banks.get(dump);
+}
+
+// The table of contents of a bank, as `tev --list` prints it: its header and
+// summary lines as text, a line per program as the choice of a list.  Shown
+// afresh only for another file; the choice stays while options change.
+// Resolves to false when a later conversion has begun meanwhile.
+async function showContents(converter, files, dump, programs, conversion) {
+  if (contentsShown === dump) return true;
+  const contents = await converter.convert(files, ['--list', asArgument(dump.name)]);
+  if (conversion !== latestConversion) return false;
+  const lines = decodeText(contents.output).split('\n');
+  // Blanks made fast, so the columns stay aligned in the list.
+  const label = (line) => line.replaceAll(' ', '\u00a0');
+  ui.bankHeader.textContent = lines[0];
+  ui.bankSummary.textContent = lines[programs.length + 1] ?? decodeText(contents.errors);
+  ui.bankProgram.replaceChildren(...programs.map((program, index) =>
+    new Option(label(lines[index + 1] ?? program.fileName), String(index))));
+  ui.bankProgram.size = Math.min(Math.max(programs.length, 2), 10);
+  ui.bankProgram.value = '0';
+  ui.bank.hidden = false;
+  contentsShown = dump;
+  return true;
+}
+
+function hideContents() {
+  ui.bank.hidden = true;
+  contentsShown = null;
+}
+
+// `program` is the chosen one of a bank ({position, count, fileName}), or null.
+function showResult(dump, program, results, conversion) {
   const { listing } = results;
-  shown = { name: baseName(dump.name), results, svgText: null };
+  shown = { name: baseName(program ? program.fileName : dump.name), results, svgText: null };
   ui.listing.textContent = decodeText(listing.output);
   const errors = decodeText(listing.errors).trim();
-  setStatus(`${dump.name}: exit status ${listing.status}${errors ? `. ${errors}` : ''}`,
+  const what = program ? `${dump.name}, program ${program.position} of ${program.count}` : dump.name;
+  setStatus(`${what}: exit status ${listing.status}${errors ? `. ${errors}` : ''}`,
             listing.status !== 0);
   ui.downloadListing.textContent = `Download ${shown.name}.tev`;
   ui.downloadListing.disabled = listing.output.length === 0;
@@ -161,6 +210,7 @@ function showFailure(text) {
   shown = null;
   ui.listing.textContent = '';
   ui.routing.hidden = true;
+  hideContents();
   setStatus(text, true);
   ui.listing.dataset.status = '1';
 }
@@ -179,12 +229,26 @@ async function convertChosen() {
       shown = null;
       ui.listing.textContent = '';
       ui.routing.hidden = true;
+      hideContents();
       setStatus(files.length ? 'None of these files is a program dump.'
                              : 'Choose or drop a program dump.');
       return;
     }
-    const results = await convertProgram(converter, files, dump);
-    if (conversion === latestConversion) showResult(dump, results, conversion);
+    // A bank's chosen program is converted from a file that holds its message
+    // alone, under the bank's name and date: as `tev --all` lists it.
+    const programs = await readBank(converter, dump);
+    if (conversion !== latestConversion) return;
+    let source = dump, program = null;
+    if (programs.length > 1) {
+      if (!await showContents(converter, files, dump, programs, conversion)) return;
+      const index = Number(ui.bankProgram.value);
+      program = { position: index + 1, count: programs.length, fileName: programs[index].fileName };
+      source = { ...dump, bytes: programs[index].bytes };
+    } else {
+      hideContents();
+    }
+    const results = await convertProgram(converter, files.map((f) => (f === dump ? source : f)), source);
+    if (conversion === latestConversion) showResult(dump, program, results, conversion);
   } catch (error) {
     if (conversion === latestConversion) showFailure(`Not converted: ${error.message ?? error}`);
   }
@@ -209,6 +273,7 @@ function offerDownload(content, fileName, type) {
 
 ui.files.addEventListener('change', () => takeFiles(ui.files.files));
 ui.program.addEventListener('change', convertChosen);
+ui.bankProgram.addEventListener('change', convertChosen);
 for (const box of Object.values(ui.options)) box.addEventListener('change', convertChosen);
 ui.downloadListing.addEventListener('click', () => {
   if (shown) offerDownload(shown.results.listing.output, `${shown.name}.tev`, 'text/plain');

@@ -11,6 +11,10 @@
 //
 // Calling sequence from the page script: tev_stage_file for every file, then
 // tev_convert once; its texts stay readable until the next tev_convert.
+//
+// A file of many programs (a bank) is cut here as `tev --all` cuts it: the
+// page stages the chosen program's message in place of the bank, under the
+// bank's name and date, and so gets that program's listing as --all prints it.
 #include <dirent.h>
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
@@ -23,7 +27,11 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bank.h"
+#include "bytes.h"
+#include "name_fields.h"
 #include "run.h"
 #include "sink.h"
 
@@ -36,6 +44,13 @@ constexpr const char* kHomeDir = "/";
 std::string stagingDir;
 unsigned conversionsStarted = 0;
 tev::Sink listingText, errorText;
+
+// The bank read last: its bytes, as the bank reader cut them, and the file
+// name of each of its programs as --split names it.
+std::vector<uint8_t> bankFile;
+tev::Bank bank;
+std::vector<tev::BankProgram> bankPrograms;
+std::vector<std::string> bankFileNames;
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -118,6 +133,37 @@ EMSCRIPTEN_KEEPALIVE int tev_convert(int argc, const char* const* argv) {
   if (chdir(kHomeDir) != 0) errorText.put("tev: cannot leave the conversion's directory\n");
   removeStagingDir();
   return status;
+}
+
+// Reads `data` as `tev --all` reads a bank and returns the number of program
+// dump messages in it; 0 for a file over the bank modes' size limit, which
+// only the single-program mode converts.
+EMSCRIPTEN_KEEPALIVE size_t tev_read_bank(const uint8_t* data, size_t size) {
+  bankPrograms.clear();
+  bankFileNames.clear();
+  if (size > tev::kMaxBankBytes) size = 0;
+  bankFile.assign(data, data + size);
+  tev::readBank(tev::Bytes(bankFile.data(), bankFile.size()), bank);
+  bankPrograms = tev::findBankPrograms(bank);
+  for (const tev::BankProgram& program : bankPrograms) {
+    tev::NameFields names;
+    tev::decodeNameFields(tev::messageBytes(bank.bytes, bank.messages[program.message]), names);
+    bankFileNames.push_back(
+        tev::renderSplitFileName(program.position, bankPrograms.size(), names.programName));
+  }
+  return bankPrograms.size();
+}
+
+// The message of the bank's program `index` (from 0), byte for byte, and the
+// name --split gives its file.
+EMSCRIPTEN_KEEPALIVE const uint8_t* tev_bank_program_data(size_t index) {
+  return tev::messageBytes(bank.bytes, bank.messages[bankPrograms.at(index).message]).data();
+}
+EMSCRIPTEN_KEEPALIVE size_t tev_bank_program_size(size_t index) {
+  return bank.messages[bankPrograms.at(index).message].length;
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_file_name(size_t index) {
+  return bankFileNames.at(index).c_str();
 }
 
 // The standard output and standard error texts of the last conversion.

@@ -56,17 +56,22 @@ const kExamples = [
   { name: 'data error', options: ['', 'n'], files: ['tests/golden/inputs/data_error.syx'] },
 ];
 
-// Copies `files` (source-tree paths, or [name, text] pairs) into a fresh
-// directory, all with the same modification time.  Returns their paths.
+// Copies `files` (paths from the source tree or absolute, or [name, content]
+// pairs) into a fresh directory, all with the same modification time.
+// Returns their paths.
 const stagedDirs = [];
-function stage(files) {
+function freshDir() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tev-web-'));
   stagedDirs.push(dir);
+  return dir;
+}
+function stage(files) {
+  const dir = freshDir();
   return files.map((file) => {
     const target = Array.isArray(file) ? path.join(dir, file[0])
                                        : path.join(dir, path.basename(file));
     if (Array.isArray(file)) fs.writeFileSync(target, file[1]);
-    else fs.copyFileSync(path.join(root, file), target);
+    else fs.copyFileSync(path.resolve(root, file), target);
     fs.utimesSync(target, kFileTime, kFileTime);
     return target;
   });
@@ -163,6 +168,65 @@ function markupUserAlgorithm() {
   assert.ok(at > 0);
   Buffer.from('<b>Cho&</b>').copy(dump, at);
   return stage([['markup_user.syx', dump], 'examples/u5_chorus_echo.lnk']);
+}
+
+// Banks as a capture tool saves them: example programs with short other
+// messages between them, the first one once more at the end, and a link table
+// and side file under the bank's name.  Each has its programs' download names.
+const kOtherMessage = Buffer.from([0xf0, 0x7e, 0x00, 0x06, 0x01, 0xf7]);
+const readSource = (file) => fs.readFileSync(path.join(root, file));
+const asHexText = (bytes) => [...bytes].map((b) => b.toString(16).padStart(2, '0').toUpperCase())
+  .join(' ').replace(/(.{48}) /g, '$1\n');
+const kBanks = [
+  { name: 'bank of examples', options: ['', 'vn', 'p'],
+    names: ['001-Shimmer_Lead', '002-Wide_Stereo_Echo', '003-Chorus_Echo', '004-Shimmer_Lead'],
+    files: () => [
+      ['bank.syx', Buffer.concat([readSource('examples/f2_lead.syx'), kOtherMessage,
+                                  readSource('examples/f33_dual.syx'), kOtherMessage,
+                                  readSource('examples/u5_chorus_echo.syx'),
+                                  readSource('examples/f2_lead.syx')])],
+      ['bank.lnk', readSource('examples/u5_chorus_echo.lnk')],
+      ['bank.aut', readSource('examples/f2_lead.aut')]] },
+  { name: 'bank saved as hex text', options: [''],
+    names: ['001-Wide_Stereo_Echo', '002-Shimmer_Lead'],
+    files: () => [['capture_hex.syx', asHexText(Buffer.concat([
+      kOtherMessage, readSource('examples/f33_dual.syx'), readSource('examples/f2_lead.syx')]))]] },
+];
+
+// The native listing of each program of the bank in `paths` (bank first):
+// the file --split writes for it, staged under the bank's name and date with
+// the bank's other files, converted alone.  That is how --all lists it, which
+// the concatenation of them is checked against.
+function nativeBankListings(paths, letters, longOptions = []) {
+  const pieces = freshDir();
+  const split = spawnSync(tev, ['--split', pieces, paths[0]]);
+  assert.equal(split.status, 0, split.stderr.toString());
+  const listings = fs.readdirSync(pieces).sort().map((piece) => ({
+    name: path.basename(piece, '.syx'),
+    ...runNative(stage([[path.basename(paths[0]), fs.readFileSync(path.join(pieces, piece))],
+                        ...paths.slice(1)]), letters, longOptions),
+  }));
+  if (longOptions.length === 0) {
+    assert.equal(listings.map((l) => l.listing).join(''),
+                 runNative(paths, letters, ['--all']).listing);
+  }
+  return listings;
+}
+
+// The table of contents as the page shows it: its lines, blanks as blanks.
+async function shownContents() {
+  return page.evaluate(() => {
+    if (document.getElementById('bank').hidden) return null;
+    const line = (text) => `${text.replaceAll('\u00a0', ' ')}\n`;
+    return [line(document.getElementById('bank-header').textContent),
+            ...[...document.getElementById('bank-program').options].map((o) => line(o.text)),
+            line(document.getElementById('bank-summary').textContent)].join('');
+  });
+}
+
+async function chooseBankProgram(index) {
+  await page.selectOption('#bank-program', String(index));
+  return shownResult();
 }
 
 async function assertSameAsNative(paths, letters) {
@@ -323,8 +387,69 @@ describe('conversions', () => {
       assert.ok(widths.page <= 400, `the page is ${widths.page} px wide`);
       assert.ok(widths.listingRight <= 400, `the listing ends at ${widths.listingRight} px`);
       assert.ok(widths.pictureRight <= 400, `the picture ends at ${widths.pictureRight} px`);
+      // A bank's table of contents scrolls inside its box as well.
+      await convertInPage(stage(kBanks[0].files()), '');
+      const bankWidths = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth,
+        contentsRight: document.getElementById('bank-table').getBoundingClientRect().right,
+      }));
+      assert.ok(bankWidths.page <= 400, `the page is ${bankWidths.page} px wide with a bank`);
+      assert.ok(bankWidths.contentsRight <= 400, `the contents end at ${bankWidths.contentsRight} px`);
     } finally {
       await page.setViewportSize({ width: 1100, height: 860 });
+    }
+  });
+});
+
+describe('banks', () => {
+  for (const bank of kBanks) {
+    for (const letters of bank.options) {
+      test(`${bank.name}${letters ? ` -${letters}` : ''}: its contents as tev --list prints them, ` +
+           'each program as tev --all lists it', async () => {
+        const paths = stage(bank.files());
+        const first = await convertInPage(paths, letters);
+        assert.equal(await shownContents(), runNative(paths, '', ['--list']).listing);
+        const native = nativeBankListings(paths, letters);
+        assert.deepEqual(native.map((n) => n.name), bank.names);
+        for (const [index, expected] of native.entries()) {
+          const shown = index === 0 ? first : await chooseBankProgram(index);
+          assert.equal(shown.listing, expected.listing, expected.name);
+          assert.equal(shown.status, expected.status, expected.name);
+          assert.match(shown.statusLine, new RegExp(`, program ${index + 1} of ${native.length}: exit`));
+        }
+      });
+    }
+  }
+
+  test('the chosen program of a bank: downloads, routing picture, options and keys', async () => {
+    const paths = stage(kBanks[0].files());
+    await convertInPage(paths, '');
+    await chooseBankProgram(2);
+    const picture = await shownPicture();
+    assert.equal(picture.status, '0');
+    const native = nativeBankListings(paths, '');
+    const listing = await download('#download-listing');
+    assert.equal(listing.name, '003-Chorus_Echo.tev');
+    assert.deepEqual(listing.bytes, native[2].bytes);
+    const json = await download('#download-json');
+    assert.equal(json.name, '003-Chorus_Echo.json');
+    assert.deepEqual(json.bytes, nativeBankListings(paths, '', ['--json'])[2].bytes);
+    // An option converts the same program again; the list takes the arrow keys.
+    await page.check('#opt-v');
+    assert.equal((await shownResult()).listing, nativeBankListings(paths, 'v')[2].listing);
+    await page.focus('#bank-program');
+    await page.keyboard.press('ArrowDown');
+    assert.equal((await shownResult()).listing, nativeBankListings(paths, 'v')[3].listing);
+    assert.equal(await page.isHidden('#routing'), true);
+  });
+
+  test('a file of one program is no bank, whatever comes before it', async () => {
+    await convertInPage(stage(kBanks[0].files()), '');
+    assert.equal(await page.isVisible('#bank'), true);
+    for (const files of [['examples/f2_lead.syx'],
+                         [['after_other.syx', Buffer.concat([kOtherMessage, readSource('examples/f2_lead.syx')])]]]) {
+      await assertSameAsNative(stage(files), '');
+      assert.equal(await shownContents(), null);
     }
   });
 });
@@ -428,12 +553,10 @@ describe('measures', () => {
     console.log(`gzipped: viz/viz.js ${gzipped('viz/viz.js')} bytes, loaded with the first routing picture`);
   });
 
-  test('time from choosing the largest dump to its listing', async () => {
-    const dumps = kExamples.flatMap((e) => e.files).filter((f) => f.endsWith('.syx'));
-    const largest = dumps.reduce((a, b) => (fs.statSync(path.join(root, b)).size >
-                                            fs.statSync(path.join(root, a)).size ? b : a));
-    const paths = stage([largest]);
-    await setOptions('v');
+  // Chooses the files and measures in the page from the file input's change
+  // to the listing shown.  Returns the result shown.
+  async function timeToListing(paths, letters, what) {
+    await setOptions(letters);
     await page.evaluate(() => {
       const listing = document.getElementById('listing');
       window.tevTiming = {};
@@ -452,10 +575,27 @@ describe('measures', () => {
     const roundTrip = performance.now() - started;
     const timing = await page.evaluate(() => window.tevTiming);
     const inPage = timing.shown - timing.chosen;
-    console.log(`${path.basename(largest)} -v: listing shown ${inPage.toFixed(1)} ms after the ` +
+    console.log(`${what}: listing shown ${inPage.toFixed(1)} ms after the ` +
                 `file was chosen (${roundTrip.toFixed(0)} ms including the test's round trip)`);
-    assert.equal(shown.listing, runNative(paths, 'v').listing);
     assert.ok(inPage < kTimeTargetMs);
+    return shown;
+  }
+
+  test('time from choosing the largest dump to its listing', async () => {
+    const dumps = kExamples.flatMap((e) => e.files).filter((f) => f.endsWith('.syx'));
+    const largest = dumps.reduce((a, b) => (fs.statSync(path.join(root, b)).size >
+                                            fs.statSync(path.join(root, a)).size ? b : a));
+    const paths = stage([largest]);
+    const shown = await timeToListing(paths, 'v', `${path.basename(largest)} -v`);
+    assert.equal(shown.listing, runNative(paths, 'v').listing);
+  });
+
+  test('time from choosing a bank of 999 programs to its contents and first listing', async () => {
+    const programs = ['f33_dual', 'f2_lead', 'u5_chorus_echo'].map((n) => readSource(`examples/${n}.syx`));
+    const paths = stage([['big_bank.syx', Buffer.concat(Array.from({ length: 999 }, (_, i) => programs[i % 3]))]]);
+    const shown = await timeToListing(paths, 'v', 'bank of 999 programs -v');
+    assert.equal(shown.listing, runNative(stage([['big_bank.syx', programs[0]]]), 'v').listing);
+    assert.equal(await page.locator('#bank-program option').count(), 999);
   });
 
   test('time from choosing a user algorithm to its picture, Graphviz loaded first', async () => {
@@ -481,7 +621,8 @@ describe('measures', () => {
   });
 
   test('screenshot', async () => {
-    await convertInPage(stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']), 'n');
+    await convertInPage(stage(kBanks[0].files()), 'n');
+    await chooseBankProgram(2);
     await shownPicture();
     await page.screenshot({ path: screenshotPath, fullPage: true });
     console.log(`screenshot: ${screenshotPath}`);

@@ -275,17 +275,17 @@ std::string renderJsonText(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-// `text` with every line after the first moved right by `blanks`.
-std::string indented(const std::string& text, size_t blanks) {
-  std::string result;
-  result.reserve(text.size() + text.size() / 4);
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    result.append(text, start, end + 1 - start);
-    result.append(blanks, ' ');
-  }
-  result.append(text, start, std::string::npos);
-  return result;
+// Where an entry's text stands when it is the one entry of "programs" in an
+// otherwise empty document: the serializer indents it as the document has it.
+constexpr std::string_view kBeforeEntry = "{\n  \"programs\": [\n    ";
+constexpr std::string_view kAfterEntry = "\n  ]\n}";
+
+void putEntry(Sink& out, Json entry) {
+  Json holder = objectWithRoom(1);
+  holder["programs"] = Json::array({std::move(entry)});
+  const std::string text = renderJsonText(holder);
+  out.put(std::string_view(text).substr(kBeforeEntry.size(),
+                                        text.size() - kBeforeEntry.size() - kAfterEntry.size()));
 }
 
 }  // namespace
@@ -333,13 +333,13 @@ void JsonDocumentWriter::startEntry() {
 void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& program,
                                       const ProgramTexts& texts) {
   startEntry();
-  out_.put(indented(renderJsonText(renderProgram(place, program, texts)), 4));
+  putEntry(out_, renderProgram(place, program, texts));
 }
 
 void JsonDocumentWriter::writeUnconvertedProgram(const ProgramPlace& place, const Program& program,
                                                  const std::vector<ProgramMessage>& messages) {
   startEntry();
-  out_.put(indented(renderJsonText(renderUnconvertedProgram(place, program, messages)), 4));
+  putEntry(out_, renderUnconvertedProgram(place, program, messages));
 }
 
 void JsonDocumentWriter::finish() { out_.put(programCount_ == 0 ? "]\n}\n" : "\n  ]\n}\n"); }

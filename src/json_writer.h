@@ -39,7 +39,7 @@ struct ProgramPlace {
 // What the listing prints in place of a program it cannot convert, one
 // message at a time.
 struct ProgramMessage {
-  const char* kind;  // as the schema names it (renderMessageKind)
+  const char* kind = "";  // as the schema names it (renderMessageKind)
   std::string text;  // as the listing prints it, line end included
 };
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "decode.h"
 #include "comment_blocks.h"
+#include "decode.h"
 #include "display_texts.h"
 #include "file_io.h"
 #include "hex_text.h"

@@ -205,8 +205,9 @@ Json renderDiagnostics(const Program& program) {
   return diagnostics;
 }
 
-// The keys every entry of "programs" starts with.
-Json startEntry(const ProgramPlace& place, size_t keys) {
+// An entry of "programs" with room for `keys` keys, of which it holds the
+// first ones: where its program stands in the file.
+Json objectWithPlace(const ProgramPlace& place, size_t keys) {
   Json json = objectWithRoom(keys);
   json["position"] = place.position;
   json["truncated"] = place.isTruncated;
@@ -224,7 +225,7 @@ Json renderAlgorithm(const Program& program) {
 }
 
 Json renderProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts) {
-  Json json = startEntry(place, 15);
+  Json json = objectWithPlace(place, 15);
   json["device"] = kDeviceName;
   json["softwareVersion"] = renderSoftwareVersion(program);
   json["edition"] = program.zarnelEditionNeeded ? "Zarnel" : "standard";
@@ -246,7 +247,7 @@ Json renderProgram(const ProgramPlace& place, const Program& program, const Prog
 
 Json renderUnconvertedProgram(const ProgramPlace& place, const Program& program,
                               const std::vector<ProgramMessage>& messages) {
-  Json json = startEntry(place, 7);
+  Json json = objectWithPlace(place, 7);
   json["name"] = program.names.programName;
   json["algorithm"] = program.layout.number > 0 ? renderAlgorithm(program) : Json(nullptr);
   json["quickKeyNames"] = program.names.quickKeyNames;

@@ -378,7 +378,9 @@ void BM_Json_Document_LargestF33(benchmark::State& state) {
     out.clear();
     const tev::Program program = tev::decodeProgram(dump, *tev::readAlgorithmLayout(unused, dump, ""));
     const tev::ProgramTexts texts = tev::renderProgramTexts(program);
-    tev::writeJsonDocument(out, {"f33_full.syx", "", nullptr, {{program, texts}}});
+    tev::JsonDocumentWriter writer(out, {"f33_full.syx", "", nullptr});
+    writer.writeProgram({}, program, texts);
+    writer.finish();
     benchmark::DoNotOptimize(out.text().data());
     benchmark::ClobberMemory();
   }

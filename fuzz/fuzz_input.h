@@ -7,6 +7,7 @@
 //               bank mode instead (not with --diff): --all, --list or --split
 //               into the directory "split" as the dump's length modulo 3 is
 //               0, 1 or 2
+// A conversion of one program or with --all runs a second time with --json.
 //   byte 1      the files around the dump:
 //                 bit 0  the link file is named on the command line
 //                 bit 1  ... and written (else it is named but missing)
@@ -365,25 +366,34 @@ inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   return nullptr;
 }
 
-// Whether the case is a conversion that --json can also make (not a
-// comparison, not a routing graph, not a bank mode).
+// Whether the case is a conversion that --json can also make: one program
+// or --all (not a comparison, a routing graph, --list or --split).
 inline bool convertsToJson(const FuzzCase& c) {
-  return !(c.files & kCompare) && !(c.options & kOptDot) && bankMode(c) == kNoBank;
+  return !(c.files & kCompare) && !drawsGraph(c) &&
+         (bankMode(c) == kNoBank || bankMode(c) == kAll);
 }
 
-// The same run with --json: standard output gets the document instead.
+// The same run with --json: standard output gets the document instead (of
+// every program under --all).
 inline Outcome runJsonConverter(const FuzzCase& c, std::vector<std::string> args) {
   args.insert(args.begin(), "--json");
   return runConverter(c, args);
 }
 
 // What every --json run must show: an exit status of 0 or 1, on standard
-// output nothing or one document that the JSON library parses (always one
-// after status 0), and no file written but the algorithm text file of -a.
+// output nothing or one document that the JSON library parses, with at
+// least one program (always one after status 0), and no file written but
+// the algorithm text file of -a.
 inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
   if (o.status != 0 && o.status != 1) return "--json: exit status other than 0 and 1";
   if (o.status == 0 && o.out.empty()) return "--json: no document after status 0";
-  if (!o.out.empty() && !nlohmann::json::accept(o.out)) return "--json: output that is not JSON";
+  if (!o.out.empty()) {
+    const nlohmann::json doc = nlohmann::json::parse(o.out, nullptr, false);
+    if (doc.is_discarded()) return "--json: output that is not JSON";
+    const auto programs = doc.is_object() ? doc.find("programs") : doc.end();
+    if (programs == doc.end() || !programs->is_array() || programs->empty())
+      return "--json: a document without programs";
+  }
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "--json: a file that was not asked for";
   return nullptr;

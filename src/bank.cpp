@@ -10,11 +10,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "comment_blocks.h"
 #include "decode.h"
 #include "display_texts.h"
 #include "file_io.h"
 #include "hex_text.h"
 #include "input_files.h"
+#include "json_writer.h"
 #include "name_fields.h"
 #include "program.h"
 
@@ -191,6 +193,35 @@ int writeAllListings(Sink& out, const RunOptions& options, const Bank& bank,
   return status;
 }
 
+int writeJsonOfBank(Sink& out, Sink& err, const std::string& toolName, const RunOptions& options,
+                    const Bank& bank, const DumpSource& source) {
+  const std::vector<BankProgram> programs = findBankPrograms(bank, true);
+  if (programs.empty()) {
+    const Bytes file = bank.bytes;
+    return writeJsonOfFile(out, err, options, Bytes(file.data(), std::min(file.size(), kMaxFileBytes)),
+                           source);
+  }
+  std::optional<CommentFacts> facts;
+  if (options.withCommentBlocks) facts = readCommentFacts(source.dumpFileName);
+  JsonDocumentWriter writer(out, {source.dumpFileName, source.linkFileName, facts ? &*facts : nullptr});
+  int status = 0;
+  for (const BankProgram& p : programs) {
+    const JsonConversion c = convertProgramForJson(options, programBytes(bank, p), source);
+    const ProgramPlace place{p.position, bank.messages[p.message].isTruncated, p.sameAs};
+    if (c.texts)
+      writer.writeProgram(place, c.program, *c.texts);
+    else
+      writer.writeUnconvertedProgram(place, c.program, c.messages);
+    if (!c.report.empty()) {
+      err.printf("%s: program %zu:\n", toolName.c_str(), p.position);
+      err.put(c.report);
+    }
+    if (c.status != 0) status = 1;
+  }
+  writer.finish();
+  return status;
+}
+
 size_t writeBankContents(Sink& out, const Bank& bank) {
   const std::vector<BankProgram> programs = findBankPrograms(bank, true);
   std::vector<ContentsRow> rows;
@@ -315,6 +346,8 @@ int runBankMode(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
   }
   Bank bank;
   readBank(Bytes(read.dump.data(), read.dump.size()), bank);
+  if (line.bankMode == BankMode::kAll && line.options.json)
+    return writeJsonOfBank(out, err, line.programName, line.options, bank, sourceOf(line, read));
   if (line.bankMode == BankMode::kAll)
     return writeAllListings(out, line.options, bank, sourceOf(line, read));
 

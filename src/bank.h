@@ -58,6 +58,18 @@ std::vector<BankProgram> findBankPrograms(const Bank& bank, bool findingDuplicat
 int writeAllListings(Sink& out, const RunOptions& options, const Bank& bank,
                      const DumpSource& source);
 
+// --all --json: one JSON document (json_writer.h) of every program dump in
+// file order, each the entry that --json gives for a file holding its message
+// alone, with its position, whether its message is truncated and the
+// position of an earlier byte-identical dump; a program that cannot be
+// converted is an entry with its messages instead.  The comment-block facts
+// are the file's, once (none under -n).  What --json would report for a
+// program goes to `err` after a line naming its position.  A bank without a
+// program dump is converted as a single file.  Returns the exit status: 1
+// when any program failed.
+int writeJsonOfBank(Sink& out, Sink& err, const std::string& toolName, const RunOptions& options,
+                    const Bank& bank, const DumpSource& source);
+
 // --list: one line per program under a header line (position, program name,
 // algorithm, Quick Key names, "same as N" and "truncated"), then the counts
 // of programs and other messages.  Returns the number of programs.

@@ -9,6 +9,7 @@
 #include "linkage.h"
 #include "listing.h"
 #include "listing_format.h"
+#include "name_fields.h"
 #include "sysex_messages.h"
 
 namespace tev {
@@ -57,20 +58,30 @@ ProgramEnd writeProgram(Sink& out, const RunOptions& options, const CommentFacts
 }  // namespace
 
 std::optional<AlgorithmLayout> readAlgorithmLayout(
-    Sink& out, const Bytes& dump, const std::string& linkFileName,
-    const std::vector<uint8_t>* linkTableFromStandardInput) {
+    const Bytes& dump, const std::string& linkFileName,
+    const std::vector<uint8_t>* linkTableFromStandardInput, LinkTableProblem& problem) {
+  problem = LinkTableProblem::kNone;
   const int number = decodeAlgorithmNumber(dump);
   if (number >= kFirstFactoryAlgorithm)
     return factoryAlgorithmLayout(number - kFirstFactoryAlgorithm + 1);
   LinkTable table;
-  LinkTableProblem problem = LinkTableProblem::kCannotOpen;
+  problem = LinkTableProblem::kCannotOpen;
   if (!isStandardInputName(linkFileName))
     problem = readLinkTable(linkFileName, table);
   else if (linkTableFromStandardInput)
     problem = validateLinkTable(*linkTableFromStandardInput, table);
-  out.put(renderLinkTableProblem(problem, linkFileName));
   if (problem != LinkTableProblem::kNone) return std::nullopt;
   return userAlgorithmLayout(number + 1, table);
+}
+
+std::optional<AlgorithmLayout> readAlgorithmLayout(
+    Sink& out, const Bytes& dump, const std::string& linkFileName,
+    const std::vector<uint8_t>* linkTableFromStandardInput) {
+  LinkTableProblem problem;
+  std::optional<AlgorithmLayout> layout =
+      readAlgorithmLayout(dump, linkFileName, linkTableFromStandardInput, problem);
+  out.put(renderLinkTableProblem(problem, linkFileName));
+  return layout;
 }
 
 int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
@@ -105,51 +116,72 @@ int writeListingOfFile(Sink& out, const RunOptions& options, const Bytes& file,
   return status;
 }
 
+JsonConversion convertProgramForJson(const RunOptions& options, const Bytes& dump,
+                                     const DumpSource& source) {
+  JsonConversion c;
+  LinkTableProblem problem;
+  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(
+      dump, source.linkFileName, source.linkTableFromStandardInput, problem);
+  if (layout) {
+    c.program = decodeProgram(dump, std::move(*layout));
+    if (c.program.doesNotMatchAlgorithm)
+      for (const Diagnostic& d : c.program.diagnostics)
+        c.messages.push_back({renderMessageKind(d.kind), renderDiagnostic(c.program, d)});
+  } else {
+    decodeNameFields(dump, c.program.names);
+    const int number = decodeAlgorithmNumber(dump);
+    c.program.layout.isUser = number < kFirstFactoryAlgorithm;
+    // A factory number past the last algorithm names none.
+    c.program.layout.number = c.program.layout.isUser ? number + 1 : 0;
+    std::string line = renderLinkTableProblem(problem, source.linkFileName);
+    if (!line.empty()) c.messages.push_back({renderMessageKind(problem), std::move(line)});
+    c.messages.push_back({kStructureUnknownKind, kStructureErrorLine});
+  }
+  if (!c.messages.empty()) {
+    for (const ProgramMessage& m : c.messages) c.report += m.text;
+    c.status = 1;
+    return c;
+  }
+
+  // A dump cut short is written whole, as the listing is; its diagnostic is
+  // in the document and in the report.
+  const Program& program = c.program;
+  const ProgramTexts& texts = c.texts.emplace(renderProgramTexts(program));
+  if (program.isCutShort) {
+    c.report += renderDiagnostic(program, program.diagnostics.back());
+    c.status = 1;
+  }
+  if (options.saveAlgorithmTextFile && program.layout.isUser &&
+      !saveAlgorithmTextFile(program, renderLinkageLines(program, texts, decodeLinkage(program)),
+                             source.dumpFileName, source.linkFileName)) {
+    c.report += "# ERROR: can't open algorithm output file [" +
+                renderAlgorithmTextFileName(program) + "].\n";
+    c.status = 1;
+  }
+  return c;
+}
+
 // The messages of the listing's fatal errors go to `err` here: standard
 // output gets the document or nothing.
 int writeJsonOfFile(Sink& out, Sink& err, const RunOptions& options, const Bytes& file,
                     const DumpSource& source) {
-  const std::string& dumpFileName = source.dumpFileName;
-  const std::string& linkFileName = source.linkFileName;
   std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
-  const std::optional<Bytes> found = findProgramDumpOfFileOrText(file, spelled);
-  if (!found) {
+  const std::optional<Bytes> dump = findProgramDumpOfFileOrText(file, spelled);
+  if (!dump) {
     err.put(kNotADumpLine);
     return 1;
   }
-  const Bytes dump = *found;
-  std::optional<AlgorithmLayout> layout =
-      readAlgorithmLayout(err, dump, linkFileName, source.linkTableFromStandardInput);
-  if (!layout) {
-    err.put(kStructureErrorLine);
-    return 1;
-  }
-  const Program program = decodeProgram(dump, std::move(*layout));
-  if (program.doesNotMatchAlgorithm) {
-    writeDiagnostics(err, program);
-    return 1;
-  }
-  const ProgramTexts texts = renderProgramTexts(program);
-
-  // A dump cut short is written whole, as the listing is; its diagnostic is
-  // in the document and on standard error.
-  int status = 0;
-  if (program.isCutShort) {
-    err.put(renderDiagnostic(program, program.diagnostics.back()));
-    status = 1;
-  }
-  if (options.saveAlgorithmTextFile && program.layout.isUser &&
-      !saveAlgorithmTextFile(program, renderLinkageLines(program, texts, decodeLinkage(program)),
-                             dumpFileName, linkFileName)) {
-    err.printf("# ERROR: can't open algorithm output file [%s].\n",
-               renderAlgorithmTextFileName(program).c_str());
-    status = 1;
-  }
+  const JsonConversion c = convertProgramForJson(options, *dump, source);
+  err.put(c.report);
+  if (!c.texts) return 1;
   std::optional<CommentFacts> facts;
-  if (options.withCommentBlocks) facts = readCommentFacts(dumpFileName);
-  writeJsonDocument(out,
-                    {dumpFileName, linkFileName, facts ? &*facts : nullptr, {{program, texts}}});
-  return status;
+  if (options.withCommentBlocks) facts = readCommentFacts(source.dumpFileName);
+  JsonDocumentWriter writer(out, {source.dumpFileName, source.linkFileName, facts ? &*facts : nullptr});
+  ProgramPlace place;
+  place.isTruncated = isMessageTruncated(*dump);
+  writer.writeProgram(place, c.program, *c.texts);
+  writer.finish();
+  return c.status;
 }
 
 }  // namespace tev

@@ -187,45 +187,51 @@ Json renderRouting(const Program& program, const ProgramTexts& texts) {
   return routing;
 }
 
-const char* kindName(DiagnosticKind kind) {
-  switch (kind) {
-    case DiagnosticKind::kUnsupportedValueType: return "unsupportedValueType";
-    case DiagnosticKind::kTiedValueOutOfRange: return "tiedValueOutOfRange";
-    case DiagnosticKind::kBlockSizeMismatch: return "blockSizeMismatch";
-    case DiagnosticKind::kProgramDoesNotMatchAlgorithm: return "programDoesNotMatchAlgorithm";
-    case DiagnosticKind::kDumpCutShort: return "dumpCutShort";
-  }
-  return "";
+// A message as the listing prints it, without its last line end.
+std::string_view withoutLineEnd(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
 }
 
 Json renderDiagnostics(const Program& program) {
   Json diagnostics = arrayWithRoom(program.diagnostics.size());
   for (const Diagnostic& d : program.diagnostics) {
-    std::string message = renderDiagnostic(program, d);
-    if (!message.empty() && message.back() == '\n') message.pop_back();
     Json diagnostic = objectWithRoom(3);
-    diagnostic["kind"] = kindName(d.kind);
-    diagnostic["message"] = std::move(message);
+    diagnostic["kind"] = renderMessageKind(d.kind);
+    diagnostic["message"] = withoutLineEnd(renderDiagnostic(program, d));
     diagnostic["offset"] = d.at;
     diagnostics.push_back(std::move(diagnostic));
   }
   return diagnostics;
 }
 
-Json renderProgram(const Program& program, const ProgramTexts& texts) {
-  Json json = objectWithRoom(12);
-  json["device"] = kDeviceName;
-  json["softwareVersion"] = renderSoftwareVersion(program);
-  json["edition"] = program.zarnelEditionNeeded ? "Zarnel" : "standard";
-  json["expansionCard"] = program.usesSecondChip ? Json(kSecondChipCard) : Json(nullptr);
-  json["name"] = program.names.programName;
+// An entry of "programs" with room for `keys` keys, of which it holds the
+// first ones: where its program stands in the file.
+Json objectWithPlace(const ProgramPlace& place, size_t keys) {
+  Json json = objectWithRoom(keys);
+  json["position"] = place.position;
+  json["truncated"] = place.isTruncated;
+  json["sameAs"] = place.sameAs ? Json(place.sameAs) : Json(nullptr);
+  return json;
+}
 
+Json renderAlgorithm(const Program& program) {
   Json algorithm = objectWithRoom(4);
   algorithm["kind"] = program.layout.isUser ? "user" : "factory";
   algorithm["number"] = program.layout.number;
   algorithm["name"] = renderAlgorithmName(program);
   algorithm["nameField"] = program.names.algorithmName;
-  json["algorithm"] = std::move(algorithm);
+  return algorithm;
+}
+
+Json renderProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts) {
+  Json json = objectWithPlace(place, 15);
+  json["device"] = kDeviceName;
+  json["softwareVersion"] = renderSoftwareVersion(program);
+  json["edition"] = program.zarnelEditionNeeded ? "Zarnel" : "standard";
+  json["expansionCard"] = program.usesSecondChip ? Json(kSecondChipCard) : Json(nullptr);
+  json["name"] = program.names.programName;
+  json["algorithm"] = renderAlgorithm(program);
   json["quickKeyNames"] = program.names.quickKeyNames;
 
   Json modules = arrayWithRoom(program.modules.size());
@@ -239,6 +245,23 @@ Json renderProgram(const Program& program, const ProgramTexts& texts) {
   return json;
 }
 
+Json renderUnconvertedProgram(const ProgramPlace& place, const Program& program,
+                              const std::vector<ProgramMessage>& messages) {
+  Json json = objectWithPlace(place, 7);
+  json["name"] = program.names.programName;
+  json["algorithm"] = program.layout.number > 0 ? renderAlgorithm(program) : Json(nullptr);
+  json["quickKeyNames"] = program.names.quickKeyNames;
+  Json list = arrayWithRoom(messages.size());
+  for (const ProgramMessage& m : messages) {
+    Json message = objectWithRoom(2);
+    message["kind"] = m.kind;
+    message["message"] = withoutLineEnd(m.text);
+    list.push_back(std::move(message));
+  }
+  json["messages"] = std::move(list);
+  return json;
+}
+
 Json renderComments(const CommentFacts& facts) {
   Json comments = objectWithRoom(5);
   comments["author"] = textOrNull(facts.author);
@@ -249,20 +272,77 @@ Json renderComments(const CommentFacts& facts) {
   return comments;
 }
 
+std::string renderJsonText(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+// Where an entry's text stands when it is the one entry of "programs" in an
+// otherwise empty document: the serializer indents it as the document has it.
+constexpr std::string_view kBeforeEntry = "{\n  \"programs\": [\n    ";
+constexpr std::string_view kAfterEntry = "\n  ]\n}";
+
+void putEntry(Sink& out, Json entry) {
+  Json holder = objectWithRoom(1);
+  holder["programs"] = Json::array({std::move(entry)});
+  const std::string text = renderJsonText(holder);
+  out.put(std::string_view(text).substr(kBeforeEntry.size(),
+                                        text.size() - kBeforeEntry.size() - kAfterEntry.size()));
+}
+
 }  // namespace
 
-void writeJsonDocument(Sink& out, const JsonDocument& document) {
-  Json json = objectWithRoom(5);
-  json["schema"] = kJsonSchemaName;
-  json["dumpFile"] = document.dumpFileName;
-  json["linkFile"] = document.linkFileName.empty() ? Json(nullptr) : Json(document.linkFileName);
-  json["comments"] = document.comments ? renderComments(*document.comments) : Json(nullptr);
-  Json programs = arrayWithRoom(document.programs.size());
-  for (const RenderedProgram& p : document.programs)
-    programs.push_back(renderProgram(p.program, p.texts));
-  json["programs"] = std::move(programs);
-  out.put(json.dump(2, ' ', false, Json::error_handler_t::replace));
-  out.put('\n');
+const char* renderMessageKind(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::kUnsupportedValueType: return "unsupportedValueType";
+    case DiagnosticKind::kTiedValueOutOfRange: return "tiedValueOutOfRange";
+    case DiagnosticKind::kBlockSizeMismatch: return "blockSizeMismatch";
+    case DiagnosticKind::kProgramDoesNotMatchAlgorithm: return "programDoesNotMatchAlgorithm";
+    case DiagnosticKind::kDumpCutShort: return "dumpCutShort";
+  }
+  return "";
 }
+
+const char* renderMessageKind(LinkTableProblem problem) {
+  switch (problem) {
+    case LinkTableProblem::kCannotOpen: return "linkTableCannotBeOpened";
+    case LinkTableProblem::kCannotValidate: return "linkTableNotValid";
+    case LinkTableProblem::kCutShort: return "linkTableCutShort";
+    case LinkTableProblem::kNone:
+    case LinkTableProblem::kNoFileNamed: break;
+  }
+  return "";
+}
+
+// The document as one object would print it: the keys before "programs"
+// with the object's end cut off, then the entries one level deeper.
+JsonDocumentWriter::JsonDocumentWriter(Sink& out, const JsonFileFacts& file) : out_(out) {
+  Json json = objectWithRoom(4);
+  json["schema"] = kJsonSchemaName;
+  json["dumpFile"] = file.dumpFileName;
+  json["linkFile"] = file.linkFileName.empty() ? Json(nullptr) : Json(file.linkFileName);
+  json["comments"] = file.comments ? renderComments(*file.comments) : Json(nullptr);
+  std::string head = renderJsonText(json);
+  head.resize(head.size() - 2);  // "\n}"
+  out_.put(head);
+  out_.put(",\n  \"programs\": [");
+}
+
+void JsonDocumentWriter::startEntry() {
+  out_.put(programCount_++ == 0 ? "\n    " : ",\n    ");
+}
+
+void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& program,
+                                      const ProgramTexts& texts) {
+  startEntry();
+  putEntry(out_, renderProgram(place, program, texts));
+}
+
+void JsonDocumentWriter::writeUnconvertedProgram(const ProgramPlace& place, const Program& program,
+                                                 const std::vector<ProgramMessage>& messages) {
+  startEntry();
+  putEntry(out_, renderUnconvertedProgram(place, program, messages));
+}
+
+void JsonDocumentWriter::finish() { out_.put(programCount_ == 0 ? "]\n}\n" : "\n  ]\n}\n"); }
 
 }  // namespace tev

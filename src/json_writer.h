@@ -2,12 +2,15 @@
 // who keep their programs in a librarian, a spreadsheet or version control.
 // doc/tev-program.schema.json describes every key; keys come in the order
 // given there, and a key whose fact is absent holds null rather than being
-// left out, so every document of one version has the same shape.
+// left out, so every entry of one kind has the same shape.  A program that
+// could not be converted has an entry of its own kind: its messages in place
+// of its modules.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "algorithm_layout.h"
 #include "comment_blocks.h"
 #include "display_texts.h"
 #include "program.h"
@@ -18,24 +21,56 @@ namespace tev {
 // The format and its version, the value of the document's "schema" key.
 inline constexpr const char* kJsonSchemaName = "tev-program/1";
 
-// A decoded program with its display texts.
-struct RenderedProgram {
-  const Program& program;
-  const ProgramTexts& texts;
-};
-
-// What one document holds: the files converted, the comment-block facts
-// (null when they are left out) and the dump file's programs in file order.
-struct JsonDocument {
+// The facts of a document that belong to the file, not to one program: the
+// files converted and the comment-block facts (null when left out).
+struct JsonFileFacts {
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was named
   const CommentFacts* comments = nullptr;
-  std::vector<RenderedProgram> programs;
 };
 
-// Writes the document, indented by two blanks, and a line end.  Text that is
-// not valid UTF-8 (side files, file names) gets U+FFFD in place of each bad
-// sequence, so the output is always valid JSON in valid UTF-8.
-void writeJsonDocument(Sink& out, const JsonDocument& document);
+// Where a program's dump message stands in the file.
+struct ProgramPlace {
+  size_t position = 1;       // among the file's program dumps, from 1
+  bool isTruncated = false;  // the message has no closing 0xF7
+  size_t sameAs = 0;         // the position of an earlier byte-identical dump; 0: none
+};
+
+// What the listing prints in place of a program it cannot convert, one
+// message at a time.
+struct ProgramMessage {
+  const char* kind = "";  // as the schema names it (renderMessageKind)
+  std::string text;  // as the listing prints it, line end included
+};
+
+// Writes one document program by program, so that a bank of thousands of
+// programs is never held whole: the file's facts, then each program as it
+// comes, indented by two blanks a level; finish() closes the document and
+// ends the line.  Text that is not valid UTF-8 (side files, file names) gets
+// U+FFFD in place of each bad sequence, so the output is always valid JSON
+// in valid UTF-8.
+class JsonDocumentWriter {
+ public:
+  JsonDocumentWriter(Sink& out, const JsonFileFacts& file);
+
+  void writeProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts);
+  // A program that could not be converted: its names and algorithm (from
+  // `program`, whose layout number is 0 when the dump's algorithm number
+  // names no algorithm) and the messages.
+  void writeUnconvertedProgram(const ProgramPlace& place, const Program& program,
+                               const std::vector<ProgramMessage>& messages);
+  void finish();
+
+ private:
+  void startEntry();
+
+  Sink& out_;
+  size_t programCount_ = 0;
+};
+
+// The schema's names for the kinds of message.
+const char* renderMessageKind(DiagnosticKind kind);
+const char* renderMessageKind(LinkTableProblem problem);
+inline constexpr const char* kStructureUnknownKind = "algorithmStructureUnknown";
 
 }  // namespace tev

@@ -123,26 +123,28 @@ BankMode bankModeOf(LongOption option) {
 
 // The bank mode of the long options before `endOfOptions`, and the
 // directory of --split.  A bank mode goes with no other one and with none of
-// the modes of one program (--dot, --json, --diff).  False, after the
-// message and the usage text, when two such options clash or --split has no
-// directory.
+// the modes of one program (--dot, --json, --diff), except --json with --all:
+// one document of every program.  False, after the message and the usage
+// text, when two such options clash or --split has no directory.
 bool readBankMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
                   CommandLine& line) {
   const char* bankOption = nullptr;     // the first bank mode given
-  const char* programOption = nullptr;  // the first mode of one program given
+  const char* programOption = nullptr;  // the first mode of one program given but --json
+  const char* jsonOption = nullptr;     // --json, if given
   for (int i = 1; i < endOfOptions; ++i) {
     const char* a = argv[i];
     if (!a) continue;
     const std::optional<LongOption> option = findLongOption(a);
     if (!option) continue;
     const BankMode mode = bankModeOf(*option);
-    const bool isProgramMode =
-        option == LongOption::kDot || option == LongOption::kJson || option == LongOption::kDiff;
+    const bool isJson = option == LongOption::kJson;
+    const bool isProgramMode = option == LongOption::kDot || option == LongOption::kDiff;
     const char* clash = nullptr;
     if (mode != BankMode::kNone) {
       if (line.bankMode != BankMode::kNone && line.bankMode != mode) clash = bankOption;
+      if (jsonOption && mode != BankMode::kAll) clash = jsonOption;
       if (programOption) clash = programOption;
-    } else if (isProgramMode && bankOption) {
+    } else if ((isProgramMode || (isJson && line.bankMode != BankMode::kAll)) && bankOption) {
       clash = bankOption;
     }
     if (clash) {
@@ -152,6 +154,7 @@ bool readBankMode(int argc, const char* const* argv, int endOfOptions, Sink& out
       return false;
     }
     if (isProgramMode && !programOption) programOption = a;
+    if (isJson) jsonOption = a;
     if (mode == BankMode::kNone) continue;
     if (!bankOption) bankOption = a;
     line.bankMode = mode;

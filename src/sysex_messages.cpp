@@ -50,6 +50,10 @@ std::vector<SysexMessage> findSysexMessages(const Bytes& file) {
   return messages;
 }
 
+bool isMessageTruncated(const Bytes& bytes) {
+  return bytes.size() > 0 && readMessageAt(bytes.data(), 0, bytes.size()).isTruncated;
+}
+
 std::optional<Bytes> findProgramDumpOfFile(const Bytes& file) {
   const Bytes fromStart =
       file.from(file.at(kLeadingMessageBytes - 1) == kEndOfExclusive ? kLeadingMessageBytes : 0);

@@ -30,6 +30,9 @@ inline Bytes messageBytes(const Bytes& file, const SysexMessage& message) {
   return Bytes(file.data() + message.offset, message.length);
 }
 
+// Whether the message at the start of `bytes` (a 0xF0) is truncated.
+bool isMessageTruncated(const Bytes& bytes);
+
 // The dump that a single conversion lists from a file's bytes: the file from
 // its start (or after a leading 10-byte message) to the end of the data when
 // the identity test accepts it there; else the first program dump message

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
 using tevtest::ByteVec;
 using tevtest::DumpBuilder;
 using tevtest::runTev;
@@ -296,6 +298,216 @@ TEST(Bank, ReadsUpTo16MiB) {
       << r.out;
 }
 
+// --all --json -----------------------------------------------------------------
+
+Json parseDocument(const std::string& text) {
+  EXPECT_TRUE(Json::accept(text)) << text;
+  return Json::parse(text, nullptr, false);
+}
+
+// An entry of "programs" without the keys that tell its place in the file.
+Json withoutPlace(Json entry) {
+  entry.erase("position");
+  entry.erase("sameAs");
+  return entry;
+}
+
+const ByteVec kRequest = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+
+TEST(BankJson, EveryProgramInFileOrderAsItsMessageAloneGivesIt) {
+  TempDir dir;
+  TestBank bank = makeBank();
+  // Last, after a request, the F33 example without its closing 0xF7: a
+  // truncated message that still holds all its data.
+  ByteVec unclosed = bank.programs[1];
+  ASSERT_EQ(unclosed.back(), 0xF7);
+  unclosed.pop_back();
+  append(bank.bytes, kRequest);
+  append(bank.bytes, unclosed);
+  bank.programs.push_back(unclosed);
+  writeBankFiles(bank);
+  tevtest::writeText("bank.aut", "Jo\n");
+
+  const auto r = runTev({"--all", "--json", "bank.syx", "l.lnk"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const Json document = parseDocument(r.out);
+  EXPECT_EQ(document["dumpFile"], "bank.syx");
+  EXPECT_EQ(document["linkFile"], "l.lnk");
+  // The comment facts are the file's, as --json gives them for its first program.
+  const Json first = parseDocument(runTev({"--json", "bank.syx", "l.lnk"}).out);
+  EXPECT_EQ(document["comments"]["author"], "Jo");
+  EXPECT_EQ(document["comments"], first["comments"]);
+
+  const struct {
+    const char* name;
+    bool truncated;
+    Json sameAs;
+  } expected[] = {
+      {"Shimmer Lead", false, nullptr}, {"Wide Stereo Echo", false, nullptr},
+      {"Chorus Echo", false, nullptr},  {"Shimmer Lead", false, 1},
+      {"Clean / Dry!", false, nullptr}, {"Wide Stereo Echo", true, nullptr},
+  };
+  const Json& programs = document["programs"];
+  ASSERT_EQ(programs.size(), std::size(expected));
+  for (size_t i = 0; i < programs.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const Json& entry = programs[i];
+    EXPECT_EQ(entry["position"], i + 1);
+    EXPECT_EQ(entry["name"], expected[i].name);
+    EXPECT_EQ(entry["truncated"], expected[i].truncated);
+    EXPECT_EQ(entry["sameAs"], expected[i].sameAs);
+    // The single mode on the message alone: the same entry, truncation
+    // included, at position 1 with nothing before it.
+    const auto single = runTev({"--json", "p" + std::to_string(i + 1) + ".syx", "l.lnk"});
+    ASSERT_EQ(single.status, 0) << single.err;
+    const Json alone = parseDocument(single.out)["programs"][0];
+    EXPECT_EQ(alone["position"], 1);
+    EXPECT_EQ(alone["sameAs"], nullptr);
+    EXPECT_EQ(withoutPlace(entry), withoutPlace(alone));
+  }
+
+  // -n leaves out the file's comment facts and nothing else.
+  Json bare = document;
+  bare["comments"] = nullptr;
+  EXPECT_EQ(parseDocument(runTev({"-n", "--all", "--json", "bank.syx", "l.lnk"}).out), bare);
+
+  // -a writes the algorithm text file as --json does; -v, -p and -c change nothing.
+  const auto saved = runTev({"-avpc", "--json", "--all", "bank.syx", "l.lnk"});
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.out, r.out);
+  const std::string text = tevtest::readText("U5.atx");
+  fs::remove("U5.atx");
+  runTev({"-a", "--json", "p3.syx", "l.lnk"});
+  EXPECT_EQ(text, tevtest::readText("U5.atx"));
+}
+
+// Programs that cannot be converted stay in the document with the listing's
+// messages in place of their modules; the run goes on and ends with status 1.
+TEST(BankJson, ProgramsThatCannotBeConvertedKeepTheirPlace) {
+  TempDir dir;
+  DumpBuilder noAlgorithm;  // factory number 37: no such algorithm
+  noAlgorithm.algorithm = 100;
+  noAlgorithm.programName = tevtest::text("Nowhere");
+  ByteVec cutShort = readExample("f33_dual.syx");
+  cutShort.resize(100);
+  const std::vector<ByteVec> programs = {
+      readExample("f2_lead.syx"),
+      {0xF0, 0, 0, 0, 0, 0x41, 0x42, 0xF7},  // U1 with no parameter words
+      readExample("u5_chorus_echo.syx"),
+      noAlgorithm.build(),
+      cutShort,
+  };
+  ByteVec bytes;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    append(bytes, kRequest);
+    append(bytes, programs[i]);
+    writeFile("p" + std::to_string(i + 1) + ".syx", programs[i]);
+  }
+  writeFile("bank.syx", bytes);
+  writeFile("l.lnk", readExample("u5_chorus_echo.lnk"));
+
+  const std::string noStructure = "# ERROR: Cannot determine algorithm structure. \n";
+  const std::string noMatch = "#\n# ERROR: This QMX Program does not match its algorithm.\n#\n";
+  const std::string noLinks = "# ERROR: Cannot open algorithm link table file [none.lnk]\n";
+  const std::string cut = runTev({"--json", "p5.syx"}).err;
+  ASSERT_NE(cut.find("cut short"), std::string::npos) << cut;
+  const Json unknown = Json::parse(R"j([{"kind": "algorithmStructureUnknown",
+      "message": "# ERROR: Cannot determine algorithm structure. "}])j");
+  Json unopened = Json::parse(R"j([{"kind": "linkTableCannotBeOpened",
+      "message": "# ERROR: Cannot open algorithm link table file [none.lnk]"}])j");
+  unopened.push_back(unknown[0]);
+  const Json unmatched = Json::parse(R"j([{"kind": "programDoesNotMatchAlgorithm",
+      "message": "#\n# ERROR: This QMX Program does not match its algorithm.\n#"}])j");
+  const struct {
+    std::string link;
+    std::vector<Json> messages;  // per program: null for a converted one
+    std::string err;
+  } cases[] = {
+      {"l.lnk",
+       {nullptr, unmatched, nullptr, unknown, nullptr},
+       "tev: program 2:\n" + noMatch + "tev: program 4:\n" + noStructure + "tev: program 5:\n" + cut},
+      {"none.lnk",
+       {nullptr, unopened, unopened, unknown, nullptr},
+       "tev: program 2:\n" + noLinks + noStructure + "tev: program 3:\n" + noLinks + noStructure +
+           "tev: program 4:\n" + noStructure + "tev: program 5:\n" + cut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const auto r = runTev({"-n", "--all", "--json", "bank.syx", c.link});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    const Json document = parseDocument(r.out);
+    ASSERT_EQ(document["programs"].size(), programs.size());
+    for (size_t i = 0; i < programs.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const Json& entry = document["programs"][i];
+      EXPECT_EQ(entry["position"], i + 1);
+      EXPECT_EQ(entry["truncated"], i + 1 == programs.size());
+      const std::string single = "p" + std::to_string(i + 1) + ".syx";
+      if (c.messages[i].is_null()) {
+        EXPECT_EQ(withoutPlace(entry),
+                  withoutPlace(parseDocument(runTev({"--json", single, c.link}).out)["programs"][0]));
+        continue;
+      }
+      // Not converted: the names and algorithm, and the messages as the
+      // listing prints them.
+      EXPECT_EQ(entry.value("messages", Json()), c.messages[i]);
+      std::string listed;
+      for (const Json& m : entry["messages"]) listed += m["message"].get<std::string>() + "\n";
+      EXPECT_EQ(listed, runTev({"-n", single, c.link}).out);
+    }
+  }
+
+  const Json u5 = parseDocument(runTev({"--all", "--json", "bank.syx"}).out)["programs"][2];
+  EXPECT_EQ(u5, Json::parse(R"j({"position": 3, "truncated": false, "sameAs": null,
+      "name": "Chorus Echo",
+      "algorithm": {"kind": "user", "number": 5, "name": "U5 (ChoDly)", "nameField": "ChoDly"},
+      "quickKeyNames": "Chorus/Echo",
+      "messages": [{"kind": "algorithmStructureUnknown",
+                    "message": "# ERROR: Cannot determine algorithm structure. "}]})j"));
+  const Json nowhere = parseDocument(runTev({"--all", "--json", "bank.syx"}).out)["programs"][3];
+  EXPECT_EQ(nowhere["name"], "Nowhere");
+  EXPECT_EQ(nowhere["algorithm"], nullptr);
+}
+
+TEST(BankJson, FilesWithoutABankGiveWhatJsonGives) {
+  TempDir dir;
+  // Only other messages: nothing on standard output.
+  ByteVec others = kRequest;
+  append(others, readExample("u5_chorus_echo.lnk"));
+  writeFile("others.syx", others);
+  const auto none = runTev({"--all", "--json", "others.syx"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file \n");
+
+  // One program, alone or after a short message: what --json writes.
+  const ByteVec dump = readExample("f2_lead.syx");
+  ByteVec afterRequest = kRequest;
+  append(afterRequest, dump);
+  ByteVec afterTenBytes = {0xF0, 0x00, 0x20, 0x33, 0x01, 0x10, 0x60, 0x00, 0x00, 0xF7};
+  append(afterTenBytes, dump);
+  ByteVec unclosed = dump;
+  unclosed.pop_back();
+  for (const ByteVec& file : {dump, afterRequest, afterTenBytes, unclosed}) {
+    writeFile("one.syx", file);
+    const auto plain = runTev({"--json", "one.syx"});
+    const auto all = runTev({"--all", "--json", "one.syx"});
+    EXPECT_EQ(all.status, plain.status) << file.size();
+    EXPECT_EQ(all.out, plain.out) << file.size();
+  }
+
+  // Standard input: the same document under the name "-".
+  const TestBank bank = makeBank();
+  writeBankFiles(bank);
+  Json fromFile = parseDocument(runTev({"-n", "--all", "--json", "bank.syx", "l.lnk"}).out);
+  fromFile["dumpFile"] = "-";
+  EXPECT_EQ(parseDocument(runTevWithInput({"-n", "--all", "--json", "-", "l.lnk"},
+                                          asText(bank.bytes)).out),
+            fromFile);
+}
+
 TEST(Bank, CommandLine) {
   TempDir dir;
   writeFile("p.syx", readExample("f2_lead.syx"));
@@ -309,7 +521,10 @@ TEST(Bank, CommandLine) {
       {{"--all", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --all.\n", 1},
       {{"--split", "out", "--all", "p.syx"}, "tev: ERROR: --all cannot be combined with --split.\n", 1},
       {{"--dot", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --dot.\n", 1},
-      {{"--all", "p.syx", "--json"}, "tev: ERROR: --json cannot be combined with --all.\n", 1},
+      // --json goes with --all alone.
+      {{"--list", "p.syx", "--json"}, "tev: ERROR: --json cannot be combined with --list.\n", 1},
+      {{"--json", "--split", "out", "p.syx"}, "tev: ERROR: --split cannot be combined with --json.\n", 1},
+      {{"--all", "--json", "--dot", "p.syx"}, "tev: ERROR: --dot cannot be combined with --all.\n", 1},
       // --diff has its own statuses.
       {{"--diff", "--all", "p.syx", "p.syx"}, "tev: ERROR: --all cannot be combined with --diff.\n", 2},
   };

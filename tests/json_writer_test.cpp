@@ -336,6 +336,38 @@ TEST(JsonDocument, RawWordsOffsetsControllersAndSlots) {
   EXPECT_EQ(program["diagnostics"], Json::array());
 }
 
+// The single mode's one program stands first and alone; its message is
+// truncated as the file has it.
+TEST(JsonDocument, PlaceOfTheProgramInItsFile) {
+  TempDir dir;
+  const ByteVec dump = tevtest::exampleF2Lead().build();
+  ByteVec unclosed = dump;
+  unclosed.pop_back();
+  ByteVec cutByNextMessage = unclosed;
+  cutByNextMessage.insert(cutByNextMessage.end(), {0xF0, 0x7E, 0xF7});
+  ByteVec afterRequest = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+  afterRequest.insert(afterRequest.end(), unclosed.begin(), unclosed.end());
+  const struct {
+    const char* what;
+    ByteVec bytes;
+    bool truncated;
+  } cases[] = {
+      {"closed", dump, false},
+      {"without its 0xF7", unclosed, true},
+      {"cut off by the next message", cutByNextMessage, true},
+      {"after a request, without its 0xF7", afterRequest, true},
+  };
+  for (const auto& c : cases) {
+    writeFile("p.syx", c.bytes);
+    const tevtest::RunResult r = runTev({"--json", "p.syx"});
+    EXPECT_EQ(r.status, 0) << c.what;
+    const Json program = parseDocument(r.out)["programs"][0];
+    EXPECT_EQ(program["position"], 1) << c.what;
+    EXPECT_EQ(program["truncated"], c.truncated) << c.what;
+    EXPECT_EQ(program["sameAs"], nullptr) << c.what;
+  }
+}
+
 TEST(JsonDocument, RoutingOfAUserAlgorithm) {
   TempDir dir;
   writeFile("p.syx", u5().build());
@@ -360,18 +392,35 @@ TEST(JsonDocument, RoutingOfAUserAlgorithm) {
   EXPECT_EQ(stopped["nodes"].size(), 1u);
 }
 
+const Json& resolved(const Json& schema, const Json& rules) {
+  if (!rules.contains("$ref")) return rules;
+  const std::string ref = rules["$ref"];
+  return schema.at("$defs").at(ref.substr(ref.rfind('/') + 1));
+}
+
+// Whether the object has just the keys that `rules` lists, in any order.
+bool hasKeysOf(const Json& rules, const Json& object) {
+  if (!rules.contains("properties") || rules["properties"].size() != object.size()) return false;
+  for (const auto& [key, v] : object.items())
+    if (!rules["properties"].contains(key)) return false;
+  return true;
+}
+
 // Every object's keys in the order of its "properties" in the schema.
 void expectSchemaOrder(const Json& schema, const Json& rules, const Json& value,
                        const std::string& path) {
-  if (rules.contains("$ref")) {
-    const std::string ref = rules["$ref"];
-    return expectSchemaOrder(schema, schema.at("$defs").at(ref.substr(ref.rfind('/') + 1)), value,
-                             path);
-  }
+  if (rules.contains("$ref")) return expectSchemaOrder(schema, resolved(schema, rules), value, path);
   if (rules.contains("oneOf")) {
     if (value.is_null()) return;
-    for (const Json& choice : rules["oneOf"])
-      if (choice.value("type", "") != "null") expectSchemaOrder(schema, choice, value, path);
+    // An object goes by the one choice whose keys it has.
+    int matched = 0;
+    for (const Json& choice : rules["oneOf"]) {
+      if (choice.value("type", "") == "null") continue;
+      if (value.is_object() && !hasKeysOf(resolved(schema, choice), value)) continue;
+      ++matched;
+      expectSchemaOrder(schema, choice, value, path);
+    }
+    EXPECT_GE(matched, 1) << path << ": no choice of the schema has these keys";
     return;
   }
   if (value.is_object()) {
@@ -403,6 +452,17 @@ TEST(JsonDocument, KeysComeInTheOrderOfTheSchema) {
     ASSERT_EQ(document["schema"], "tev-program/1");
     expectSchemaOrder(schema, schema, document, "");
   }
+
+  // A bank with a program that cannot be converted: a user algorithm
+  // without its link table.
+  TempDir dir;
+  ByteVec bank = tevtest::exampleF2Lead().build();
+  const ByteVec user = u5().build();
+  bank.insert(bank.end(), user.begin(), user.end());
+  writeFile("bank.syx", bank);
+  const Json document = parseDocument(runTev({"--all", "--json", "bank.syx"}).out);
+  ASSERT_TRUE(document["programs"][1].contains("messages"));
+  expectSchemaOrder(schema, schema, document, "");
 }
 
 // The F2 example with its side files; author.dat and rig.dat stand in for

@@ -84,7 +84,8 @@ std::string renderUsage(const std::string& programName) {
        "     -a = (A)lgorithm text file produced during processing.\n\n";
   // The modes after the first version: long options, before the letters.
   s += "   OTHER OUTPUT, in place of the listing:\n"
-       "     --json = JSON document of the program (schema tev-program/1).\n"
+       "     --json = JSON document of the program (schema tev-program/1);\n"
+       "              with --all, of every program of the file.\n"
        "     --dot = routing of the user algorithm as a Graphviz DOT graph.\n"
        "             Example: \"";
   s += name;

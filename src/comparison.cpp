@@ -42,15 +42,15 @@ std::optional<Program> readProgramFile(Sink& err, const std::string& programName
     return std::nullopt;
   }
   const Bytes dump = *found;
-  // The link table's problems come as comment lines ("# ERROR: ..."); here
-  // they become messages of their own.
-  Sink problems;
-  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(problems, dump, linkFileName, piped);
-  std::string_view lines = problems.text();
-  while (!lines.empty()) {
-    std::string_view line = lines.substr(0, lines.find('\n'));
-    lines.remove_prefix(std::min(lines.size(), line.size() + 1));
+  // The link table's problem, as the listing's comment line says it ("# ERROR:
+  // ..."), becomes a message of its own.
+  LinkTableProblem problem;
+  std::optional<AlgorithmLayout> layout = readAlgorithmLayout(dump, linkFileName, piped, problem);
+  const std::string problemLine = renderLinkTableProblem(problem, linkFileName);
+  std::string_view line = problemLine;
+  if (!line.empty()) {
     if (line.substr(0, 2) == "# ") line.remove_prefix(2);
+    if (line.back() == '\n') line.remove_suffix(1);
     err.printf("%s: %.*s\n", tool, static_cast<int>(line.size()), line.data());
   }
   if (!layout) {

@@ -154,8 +154,7 @@ JsonConversion convertProgramForJson(const RunOptions& options, const Bytes& dum
   if (options.saveAlgorithmTextFile && program.layout.isUser &&
       !saveAlgorithmTextFile(program, renderLinkageLines(program, texts, decodeLinkage(program)),
                              source.dumpFileName, source.linkFileName)) {
-    c.report += "# ERROR: can't open algorithm output file [" +
-                renderAlgorithmTextFileName(program) + "].\n";
+    c.report += renderAlgorithmTextFileProblem(program);
     c.status = 1;
   }
   return c;

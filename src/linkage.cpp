@@ -170,7 +170,7 @@ bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
   const std::string lines = renderLinkageLines(program, texts, linkage);
   bool saved = true;
   if (saveTextFile && !saveAlgorithmTextFile(program, lines, dumpFileName, linkFileName)) {
-    out.printf("# ERROR: can't open algorithm output file [%s].\n", textFileName.c_str());
+    out.put(renderAlgorithmTextFileProblem(program));
     saved = false;
   }
   if (linkage.stoppedAtMismatch) {
@@ -184,6 +184,11 @@ bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
 
 std::string renderAlgorithmTextFileName(const Program& program) {
   return "U" + std::to_string(program.layout.number) + ".atx";
+}
+
+std::string renderAlgorithmTextFileProblem(const Program& program) {
+  return "# ERROR: can't open algorithm output file [" + renderAlgorithmTextFileName(program) +
+         "].\n";
 }
 
 bool saveAlgorithmTextFile(const Program& program, const std::string& lines,

@@ -65,5 +65,7 @@ bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
                            const std::string& dumpFileName, const std::string& linkFileName);
 // Its name: "U<n>.atx".
 std::string renderAlgorithmTextFileName(const Program& program);
+// The listing's line when it cannot be written.
+std::string renderAlgorithmTextFileProblem(const Program& program);
 
 }  // namespace tev

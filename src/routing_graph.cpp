@@ -209,9 +209,8 @@ int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::
   // The routing comes from the link table, so a dump cut short still has
   // all of it; the run fails as the listing's does.
   int status = 0;
-  for (const Diagnostic& d : program.diagnostics) {
-    if (d.kind != DiagnosticKind::kDumpCutShort) continue;
-    err.put(renderDiagnostic(program, d));
+  if (program.isCutShort) {
+    err.put(renderDiagnostic(program, program.diagnostics.back()));  // said last
     status = 1;
   }
   const ProgramTexts texts = renderProgramTexts(program);

@@ -25,7 +25,8 @@
 #include "algorithm_layout.h"
 #include "bytes.h"
 #include "catalog.h"
-#include "conversion.h"
+#include "program_listing.h"
+#include "program_loader.h"
 #include "decode.h"
 #include "display_texts.h"
 #include "dump_builder.h"
@@ -210,19 +211,18 @@ void decodeConversion(benchmark::State& state, const DumpBuilder& builder, bool 
   const tev::Bytes bytes(dump.data(), dump.size());
   const std::string fileName = "dump.syx", noLinkFile;
   tev::Sink out;
+  tev::RunOptions options;
+  options.withCommentBlocks = false;
+  options.verbose = verbose;
   for (auto _ : state) {
     out.clear();
-    std::optional<tev::AlgorithmLayout> layout = tev::readAlgorithmLayout(out, bytes, noLinkFile);
-    if (!layout) {
-      state.SkipWithError("no algorithm layout");
+    tev::RunLinkTable noLinkTable;
+    const tev::LoadedProgram loaded = tev::loadProgram(bytes, noLinkTable);
+    if (!loaded.isDecoded()) {
+      state.SkipWithError("not decoded");
       break;
     }
-    const tev::Program program = tev::decodeProgram(bytes, std::move(*layout));
-    tev::writeDiagnostics(out, program);
-    const tev::ProgramTexts texts = tev::renderProgramTexts(program);
-    tev::writeHeaderLines(out, program);
-    tev::writeModules(out, program, texts, verbose);
-    if (program.layout.isUser) tev::writeLinkageSection(out, program, texts, fileName, noLinkFile, false);
+    tev::writeProgramListing(out, options, tev::CommentFacts(), loaded, {fileName, noLinkFile});
     benchmark::DoNotOptimize(out.text().data());
     benchmark::ClobberMemory();
   }
@@ -359,7 +359,6 @@ BENCHMARK(BM_DiffRun_LargestF33);
 //   Json/Run/...       the whole run as "tev --json -n <file>" does it;
 //   Json/Document/...  decoding, rendering and writing the document of a
 //                      dump already in memory.
-#include "conversion.h"
 #include "decode.h"
 #include "display_texts.h"
 #include "json_writer.h"
@@ -373,13 +372,13 @@ void BM_Json_Run_LargestF33(benchmark::State& state) {
 void BM_Json_Document_LargestF33(benchmark::State& state) {
   const ByteVec bytes = largestDump().build();
   const tev::Bytes dump(bytes.data(), bytes.size());
-  tev::Sink out, unused;
+  tev::Sink out;
   for (auto _ : state) {
     out.clear();
-    const tev::Program program = tev::decodeProgram(dump, *tev::readAlgorithmLayout(unused, dump, ""));
-    const tev::ProgramTexts texts = tev::renderProgramTexts(program);
+    tev::RunLinkTable noLinkTable;
+    const tev::LoadedProgram loaded = tev::loadProgram(dump, noLinkTable);
     tev::JsonDocumentWriter writer(out, {"f33_full.syx", "", nullptr});
-    writer.writeProgram({}, program, texts);
+    writer.writeProgram({}, loaded.program, *loaded.texts);
     writer.finish();
     benchmark::DoNotOptimize(out.text().data());
     benchmark::ClobberMemory();

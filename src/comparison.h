@@ -1,9 +1,10 @@
-// "--diff": two program dump files compared, each read and decoded as its
-// listing would be, and their difference written as text or JSON.
+// "--diff": two program dump files compared, each loaded as its listing
+// would be, and their difference written as text or JSON.
 #pragma once
 
 #include <cstdio>
 
+#include "options.h"
 #include "sink.h"
 
 namespace tev {
@@ -17,8 +18,10 @@ constexpr int kComparisonTrouble = 2;
 // document): a link table given third applies to either program on a user
 // algorithm, unless a fourth is given for B.  A file that cannot be read, is
 // not a program dump, or whose algorithm structure cannot be determined is
-// reported on `err` and makes the status kComparisonTrouble.
+// reported on `err` and makes the status kComparisonTrouble.  A dump cut
+// short is compared (its missing values read as 0) and reported on `err`
+// with kComparisonTrouble, since a difference there may be no difference.
 // The name "-" reads `in` (standard input), once for every file it names.
-int runComparison(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err);
+int runComparison(const CommandLine& line, std::FILE* in, Sink& out, Sink& err);
 
 }  // namespace tev

@@ -23,12 +23,4 @@ bool readInputFiles(const CommandLine& line, std::FILE* in, size_t maxDumpBytes,
   return true;
 }
 
-DumpSource sourceOf(const CommandLine& line, const InputBytes& read) {
-  DumpSource source;
-  source.dumpFileName = line.dumpFileName;
-  source.linkFileName = line.linkFileName;
-  if (read.linkTableFromStandardInput) source.linkTableFromStandardInput = &*read.linkTableFromStandardInput;
-  return source;
-}
-
 }  // namespace tev

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "conversion.h"
 #include "file_io.h"
 #include "options.h"
 
@@ -23,8 +22,5 @@ struct InputBytes {
 // "-".  Standard input (`in`) is read once: when it is both, the link table is
 // the first 64,000 bytes of the dump's.  False when the dump cannot be read.
 bool readInputFiles(const CommandLine& line, std::FILE* in, size_t maxDumpBytes, InputBytes& read);
-
-// The dump's source for the listings: the names, and the link table read.
-DumpSource sourceOf(const CommandLine& line, const InputBytes& read);
 
 }  // namespace tev

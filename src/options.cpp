@@ -39,19 +39,6 @@ int findEndOfOptions(int argc, const char* const* argv) {
   return argc;
 }
 
-void applyLongOption(RunOptions& options, LongOption option) {
-  switch (option) {
-    case LongOption::kDot: options.routingGraph = true; break;
-    case LongOption::kJson: options.json = true; break;
-    case LongOption::kHelp:
-    case LongOption::kVersion:
-    case LongOption::kDiff:
-    case LongOption::kAll:
-    case LongOption::kList:
-    case LongOption::kSplit: break;
-  }
-}
-
 void applyOptionLetter(RunOptions& options, char letter) {
   switch (std::toupper(static_cast<unsigned char>(letter))) {
     case 'A': options.saveAlgorithmTextFile = true; break;
@@ -113,57 +100,68 @@ std::string renderUsage(const std::string& programName) {
 
 namespace {
 
-BankMode bankModeOf(LongOption option) {
+// The mode a long option chooses, if it chooses one.
+std::optional<Mode> modeOf(LongOption option) {
   switch (option) {
-    case LongOption::kAll: return BankMode::kAll;
-    case LongOption::kList: return BankMode::kList;
-    case LongOption::kSplit: return BankMode::kSplit;
-    default: return BankMode::kNone;
+    case LongOption::kDot: return Mode::kRoutingGraph;
+    case LongOption::kDiff: return Mode::kDiff;
+    case LongOption::kAll: return Mode::kAll;
+    case LongOption::kList: return Mode::kList;
+    case LongOption::kSplit: return Mode::kSplit;
+    case LongOption::kHelp:
+    case LongOption::kVersion:
+    case LongOption::kJson: break;
   }
+  return std::nullopt;
 }
 
-// The bank mode of the long options before `endOfOptions`, and the
-// directory of --split.  A bank mode goes with no other one and with none of
-// the modes of one program (--dot, --json, --diff), except --json with --all:
-// one document of every program.  False, after the message and the usage
-// text, when two such options clash or --split has no directory.
-bool readBankMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
-                  CommandLine& line) {
-  const char* bankOption = nullptr;     // the first bank mode given
-  const char* programOption = nullptr;  // the first mode of one program given but --json
-  const char* jsonOption = nullptr;     // --json, if given
+// --json writes one program, every program of a bank, or a difference as
+// JSON; a table of contents, split files and a graph have no JSON form.
+bool hasJsonForm(Mode mode) { return mode == Mode::kListing || mode == Mode::kAll || mode == Mode::kDiff; }
+
+void refuse(Sink& out, Sink& err, const CommandLine& line, const char* format, const char* a,
+            const char* b = "") {
+  err.printf(format, line.programName.c_str(), a, b);
+  out.put(renderUsage(line.programName));
+}
+
+constexpr const char* kClashMessage = "%s: ERROR: %s cannot be combined with %s.\n";
+constexpr const char* kSplitUsageMessage =
+    "%s: ERROR: --split needs the directory to write into, then the bank file%s.\n";
+
+// The mode of the long options before `endOfOptions`, --json, and the
+// directory of --split.  One mode at most, given any number of times;
+// --json only where the mode has a JSON form.  False, after the message
+// naming both options and the usage text, when two options clash.
+bool readMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
+              CommandLine& line) {
+  const char* modeOption = nullptr;  // the first option that chose the mode
+  const char* jsonOption = nullptr;
   for (int i = 1; i < endOfOptions; ++i) {
     const char* a = argv[i];
     if (!a) continue;
     const std::optional<LongOption> option = findLongOption(a);
     if (!option) continue;
-    const BankMode mode = bankModeOf(*option);
+    const std::optional<Mode> mode = modeOf(*option);
     const bool isJson = option == LongOption::kJson;
-    const bool isProgramMode = option == LongOption::kDot || option == LongOption::kDiff;
     const char* clash = nullptr;
-    if (mode != BankMode::kNone) {
-      if (line.bankMode != BankMode::kNone && line.bankMode != mode) clash = bankOption;
-      if (jsonOption && mode != BankMode::kAll) clash = jsonOption;
-      if (programOption) clash = programOption;
-    } else if ((isProgramMode || (isJson && line.bankMode != BankMode::kAll)) && bankOption) {
-      clash = bankOption;
-    }
+    if (isJson && modeOption && !hasJsonForm(line.mode)) clash = modeOption;
+    if (mode && modeOption && *mode != line.mode) clash = modeOption;
+    if (mode && !modeOption && jsonOption && !hasJsonForm(*mode)) clash = jsonOption;
     if (clash) {
-      err.printf("%s: ERROR: %s cannot be combined with %s.\n", line.programName.c_str(), a,
-                 clash);
-      out.put(renderUsage(line.programName));
+      refuse(out, err, line, kClashMessage, a, clash);
       return false;
     }
-    if (isProgramMode && !programOption) programOption = a;
-    if (isJson) jsonOption = a;
-    if (mode == BankMode::kNone) continue;
-    if (!bankOption) bankOption = a;
-    line.bankMode = mode;
-    if (mode != BankMode::kSplit) continue;
-    if (i + 1 >= argc || !argv[i + 1]) {
-      err.printf("%s: ERROR: --split needs the directory to write into.\n",
-                 line.programName.c_str());
-      out.put(renderUsage(line.programName));
+    if (isJson) {
+      jsonOption = a;
+      line.options.json = true;
+    }
+    if (!mode) continue;
+    if (!modeOption) modeOption = a;
+    line.mode = *mode;
+    if (*mode != Mode::kSplit) continue;
+    if (i + 1 >= argc || !argv[i + 1] || i + 1 == endOfOptions) {
+      refuse(out, err, line, kSplitUsageMessage, "");
       return false;
     }
     line.splitDirectory = argv[++i];
@@ -190,7 +188,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     }
     if (a && takesValue(a)) ++i;
   }
-  if (!readBankMode(argc, argv, endOfOptions, out, err, line)) return false;
+  if (!readMode(argc, argv, endOfOptions, out, err, line)) return false;
 
   if (auto defaults = readFirstLine("tev.dat")) {
     for (char c : *defaults) applyOptionLetter(line.options, c);
@@ -203,10 +201,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     // A lone "-" is a file name: standard input.
     const bool isOption = i < endOfOptions && a[0] == '-' && a[1] != '\0';
     if (isOption && a[1] == '-') {
-      // Refused above unless it is one of kLongOptions; the bank modes are
-      // read apart.
-      if (const std::optional<LongOption> option = findLongOption(a))
-        applyLongOption(line.options, *option);
+      // Read above: every long option is a known one.
       if (takesValue(a)) ++i;
     } else if (isOption) {
       for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
@@ -218,6 +213,10 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     }
   }
 
+  if (names == 0 && line.mode == Mode::kSplit) {
+    refuse(out, err, line, kSplitUsageMessage, " (--split <directory> <bank file>)");
+    return false;
+  }
   if (names == 0) {
     err.printf("%s: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n",
                line.programName.c_str());

@@ -18,19 +18,25 @@ struct RunOptions {
   bool withCommentBlocks = true;       // n clears it: no header or footer block
   bool cgiPage = false;                // c: the listing as a CGI page
   bool saveAlgorithmTextFile = false;  // a: write "U<n>.atx"
-  // --dot: the routing graph of the user algorithm in place of the listing;
-  // the letters, which shape the listing, then have no effect.
-  bool routingGraph = false;
-  bool json = false;                   // --json: the JSON document instead of the listing
+  // --json: the JSON document in place of the listing (with --all, of every
+  // program; with --diff, of the difference).
+  bool json = false;
 };
 
-// The modes of a file of many program dumps (a bank); kNone converts the
-// file's first program as always.
-enum class BankMode { kNone, kAll, kList, kSplit };
+// What a run does.  The long options choose it; the letters only shape the
+// listing.
+enum class Mode {
+  kListing,       // the file's first program as a TEV listing (or --json)
+  kRoutingGraph,  // --dot: the user algorithm's routing as a Graphviz graph
+  kDiff,          // --diff: two programs compared
+  kAll,           // --all: every program of a bank file
+  kList,          // --list: a bank file's table of contents
+  kSplit,         // --split DIR: each program of a bank file to its own file
+};
 
 struct CommandLine {
   RunOptions options;
-  BankMode bankMode = BankMode::kNone;
+  Mode mode = Mode::kListing;
   std::string splitDirectory;  // --split DIR
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
@@ -38,11 +44,11 @@ struct CommandLine {
   std::vector<std::string> fileNames;  // every file name, in order
 };
 
-// Refuses an unknown long option, then applies "tev.dat" and the options
-// and takes the first two file names ("-" is a name: standard input).
-// False, after the message and the usage text, when an option is unknown,
-// --split has no directory, two bank modes are given or no dump file is
-// named.
+// Refuses an unknown long option and options that choose two modes, then
+// applies "tev.dat" and the options and takes the file names ("-" is a name:
+// standard input).  Nothing is read but "tev.dat".  False, after the message
+// on `err` and the usage text on `out`, when an option is unknown, two
+// options clash, --split has no directory or no dump file is named.
 bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line);
 
 // The tool's long options.  They are recognised before the option-letter
@@ -78,11 +84,6 @@ bool hasLongOption(int argc, const char* const* argv, LongOption option);
 // index of the first "--" in argv that is not an option's value, or argc
 // when there is none.
 int findEndOfOptions(int argc, const char* const* argv);
-
-// Sets the run option of a long option; --help and --version set none,
-// --diff chooses another mode before the options are read, and the bank
-// modes are read into the command line.
-void applyLongOption(RunOptions& options, LongOption option);
 
 // Sets the option of one option letter, in either case; any other
 // character is ignored.

@@ -7,7 +7,7 @@
 
 #include "algorithm_layout.h"
 #include "catalog.h"
-#include "conversion.h"
+#include "problem_messages.h"
 #include "decode.h"
 #include "display_texts.h"
 #include "linkage.h"
@@ -179,41 +179,20 @@ std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts
 
 }  // namespace
 
-int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::string& programName,
-                            const std::string& dumpFileName, const std::string& linkFileName,
-                            const std::vector<uint8_t>* linkTableFromStandardInput) {
-  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
-  const std::optional<Bytes> found = findProgramDumpOfFileOrText(file, spelled);
-  if (!found) {
-    err.put(kNotADumpLine);
-    return 1;
-  }
-  const Bytes dump = *found;
-  std::optional<AlgorithmLayout> layout =
-      readAlgorithmLayout(err, dump, linkFileName, linkTableFromStandardInput);
-  if (!layout) {
-    err.put(kStructureErrorLine);
-    return 1;
-  }
-  if (!layout->isUser) {
+int writeRoutingGraph(Sink& out, Sink& err, const LoadedProgram& loaded, const std::string& toolName,
+                      const std::string& dumpFileName) {
+  const Program& program = loaded.program;
+  if (loaded.holdsDump && !program.layout.isUser && program.layout.number > 0) {
     err.printf("%s: ERROR: %s is on factory algorithm F%d, whose routing is not in the dump.\n",
-               programName.c_str(), dumpFileName.c_str(), layout->number);
-    return 1;
-  }
-
-  const Program program = decodeProgram(dump, std::move(*layout));
-  if (program.doesNotMatchAlgorithm) {
-    writeDiagnostics(err, program);
+               toolName.c_str(), dumpFileName.c_str(), program.layout.number);
     return 1;
   }
   // The routing comes from the link table, so a dump cut short still has
   // all of it; the run fails as the listing's does.
-  int status = 0;
-  if (program.isCutShort) {
-    err.put(renderDiagnostic(program, program.diagnostics.back()));  // said last
-    status = 1;
-  }
-  const ProgramTexts texts = renderProgramTexts(program);
+  writeProblemReport(err, loaded, toolName, {dumpFileName});
+  if (!loaded.isDecoded()) return 1;
+  const int status = loaded.problems.empty() ? 0 : 1;
+  const ProgramTexts& texts = *loaded.texts;
   const Linkage linkage = decodeLinkage(program);
   if (linkage.stoppedAtMismatch) {
     const ModuleType* found = findModuleType(linkage.mismatchedModuleByte);
@@ -222,7 +201,7 @@ int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::
                                                                              : "an unknown module";
     err.printf("%s: warning: the link table's record of %s does not match module %s; the routing "
                "is drawn up to there.\n",
-               programName.c_str(), record, program.modules[linkage.expectedModule].type->shortName);
+               toolName.c_str(), record, program.modules[linkage.expectedModule].type->shortName);
   }
   out.put(renderRoutingGraph(program, texts, linkage));
   return status;

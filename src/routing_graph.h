@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bytes.h"
+#include "program_loader.h"
 #include "sink.h"
 
 namespace tev {
@@ -26,12 +26,10 @@ namespace tev {
 // algorithm, a link table missing, unreadable or cut short, a dump with
 // fewer words than its modules need) goes to `err` as the listing's usual
 // lines, with status 1; a dump cut short is drawn in full, with its line on
-// `err` and status 1.  `programName` (argv[0]) and `dumpFileName` name the
-// file in a message; a link table named "-" is the one read from standard
-// input.  Returns the exit status.
-int writeRoutingGraphOfFile(Sink& out, Sink& err, const Bytes& file, const std::string& programName,
-                            const std::string& dumpFileName, const std::string& linkFileName,
-                            const std::vector<uint8_t>* linkTableFromStandardInput = nullptr);
+// `err` and status 1.  `toolName` (argv[0]) and `dumpFileName` name the
+// file in a message.  Returns the exit status.
+int writeRoutingGraph(Sink& out, Sink& err, const LoadedProgram& loaded, const std::string& toolName,
+                      const std::string& dumpFileName);
 
 // `text` as a quoted DOT string for a label: quotes and backslashes
 // escaped, "&" as an entity (Graphviz reads entities in labels), a newline as

@@ -1,16 +1,24 @@
 #include "run.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <vector>
 
-#include "bank.h"
+#include "bank_listings.h"
+#include "bank_reader.h"
+#include "comment_blocks.h"
 #include "comparison.h"
-#include "conversion.h"
 #include "file_io.h"
 #include "input_files.h"
+#include "linkage.h"
 #include "options.h"
+#include "problem_messages.h"
+#include "program_json.h"
+#include "program_listing.h"
+#include "program_loader.h"
 #include "routing_graph.h"
+#include "split_files.h"
 #include "version.h"
 
 namespace tev {
@@ -41,24 +49,108 @@ int answerHelpOrVersion(int argc, const char* const* argv, Sink& out) {
   return -1;
 }
 
-int convert(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) {
-  CommandLine line;
-  if (!parseCommandLine(argc, argv, out, err, line)) return 1;
-  if (line.bankMode != BankMode::kNone) return runBankMode(line, in, out, err);
+// The facts of the comment blocks, read once per run from the side files of
+// the dump file's name; none under -n.
+CommentFacts readRunCommentFacts(const CommandLine& line) {
+  return line.options.withCommentBlocks ? readCommentFacts(line.dumpFileName) : CommentFacts();
+}
 
+int writeJson(Sink& out, Sink& err, const CommandLine& line, const LoadedProgram& loaded,
+              const ListingFiles& files) {
+  writeProblemReport(err, loaded, line.programName, {line.dumpFileName});
+  if (!loaded.isDecoded()) return 1;
+  int status = loaded.problems.empty() ? 0 : 1;
+  if (line.options.saveAlgorithmTextFile && !saveAlgorithmTextFileOf(loaded, files)) {
+    err.put(renderAlgorithmTextFileProblem(loaded.program));
+    status = 1;
+  }
+  const CommentFacts facts = readRunCommentFacts(line);
+  JsonDocumentWriter writer(
+      out, {line.dumpFileName, line.linkFileName, line.options.withCommentBlocks ? &facts : nullptr});
+  ProgramPlace place;
+  place.isTruncated = loaded.isTruncatedMessage;
+  writeProgramEntry(writer, place, loaded);
+  writer.finish();
+  return status;
+}
+
+RunLinkTable linkTableOf(const CommandLine& line, const InputBytes& read) {
+  return RunLinkTable(line.linkFileName,
+                      read.linkTableFromStandardInput ? &*read.linkTableFromStandardInput : nullptr);
+}
+
+bool readInputs(const CommandLine& line, std::FILE* in, size_t maxBytes, Sink& err,
+                InputBytes& read) {
+  if (readInputFiles(line, in, maxBytes, read)) return true;
+  err.put(renderProblemMessage(cannotOpenInput(line.dumpFileName), line.programName,
+                               {line.dumpFileName}));
+  return false;
+}
+
+// The modes of one program: the listing, --json and --dot, of the program
+// that the first `kMaxFileBytes` bytes of `input` hold.
+int convertProgram(const CommandLine& line, const Bytes& input, RunLinkTable& linkTable, Sink& out,
+                   Sink& err) {
+  const LoadedProgram loaded =
+      loadProgram(Bytes(input.data(), std::min(input.size(), kMaxFileBytes)), linkTable);
+  const ListingFiles files{line.dumpFileName, line.linkFileName};
+  if (line.mode == Mode::kRoutingGraph)
+    return writeRoutingGraph(out, err, loaded, line.programName, line.dumpFileName);
+  if (line.options.json) return writeJson(out, err, line, loaded, files);
+
+  for (const LoadProblem& p : loaded.problems)
+    if (isSaidOnlyOnStandardError(p))
+      err.put(renderProblemMessage(p, line.programName, {line.dumpFileName}));
+  return writeListing(out, line.options, readRunCommentFacts(line), loaded, files);
+}
+
+// --all, --list and --split: the file read whole, up to 16 MiB.
+int convertBank(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
+  const char* tool = line.programName.c_str();
   InputBytes read;
-  if (!readInputFiles(line, in, kMaxFileBytes, read)) {
-    err.printf("%s: ERROR: cannot open input file %s.\n", line.programName.c_str(),
-               line.dumpFileName.c_str());
+  if (!readInputs(line, in, kMaxBankBytes + 1, err, read)) return 1;
+  if (read.dump.size() > kMaxBankBytes) {
+    err.printf("%s: ERROR: input file %s is larger than 16 MiB.\n", tool, line.dumpFileName.c_str());
     return 1;
   }
-  const Bytes dump(read.dump.data(), read.dump.size());
-  const DumpSource source = sourceOf(line, read);
-  if (line.options.routingGraph)
-    return writeRoutingGraphOfFile(out, err, dump, line.programName, source.dumpFileName,
-                                   source.linkFileName, source.linkTableFromStandardInput);
-  if (line.options.json) return writeJsonOfFile(out, err, line.options, dump, source);
-  return writeListingOfFile(out, line.options, dump, source);
+  Bank bank;
+  readBank(Bytes(read.dump.data(), read.dump.size()), bank);
+  const bool holdsProgram = !findBankPrograms(bank).empty();
+  if (line.mode == Mode::kSplit) {
+    if (!holdsProgram) {
+      err.printf("%s: ERROR: %s holds no QMX-7400 program dump.\n", tool, line.dumpFileName.c_str());
+      return 1;
+    }
+    return writeSplitFiles(out, err, line.programName, bank, line.splitDirectory);
+  }
+
+  RunLinkTable linkTable = linkTableOf(line, read);
+  // A file without a program dump message is converted as a single file
+  // (it may still hold a dump from its start).
+  if (line.mode == Mode::kAll && !holdsProgram)
+    return convertProgram(line, bank.bytes, linkTable, out, err);
+  const BankRun run{line.programName, line.options, readRunCommentFacts(line),
+                    {line.dumpFileName, line.linkFileName}};
+  if (line.mode == Mode::kList) return writeBankContents(out, err, run, bank, linkTable);
+  if (line.options.json) return writeJsonOfBank(out, err, run, bank, linkTable);
+  return writeAllListings(out, err, run, bank, linkTable);
+}
+
+int runCommandLine(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
+  switch (line.mode) {
+    case Mode::kListing:
+    case Mode::kRoutingGraph: {
+      InputBytes read;
+      if (!readInputs(line, in, kMaxFileBytes, err, read)) return 1;
+      RunLinkTable linkTable = linkTableOf(line, read);
+      return convertProgram(line, Bytes(read.dump.data(), read.dump.size()), linkTable, out, err);
+    }
+    case Mode::kDiff: return runComparison(line, in, out, err);
+    case Mode::kAll:
+    case Mode::kList:
+    case Mode::kSplit: return convertBank(line, in, out, err);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -71,13 +163,15 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) 
   out.setHtmlEscape(false);
   int answered = answerHelpOrVersion(argc, argv, out);
   if (answered >= 0) return answered;
-  const bool comparing = hasLongOption(argc, argv, LongOption::kDiff);
+  const int troubleStatus = outputFailureStatus(argc, argv);
   try {
-    return comparing ? runComparison(argc, argv, in, out, err) : convert(argc, argv, in, out, err);
+    CommandLine line;
+    if (!parseCommandLine(argc, argv, out, err, line)) return troubleStatus;
+    return runCommandLine(line, in, out, err);
   } catch (const std::bad_alloc&) {
     out.setHtmlEscape(false);
     err.put("tev: out of memory\n");
-    return comparing ? kComparisonTrouble : 1;
+    return troubleStatus;
   }
 }
 

@@ -1,23 +1,32 @@
 #include "sink.h"
 
+#include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 
 namespace tev {
+
+namespace {
+
+// Text is handed on in pieces of about this size: large enough that writes
+// stay few, small enough that memory does not grow with the output.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+}  // namespace
 
 void Sink::put(std::string_view s) {
   if (!escape_) {
     buf_.append(s);
-    return;
-  }
-  for (char c : s) {
-    switch (c) {
-      case '&': buf_ += "&amp;"; break;
-      case '<': buf_ += "&lt;"; break;
-      case '>': buf_ += "&gt;"; break;
-      default: buf_ += c;
+  } else {
+    for (char c : s) {
+      switch (c) {
+        case '&': buf_ += "&amp;"; break;
+        case '<': buf_ += "&lt;"; break;
+        case '>': buf_ += "&gt;"; break;
+        default: buf_ += c;
+      }
     }
   }
+  if (stream_ && buf_.size() >= kPieceBytes) writeOut();
 }
 
 void Sink::printf(const char* fmt, ...) {
@@ -42,6 +51,22 @@ void Sink::printf(const char* fmt, ...) {
   va_end(ap2);
   big.resize(static_cast<size_t>(n));
   put(big);
+}
+
+void Sink::writeOut() {
+  if (!writeError_ && !buf_.empty()) {
+    errno = 0;
+    if (std::fwrite(buf_.data(), 1, buf_.size(), stream_) != buf_.size())
+      writeError_ = errno ? errno : EIO;
+  }
+  buf_.clear();
+}
+
+void Sink::flush() {
+  if (!stream_) return;
+  writeOut();
+  errno = 0;
+  if (std::fflush(stream_) != 0 && !writeError_) writeError_ = errno ? errno : EIO;
 }
 
 }  // namespace tev

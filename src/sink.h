@@ -1,12 +1,16 @@
 // The one place that listing text goes through.
 //
-// Everything the converter prints is appended to a Sink; the program's main
-// writes the collected text to the real stream at the end of the run, tests
-// read it back in-process.  Inside a CGI page the text between the page's
-// "<pre>" and "</pre>" is escaped here, once, because program names and side
-// files are outside input that must not turn into markup.
+// Everything the converter prints is appended to a Sink.  A Sink made on a
+// stream (the program's standard output and error) hands its text on in
+// pieces as it grows, so a bank of thousands of listings never sits in memory
+// whole; a Sink made without one collects everything, for tests and the
+// browser page, which read it back in-process.  Inside a CGI page the text
+// between the page's "<pre>" and "</pre>" is escaped here, once, because
+// program names and side files are outside input that must not turn into
+// markup.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,6 +18,13 @@ namespace tev {
 
 class Sink {
  public:
+  // Collects all text; text() returns it.
+  Sink() = default;
+  // Writes to `stream` whenever a piece of text is ready, and at flush().
+  explicit Sink(std::FILE* stream) : stream_(stream) {}
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
   void put(std::string_view s);
   void put(char c) { put(std::string_view(&c, 1)); }
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -21,15 +32,24 @@ class Sink {
   // While on, "&", "<" and ">" are written as HTML entities.
   void setHtmlEscape(bool on) { escape_ = on; }
 
-  // Room for `n` bytes of text in all, ahead of a long output.
-  void reserve(size_t n) { buf_.reserve(n); }
-
+  // The text not yet handed to the stream: all of it without one.
   const std::string& text() const { return buf_; }
   void clear() { buf_.clear(); }
 
+  // Hands the held text to the stream and flushes it.  After a failed write
+  // the rest of the output is dropped: the reader has gone or the disk is
+  // full, and the error is what counts.
+  void flush();
+  // The errno of the first failed write, or 0.
+  int writeError() const { return writeError_; }
+
  private:
+  void writeOut();
+
   std::string buf_;
+  std::FILE* stream_ = nullptr;
   bool escape_ = false;
+  int writeError_ = 0;
 };
 
 }  // namespace tev

@@ -1,6 +1,9 @@
 // Bank files: --all, --list and --split over a file of many messages, from a
 // file and from standard input.
-#include "bank.h"
+#include "bank_reader.h"
+#include "listing_format.h"
+#include "options.h"
+#include "split_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -91,6 +94,26 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
+// What --all prints for the listings of its programs, each as a file of its
+// own gives it: under a heading line, a blank line between two; a CGI page
+// (-c) holds them all, so each listing's own page frame goes.
+std::string allListingsOf(const std::vector<std::string>& listings,
+                          const std::vector<std::string>& names, const std::string& file) {
+  const std::string prologue = tev::kCgiPagePrologue, epilogue = tev::kCgiPageEpilogue;
+  const bool isPage = !listings.empty() && listings[0].rfind(prologue, 0) == 0;
+  std::string all = isPage ? prologue : "";
+  for (size_t i = 0; i < listings.size(); ++i) {
+    std::string listing = listings[i];
+    if (isPage) listing = listing.substr(prologue.size(), listing.size() - prologue.size() - epilogue.size());
+    if (i > 0) all += "\n";
+    all += "# Program " + std::to_string(i + 1) + " (" + names[i] + ") of " + file + "\n" + listing;
+  }
+  return isPage ? all + epilogue : all;
+}
+
+const std::vector<std::string> kBankNames = {"Shimmer Lead", "Wide Stereo Echo", "Chorus Echo",
+                                             "Shimmer Lead", "Clean / Dry!"};
+
 TEST(Bank, AllEqualsTheListingsOfEachMessageAlone) {
   TempDir dir;
   const TestBank bank = makeBank();
@@ -99,16 +122,16 @@ TEST(Bank, AllEqualsTheListingsOfEachMessageAlone) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{}, {"-n"}, {"-v"}, {"-vn"}, {"-p"}, {"-c"}, {"-an"}}) {
     const std::string set = options.empty() ? "none" : options[0];
-    std::string expected;
+    std::vector<std::string> singles;
     for (size_t i = 0; i < bank.programs.size(); ++i) {
       const auto single = runTev(with(options, {"p" + std::to_string(i + 1) + ".syx", "l.lnk"}));
       ASSERT_EQ(single.status, 0) << set << " " << i;
-      expected += single.out;
+      singles.push_back(single.out);
     }
     const auto all = runTev(with(options, {"--all", "bank.syx", "l.lnk"}));
     EXPECT_EQ(all.status, 0) << set;
     EXPECT_EQ(all.err, "") << set;
-    EXPECT_EQ(all.out, expected) << set;
+    EXPECT_EQ(all.out, allListingsOf(singles, kBankNames, "bank.syx")) << set;
   }
 }
 
@@ -116,14 +139,21 @@ TEST(Bank, AllGoesOnAfterAProgramThatFails) {
   TempDir dir;
   const TestBank bank = makeBank();
   writeBankFiles(bank);
-  // Without the link table the U5 program cannot be listed.
-  std::string expected;
+  // Without the link table the U5 program cannot be listed: its error line
+  // stands under its own heading, and standard error names it.
+  std::vector<std::string> singles;
   for (size_t i = 0; i < bank.programs.size(); ++i)
-    expected += runTev({"-n", "p" + std::to_string(i + 1) + ".syx"}).out;
-  ASSERT_NE(expected.find("# ERROR: Cannot determine algorithm structure. \n"), std::string::npos);
+    singles.push_back(runTev({"-n", "p" + std::to_string(i + 1) + ".syx"}).out);
+  ASSERT_EQ(singles[2], "# ERROR: Cannot determine algorithm structure. \n");
   const auto all = runTev({"-n", "--all", "bank.syx"});
   EXPECT_EQ(all.status, 1);
-  EXPECT_EQ(all.out, expected);
+  EXPECT_EQ(all.out, allListingsOf(singles, kBankNames, "bank.syx"));
+  EXPECT_NE(all.out.find("\n\n# Program 3 (Chorus Echo) of bank.syx\n# ERROR: Cannot determine "
+                         "algorithm structure. \n\n# Program 4"),
+            std::string::npos);
+  EXPECT_EQ(all.err,
+            "tev: ERROR: program 3 (Chorus Echo) of bank.syx is on user algorithm U5, and no "
+            "algorithm link table file is named.\n");
 }
 
 TEST(Bank, AllOnAOneProgramFilePrintsWhatTheFileAlonePrints) {
@@ -139,7 +169,8 @@ TEST(Bank, AllOnAOneProgramFilePrintsWhatTheFileAlonePrints) {
       const auto plain = runTev({options, "one.syx"});
       const auto all = runTev({options, "--all", "one.syx"});
       EXPECT_EQ(all.status, plain.status) << file.size() << options;
-      EXPECT_EQ(all.out, plain.out) << file.size() << options;
+      EXPECT_EQ(all.out, allListingsOf({plain.out}, {"Shimmer Lead"}, "one.syx"))
+          << file.size() << options;
     }
   }
 }
@@ -168,7 +199,11 @@ TEST(Bank, ListShowsEachProgramOnceInOrder) {
   append(bank.bytes, cut);
   writeFile("cut.syx", bank.bytes);
   const auto marked = runTev({"--list", "cut.syx"});
-  EXPECT_EQ(marked.status, 0);
+  // The cut program fails: its modules run past its bytes.
+  EXPECT_EQ(marked.status, 1);
+  EXPECT_EQ(marked.err,
+            "tev: ERROR: the program dump in program 11 (Wide Stereo Echo) of cut.syx is cut "
+            "short; its values past the end are read as 0.\n");
   EXPECT_NE(marked.out.find(" #  Program           Algorithm    Quick Keys          Notes\n"
                             " 1  Shimmer Lead      F2"),
             std::string::npos)
@@ -211,9 +246,10 @@ TEST(Bank, SplitWritesEachMessageAndNeverOverwrites) {
     EXPECT_EQ(readBytes("out/" + names[i]), asText(bank.programs[i])) << names[i];
 
   // Converting the pieces gives what --all gives.
-  std::string pieces;
-  for (const std::string& n : names) pieces += runTev({"-n", "out/" + n, "l.lnk"}).out;
-  EXPECT_EQ(pieces, runTev({"-n", "--all", "bank.syx", "l.lnk"}).out);
+  std::vector<std::string> pieces;
+  for (const std::string& n : names) pieces.push_back(runTev({"-n", "out/" + n, "l.lnk"}).out);
+  EXPECT_EQ(allListingsOf(pieces, kBankNames, "bank.syx"),
+            runTev({"-n", "--all", "bank.syx", "l.lnk"}).out);
 
   // A second split finds the first target and writes nothing.
   tevtest::writeText("out/001-Shimmer_Lead.syx", "mine");
@@ -264,11 +300,15 @@ TEST(Bank, StandardInputGivesWhatTheFileGives) {
     const auto fromFile = runTev(with(args, {"bank.syx", "l.lnk"}));
     const auto fromInput = runTevWithInput(with(args, {"-", "l.lnk"}), bytes);
     EXPECT_EQ(fromInput.status, fromFile.status) << args.back();
-    EXPECT_EQ(fromInput.out, fromFile.out) << args.back();
+    // --all's headings name the file: "-" for standard input.
+    std::string fromFileOut = fromFile.out;
+    for (size_t at = 0; (at = fromFileOut.find(" of bank.syx\n", at)) != std::string::npos;)
+      fromFileOut.replace(at, 13, " of -\n");
+    EXPECT_EQ(fromInput.out, fromFileOut) << args.back();
   }
   // "-" after "--" names standard input too.
   EXPECT_EQ(runTevWithInput({"-n", "--all", "--", "-", "l.lnk"}, bytes).out,
-            runTev({"-n", "--all", "bank.syx", "l.lnk"}).out);
+            runTevWithInput({"-n", "--all", "-", "l.lnk"}, bytes).out);
 
   fs::create_directory("out");
   EXPECT_EQ(runTevWithInput({"--split", "out", "-"}, bytes).status, 0);
@@ -280,8 +320,7 @@ TEST(Bank, StandardInputGivesWhatTheFileGives) {
   tevtest::writeText("capture.syx", capture);
   const auto twice = runTevWithInput({"-n", "--all", "-", "-"}, capture);
   EXPECT_EQ(twice.status, 0);
-  EXPECT_EQ(twice.out, runTev({"-n", "--all", "capture.syx", "capture.syx"}).out);
-  EXPECT_EQ(twice.out, runTev({"-n", "--all", "bank.syx", "l.lnk"}).out);
+  EXPECT_EQ(twice.out, runTevWithInput({"-n", "--all", "-", "l.lnk"}, bytes).out);
 }
 
 TEST(Bank, ReadsUpTo16MiB) {
@@ -407,11 +446,18 @@ TEST(BankJson, ProgramsThatCannotBeConvertedKeepTheirPlace) {
   writeFile("bank.syx", bytes);
   writeFile("l.lnk", readExample("u5_chorus_echo.lnk"));
 
-  const std::string noStructure = "# ERROR: Cannot determine algorithm structure. \n";
-  const std::string noMatch = "#\n# ERROR: This QMX Program does not match its algorithm.\n#\n";
-  const std::string noLinks = "# ERROR: Cannot open algorithm link table file [none.lnk]\n";
-  const std::string cut = runTev({"--json", "p5.syx"}).err;
-  ASSERT_NE(cut.find("cut short"), std::string::npos) << cut;
+  // One line per failing program, naming its position and name.
+  const std::string noMatch =
+      "tev: ERROR: the program in program 2 of bank.syx does not match its algorithm.\n";
+  const std::string unknownAlgorithm =
+      "tev: ERROR: cannot determine the algorithm structure of program 4 (Nowhere) of bank.syx.\n";
+  const std::string cut =
+      "tev: ERROR: the program dump in program 5 (Wide Stereo Echo) of bank.syx is cut short; its "
+      "values past the end are read as 0.\n";
+  auto noLinks = [](const std::string& program) {
+    return "tev: ERROR: cannot determine the algorithm structure of program " + program +
+           " of bank.syx: cannot open algorithm link table file [none.lnk].\n";
+  };
   const Json unknown = Json::parse(R"j([{"kind": "algorithmStructureUnknown",
       "message": "# ERROR: Cannot determine algorithm structure. "}])j");
   Json unopened = Json::parse(R"j([{"kind": "linkTableCannotBeOpened",
@@ -426,11 +472,10 @@ TEST(BankJson, ProgramsThatCannotBeConvertedKeepTheirPlace) {
   } cases[] = {
       {"l.lnk",
        {nullptr, unmatched, nullptr, unknown, nullptr},
-       "tev: program 2:\n" + noMatch + "tev: program 4:\n" + noStructure + "tev: program 5:\n" + cut},
+       noMatch + unknownAlgorithm + cut},
       {"none.lnk",
        {nullptr, unopened, unopened, unknown, nullptr},
-       "tev: program 2:\n" + noLinks + noStructure + "tev: program 3:\n" + noLinks + noStructure +
-           "tev: program 4:\n" + noStructure + "tev: program 5:\n" + cut},
+       noLinks("2") + noLinks("3 (Chorus Echo)") + unknownAlgorithm + cut},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
@@ -517,7 +562,7 @@ TEST(Bank, CommandLine) {
     std::string err;
     int status;
   } refused[] = {
-      {{"p.syx", "--split"}, "tev: ERROR: --split needs the directory to write into.\n", 1},
+      {{"p.syx", "--split"}, "tev: ERROR: --split needs the directory to write into, then the bank file.\n", 1},
       {{"--all", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --all.\n", 1},
       {{"--split", "out", "--all", "p.syx"}, "tev: ERROR: --all cannot be combined with --split.\n", 1},
       {{"--dot", "--list", "p.syx"}, "tev: ERROR: --list cannot be combined with --dot.\n", 1},

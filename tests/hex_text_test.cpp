@@ -74,7 +74,9 @@ TEST(HexText, ConvertsLikeTheBytesItSpells) {
                                         {"-n", "--all", "u5hex.syx", "u5hex.lnk"}}) {
     const auto r = runTev(args);
     EXPECT_EQ(r.status, 0) << args[1] << args[2];
-    EXPECT_EQ(r.out, binary.out) << args[1] << args[2];
+    const std::string heading =
+        args[1] == "--all" ? "# Program 1 (Chorus Echo) of u5hex.syx\n" : "";
+    EXPECT_EQ(r.out, heading + binary.out) << args[1] << args[2];
   }
   // Text that is hex only in part is not a dump.
   tevtest::writeText("mixed.syx", hexText(tevtest::ByteVec(dump.begin(), dump.end()), 16) + "end\n");

@@ -287,7 +287,9 @@ TEST(HostileInput, ExpectedMessageAndStatus) {
     TempDir dir;
     const auto r = runTev(c.setup());
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "");
+    // The one problem a listing says on standard error as well: a user
+    // algorithm without its link table.
+    if (r.err.find(" is on user algorithm U") == std::string::npos) EXPECT_EQ(r.err, "");
     if (!c.out.empty()) {
       EXPECT_EQ(r.out, c.out);
     }
@@ -409,6 +411,9 @@ TEST(HostileInput, BankFiles) {
   const std::string header = "#  Program  Algorithm  Quick Keys  Notes\n";
   const std::string noProgram = "tev: ERROR: b.syx holds no QMX-7400 program dump.\n";
   const std::string tooLarge = "tev: ERROR: input file b.syx is larger than 16 MiB.\n";
+  const std::string cutShort =
+      "tev: ERROR: the program dump in program 1 (Lead) of b.syx is cut short; its values past "
+      "the end are read as 0.\n";
   auto bank = [](const ByteVec& bytes, std::vector<std::string> args) {
     return [bytes, args] {
       writeFile("b.syx", bytes);
@@ -438,14 +443,15 @@ TEST(HostileInput, BankFiles) {
       {"0xF0 inside a message ends it", bank(join({{0xF0, 0x01, 0x02}, dump}), {"--list", "b.syx"}),
        0, header + row + "\n1 program, 1 other message\n", ""},
       {"a program cut by a 0xF0 is truncated",
-       bank(join({cut, {0xF0, 0x05, 0xF7}}), {"--list", "b.syx"}), 0,
+       bank(join({cut, {0xF0, 0x05, 0xF7}}), {"--list", "b.syx"}), 1,
        "#  Program  Algorithm  Quick Keys  Notes\n" + row + "     truncated\n"
-       "1 program, 1 other message\n", ""},
+       "1 program, 1 other message\n", cutShort},
       {"zero-length and one-byte messages",
        bank(join({{0xF0, 0xF7, 0xF0, 0x05, 0xF7}, dump}), {"--list", "b.syx"}), 0,
        header + row + "\n1 program, 2 other messages\n", ""},
       {"a truncated last program lists as the message alone",
-       bank(join({{0xF0, 0x7E, 0xF7}, cut}), {"-n", "--all", "b.syx"}), lone.status, lone.out, ""},
+       bank(join({{0xF0, 0x7E, 0xF7}, cut}), {"-n", "--all", "b.syx"}), lone.status,
+       "# Program 1 (Lead) of b.syx\n" + lone.out, cutShort},
       {"16 MiB + 1 byte, --all", bank(huge, {"--all", "b.syx"}), 1, "", tooLarge},
       {"16 MiB + 1 byte, --list", bank(huge, {"--list", "b.syx"}), 1, "", tooLarge},
       {"16 MiB + 1 byte, --split", bank(huge, {"--split", "out", "b.syx"}), 1, "", tooLarge},
@@ -456,11 +462,11 @@ TEST(HostileInput, BankFiles) {
          writeFile("b.syx", d.build());
          return std::vector<std::string>{"--list", "b.syx"};
        },
-       0,
+       1,
        "#  Program  Algorithm  Quick Keys  Notes\n"
        "1  Lead     ?          QK1/QK2\n"
        "1 program, 0 other messages\n",
-       ""},
+       "tev: ERROR: cannot determine the algorithm structure of program 1 (Lead) of b.syx.\n"},
       {"--split into a missing directory", bank(dump, {"--split", "nowhere", "b.syx"}), 1, "",
        "tev: ERROR: directory nowhere does not exist.\n"},
       {"--split into a file", bank(dump, {"--split", "b.syx", "b.syx"}), 1, "",

@@ -121,7 +121,8 @@ TEST(StandardInput, RealBinaryReadsAPipe) {
       std::string("cat bank.syx | ") + TEV_BINARY + " --all -n -", &status);
   EXPECT_EQ(status, 0);
   const std::string listing = runTev({"-n", "f2.syx"}).out;
-  EXPECT_EQ(piped, listing + listing);
+  EXPECT_EQ(piped, "# Program 1 (Shimmer Lead) of -\n" + listing +
+                       "\n# Program 2 (Shimmer Lead) of -\n" + listing);
 }
 
 }  // namespace

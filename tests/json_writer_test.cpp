@@ -185,6 +185,7 @@ struct ConversionCase {
   std::string what;
   std::vector<std::pair<std::string, ByteVec>> files;
   std::vector<std::string> names;  // the file arguments
+  int status = 0;
 };
 
 ByteVec bytesOfFile(const std::string& path) {
@@ -254,15 +255,17 @@ LinkTableBuilder u5Links(std::vector<std::pair<int, int>> choInputs,
 }
 
 std::vector<ConversionCase> userCases() {
-  auto userCase = [](std::string what, const LinkTableBuilder& links) {
+  auto userCase = [](std::string what, const LinkTableBuilder& links, int status = 0) {
     return ConversionCase{
-        what, {{"p.syx", u5().build()}, {"p.lnk", links.build()}}, {"p.syx", "p.lnk"}};
+        what, {{"p.syx", u5().build()}, {"p.lnk", links.build()}}, {"p.syx", "p.lnk"}, status};
   };
   return {
       userCase("right input, then both outputs", u5Links({{1, 2}}, {{2, 1}, {3, 2}})),
       userCase("a mixer input without a link", u5Links({{0, 1}}, {{3, 1}})),
       userCase("nodes beyond the last module", u5Links({{200, 1}}, {{255, 2}, {6, 3}})),
-      userCase("a record of a module the catalog lacks", u5Links({{0, 1}}, {{2, 1}, {3, 1}}, 1)),
+      // The program's words outnumber the table's modules' (status 1), yet
+      // both say the same.
+      userCase("a record of a module the catalog lacks", u5Links({{0, 1}}, {{2, 1}, {3, 1}}, 1), 1),
   };
 }
 
@@ -279,9 +282,9 @@ TEST(JsonDocument, AgreesWithTheVerboseListing) {
     jsonArgs.insert(jsonArgs.end(), c.names.begin(), c.names.end());
     const tevtest::RunResult verbose = runTev(verboseArgs);
     const tevtest::RunResult json = runTev(jsonArgs);
-    ASSERT_EQ(verbose.status, 0) << verbose.out;
-    EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.err, "");
+    ASSERT_EQ(verbose.status, c.status) << verbose.out;
+    EXPECT_EQ(json.status, c.status);
+    EXPECT_EQ(json.err, verbose.err);
     const Json document = parseDocument(json.out);
     ASSERT_EQ(document["programs"].size(), 1u);
     expectSameFacts(document["programs"][0], verbose.out);
@@ -554,7 +557,11 @@ TEST(JsonDocument, FilesThatCannotBeConvertedWriteNothingOnStandardOutput) {
   } cases[] = {
       {"not a dump", {{"p.syx", {0xF0, 0, 0x20, 0x33, 1, 0x10, 0x22, 0xF7}}}, {"p.syx"}, notADump},
       {"missing file", {}, {"p.syx"}, "tev: ERROR: cannot open input file p.syx.\n"},
-      {"user algorithm without its link table", {{"p.syx", u5().build()}}, {"p.syx"}, noStructure},
+      {"user algorithm without its link table",
+       {{"p.syx", u5().build()}},
+       {"p.syx"},
+       "tev: ERROR: p.syx is on user algorithm U5, and no algorithm link table file is named.\n" +
+           noStructure},
       {"link table missing",
        {{"p.syx", u5().build()}},
        {"p.syx", "p.lnk"},

@@ -165,11 +165,11 @@ TEST(ProgramDiff, TroubleOnEitherSideIsStatusTwo) {
        "tev: ERROR: cannot open input file missing.syx.\n"
        "tev: ERROR: text.syx is not a valid QMX-7400 SYSEX Program Dump file.\n"},
       {{"--diff", "good.syx", "user.syx"},
-       "tev: ERROR: cannot determine the algorithm structure of user.syx: it is on user "
-       "algorithm U5, and no link table is named.\n"},
+       "tev: ERROR: user.syx is on user algorithm U5, and no algorithm link table file is "
+       "named.\n"},
       {{"--diff", "user.syx", "good.syx", "none.lnk"},
-       "tev: ERROR: Cannot open algorithm link table file [none.lnk]\n"
-       "tev: ERROR: cannot determine the algorithm structure of user.syx.\n"},
+       "tev: ERROR: cannot determine the algorithm structure of user.syx: cannot open algorithm "
+       "link table file [none.lnk].\n"},
       {{"--diff", "good.syx", "--jsn", "good.syx"}, "tev: ERROR: unknown option --jsn.\n"},
   };
   for (const Case& c : cases) {

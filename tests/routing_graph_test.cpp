@@ -348,7 +348,10 @@ TEST(RoutingGraph, NothingToDrawSaysWhyOnStandardError) {
       {"factory algorithm, link table named",
        {{"f.syx", tevtest::factoryDump(99, 1).build()}, {"l.lnk", links.build()}}, {"f.syx", "l.lnk"},
        "tev: ERROR: f.syx is on factory algorithm F36, whose routing is not in the dump.\n"},
-      {"no link table named", {{"d.syx", user}}, {"d.syx"}, kNoStructure},
+      {"no link table named", {{"d.syx", user}}, {"d.syx"},
+       std::string("tev: ERROR: d.syx is on user algorithm U5, and no algorithm link table file "
+                   "is named.\n") +
+           kNoStructure},
       {"link table missing", {{"d.syx", user}}, {"d.syx", "l.lnk"},
        std::string("# ERROR: Cannot open algorithm link table file [l.lnk]\n") + kNoStructure},
       {"not a link table", {{"d.syx", user}, {"l.lnk", tevtest::text("links")}}, {"d.syx", "l.lnk"},

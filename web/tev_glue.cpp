@@ -29,7 +29,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bank.h"
+#include "bank_reader.h"
+#include "split_files.h"
 #include "bytes.h"
 #include "name_fields.h"
 #include "run.h"

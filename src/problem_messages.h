@@ -1,0 +1,58 @@
+// The problems of loading a program (program_loader.h) in words: as the
+// listing's comment lines, and as one-line messages on standard error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "program_loader.h"
+#include "sink.h"
+
+namespace tev {
+
+// The listing's lines for a problem ("# ERROR: ..."), or "" for one the
+// listing does not print: those said only on standard error, and the
+// decoder's findings, which the listing prints among its diagnostics.
+std::string renderProblemLine(const LoadProblem& problem);
+
+// Whether the listing leaves the problem to standard error.
+bool isSaidOnlyOnStandardError(const LoadProblem& problem);
+
+// What a message calls the program: its file, or a program of a bank file
+// ("program 3 (Chorus Echo) of backup.syx").
+struct ProblemSubject {
+  // A file of one program is named by the file alone.
+  ProblemSubject(std::string file) : fileName(std::move(file)) {}
+  ProblemSubject(std::string file, size_t place, std::string name)
+      : fileName(std::move(file)), position(place), programName(std::move(name)) {}
+
+  std::string fileName;
+  size_t position = 0;      // among a bank's programs from 1; 0 for a file of one
+  std::string programName;  // a bank program's, as the listing shows it
+};
+
+// "backup.syx", or "program 3 (Chorus Echo) of backup.syx".
+std::string renderProblemSubject(const ProblemSubject& subject);
+
+// "<tool>: ERROR: ...\n" for standard error.
+std::string renderProblemMessage(const LoadProblem& problem, const std::string& tool,
+                                 const ProblemSubject& subject);
+
+// The messages of every problem of `loaded` (a structure error after a link
+// table problem is part of that one's message), or of its first only.
+void writeProblemMessages(Sink& err, const LoadedProgram& loaded, const std::string& tool,
+                          const ProblemSubject& subject, bool firstOnly = false);
+
+}  // namespace tev
+
+namespace tev {
+
+// What a mode without a listing (--json, --dot) says on standard error for
+// a program: the listing's lines for its problems (all the diagnostics for a
+// program that does not match its algorithm), and the messages of those the
+// listing leaves to standard error.
+void writeProblemReport(Sink& err, const LoadedProgram& loaded, const std::string& tool,
+                        const ProblemSubject& subject);
+
+}  // namespace tev

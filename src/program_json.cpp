@@ -1,0 +1,53 @@
+#include "program_json.h"
+
+#include "linkage.h"
+#include "problem_messages.h"
+
+namespace tev {
+
+namespace {
+
+const char* renderMessageKind(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kLinkTableCannotOpen: return renderMessageKind(LinkTableProblem::kCannotOpen);
+    case ProblemKind::kLinkTableNotValid: return renderMessageKind(LinkTableProblem::kCannotValidate);
+    case ProblemKind::kLinkTableCutShort: return renderMessageKind(LinkTableProblem::kCutShort);
+    case ProblemKind::kStructureUnknown: return kStructureUnknownKind;
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::vector<ProgramMessage> renderProgramMessages(const LoadedProgram& loaded) {
+  std::vector<ProgramMessage> messages;
+  const Program& program = loaded.program;
+  if (program.doesNotMatchAlgorithm) {
+    for (const Diagnostic& d : program.diagnostics)
+      messages.push_back({renderMessageKind(d.kind), renderDiagnostic(program, d)});
+    return messages;
+  }
+  for (const LoadProblem& p : loaded.problems) {
+    std::string line = renderProblemLine(p);
+    if (!line.empty()) messages.push_back({renderMessageKind(p.kind), std::move(line)});
+  }
+  return messages;
+}
+
+void writeProgramEntry(JsonDocumentWriter& writer, const ProgramPlace& place,
+                       const LoadedProgram& loaded) {
+  if (!loaded.holdsDump) return;
+  if (loaded.isDecoded())
+    writer.writeProgram(place, loaded.program, *loaded.texts);
+  else
+    writer.writeUnconvertedProgram(place, loaded.program, renderProgramMessages(loaded));
+}
+
+bool saveAlgorithmTextFileOf(const LoadedProgram& loaded, const ListingFiles& files) {
+  const Program& program = loaded.program;
+  if (!loaded.isDecoded() || !program.layout.isUser) return true;
+  const std::string lines = renderLinkageLines(program, *loaded.texts, decodeLinkage(program));
+  return saveAlgorithmTextFile(program, lines, files.dumpFileName, files.linkFileName);
+}
+
+}  // namespace tev

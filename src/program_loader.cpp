@@ -1,0 +1,125 @@
+#include "program_loader.h"
+
+#include <algorithm>
+
+#include "catalog.h"
+#include "decode.h"
+#include "file_io.h"
+#include "name_fields.h"
+#include "sysex_messages.h"
+
+namespace tev {
+
+namespace {
+
+// Algorithm numbers from this one on are the factory algorithms F1 to F36.
+constexpr int kFirstFactoryAlgorithm = 64;
+
+ProblemKind kindOf(LinkTableProblem problem) {
+  switch (problem) {
+    case LinkTableProblem::kCannotOpen: return ProblemKind::kLinkTableCannotOpen;
+    case LinkTableProblem::kCannotValidate: return ProblemKind::kLinkTableNotValid;
+    case LinkTableProblem::kCutShort: return ProblemKind::kLinkTableCutShort;
+    case LinkTableProblem::kNone:
+    case LinkTableProblem::kNoFileNamed: break;
+  }
+  return ProblemKind::kLinkTableNotNamed;
+}
+
+// The layout of the dump's algorithm, or nothing after the problems that
+// keep it from being known.
+std::optional<AlgorithmLayout> findLayout(const Bytes& dump, RunLinkTable& linkTable,
+                                          std::vector<LoadProblem>& problems) {
+  const int number = decodeAlgorithmNumber(dump);
+  std::optional<AlgorithmLayout> layout;
+  if (number >= kFirstFactoryAlgorithm) {
+    layout = factoryAlgorithmLayout(number - kFirstFactoryAlgorithm + 1);
+  } else if (!linkTable.isNamed()) {
+    problems.push_back({ProblemKind::kLinkTableNotNamed, std::string(), 0, number + 1, 0});
+  } else {
+    LinkTableProblem problem = LinkTableProblem::kNone;
+    if (const LinkTable* table = linkTable.read(problem))
+      layout = userAlgorithmLayout(number + 1, *table);
+    else
+      problems.push_back({kindOf(problem), linkTable.fileName(), 0, 0, 0});
+  }
+  if (!layout) problems.push_back({ProblemKind::kStructureUnknown, linkTable.fileName(), 0, 0, 0});
+  return layout;
+}
+
+// The parameter words the layout's modules hold.
+long countLayoutWords(const AlgorithmLayout& layout) {
+  long words = 0;
+  for (int n : layout.moduleNumbers)
+    if (const ModuleType* t = findModuleType(n)) words += t->wordCount;
+  return words;
+}
+
+}  // namespace
+
+const LinkTable* RunLinkTable::read(LinkTableProblem& problem) {
+  if (!isRead_) {
+    isRead_ = true;
+    if (!isStandardInputName(fileName_))
+      problem_ = readLinkTable(fileName_, table_);
+    else if (fromStandardInput_)
+      problem_ = validateLinkTable(*fromStandardInput_, table_);
+    else
+      problem_ = LinkTableProblem::kCannotOpen;
+  }
+  problem = problem_;
+  return problem_ == LinkTableProblem::kNone ? &table_ : nullptr;
+}
+
+bool LoadedProgram::hasProblem(ProblemKind kind) const {
+  return std::any_of(problems.begin(), problems.end(),
+                     [kind](const LoadProblem& p) { return p.kind == kind; });
+}
+
+LoadProblem cannotOpenInput(const std::string& fileName) {
+  return {ProblemKind::kCannotOpenInput, fileName, 0, 0, 0};
+}
+
+LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable) {
+  LoadedProgram loaded;
+  std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
+  const std::optional<Bytes> found = findProgramDumpOfFileOrText(input, spelled);
+  if (!found) {
+    loaded.problems.push_back({ProblemKind::kNotADump, std::string(), 0, 0, 0});
+    return loaded;
+  }
+  const Bytes dump = *found;
+  loaded.holdsDump = true;
+  loaded.isTruncatedMessage = isMessageTruncated(dump);
+  if (spelled.empty()) loaded.dumpAt = static_cast<size_t>(dump.data() - input.data());
+
+  std::optional<AlgorithmLayout> layout = findLayout(dump, linkTable, loaded.problems);
+  Program& program = loaded.program;
+  if (!layout) {
+    decodeNameFields(dump, program.names);
+    program.bytes.assign(dump.data(), dump.data() + dump.size());
+    const int number = decodeAlgorithmNumber(dump);
+    program.layout.isUser = number < kFirstFactoryAlgorithm;
+    // A factory number past the last algorithm names none.
+    program.layout.number = program.layout.isUser ? number + 1 : 0;
+    return loaded;
+  }
+
+  const long layoutWords = layout->isUser ? countLayoutWords(*layout) : 0;
+  program = decodeProgram(dump, std::move(*layout));
+  if (program.doesNotMatchAlgorithm) {
+    loaded.problems.push_back(
+        {ProblemKind::kDoesNotMatchAlgorithm, std::string(), program.diagnostics.back().at, 0, 0});
+    return loaded;
+  }
+  if (program.layout.isUser && program.parameterWordCount > layoutWords)
+    loaded.problems.push_back({ProblemKind::kLinkTableOfAnotherAlgorithm, linkTable.fileName(), 0,
+                               program.parameterWordCount, layoutWords});
+  if (program.isCutShort)
+    loaded.problems.push_back(
+        {ProblemKind::kDumpCutShort, std::string(), program.diagnostics.back().at, 0, 0});
+  loaded.texts.emplace(renderProgramTexts(program));
+  return loaded;
+}
+
+}  // namespace tev

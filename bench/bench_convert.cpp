@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "algorithm_layout.h"
+#include "factory_layouts.h"
 #include "bytes.h"
 #include "catalog.h"
 #include "program_listing.h"

@@ -8,6 +8,7 @@
 
 #include "../tests/dump_builder.h"
 #include "algorithm_layout.h"
+#include "factory_layouts.h"
 #include "catalog.h"
 #include "fuzz_input.h"
 

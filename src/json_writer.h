@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "algorithm_layout.h"
+#include "link_table.h"
 #include "comment_blocks.h"
 #include "display_texts.h"
 #include "program.h"

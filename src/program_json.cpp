@@ -1,3 +1,4 @@
+#include "link_table.h"
 #include "program_json.h"
 
 #include "linkage.h"

@@ -1,3 +1,5 @@
+#include "link_table.h"
+#include "factory_layouts.h"
 #include "program_loader.h"
 
 #include <algorithm>

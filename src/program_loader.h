@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "algorithm_layout.h"
+#include "link_table.h"
 #include "bytes.h"
 #include "display_texts.h"
 #include "program.h"

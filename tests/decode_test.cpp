@@ -1,6 +1,7 @@
 // Decoding a dump into the program model: the controller table, the slots,
 // parameter numbers and offsets, the master volume shift, the parameter
 // count check, the master mix moved last, and the diagnostics as data.
+#include "factory_layouts.h"
 #include "decode.h"
 
 #include <gtest/gtest.h>

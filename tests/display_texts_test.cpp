@@ -1,6 +1,7 @@
 // The display texts rendered from a program: module display names with chip
 // markers and letters, each parameter's listed text with its controller
 // and slot markers, and the texts of the header lines and diagnostics.
+#include "factory_layouts.h"
 #include "display_texts.h"
 
 #include <gtest/gtest.h>

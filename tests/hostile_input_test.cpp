@@ -14,6 +14,7 @@
 
 #include "../fuzz/fuzz_input.h"
 #include "algorithm_layout.h"
+#include "factory_layouts.h"
 #include "catalog.h"
 #include "test_support.h"
 
@@ -289,7 +290,9 @@ TEST(HostileInput, ExpectedMessageAndStatus) {
     EXPECT_EQ(r.status, c.status);
     // The one problem a listing says on standard error as well: a user
     // algorithm without its link table.
-    if (r.err.find(" is on user algorithm U") == std::string::npos) EXPECT_EQ(r.err, "");
+    if (r.err.find(" is on user algorithm U") == std::string::npos) {
+      EXPECT_EQ(r.err, "");
+    }
     if (!c.out.empty()) {
       EXPECT_EQ(r.out, c.out);
     }

@@ -1,6 +1,7 @@
 // The user-algorithm linkage section: link records matched to the listed
 // modules, the input items and their wrapping, mismatches, and the saved
 // algorithm text files.
+#include "link_table.h"
 #include "linkage.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // The listing writers: diagnostics, the four header lines, and the module
 // entries in the compact and the verbose layout.
+#include "link_table.h"
+#include "factory_layouts.h"
 #include "listing.h"
 
 #include <gtest/gtest.h>

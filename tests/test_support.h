@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "algorithm_layout.h"
+#include "factory_layouts.h"
 #include "catalog.h"
 #include "dump_builder.h"
 #include "run.h"

@@ -1,6 +1,6 @@
 // The golden listings: the complete output of the bundled examples and of
-// hand-made dumps of the rich cases, in the option sets that matter, byte
-// for byte.  tests/golden/cases.txt lists them; tests/golden/regenerate.sh
+// hand-made dumps of the rich cases, in the option sets that matter and in
+// every other output form (JSON, DOT, banks, differences), byte for byte.  tests/golden/cases.txt lists them; tests/golden/regenerate.sh
 // rewrites the expected files and is never run by the test.
 #include <gtest/gtest.h>
 
@@ -44,9 +44,15 @@ std::vector<GoldenCase> readCases() {
     const std::string name = words(field[0]).at(0);
     for (const std::string& opt : words(field[1])) {
       GoldenCase c;
-      c.name = opt == "-" ? name : name + opt;
+      c.name = name;
       c.files = words(field[2]);
-      if (opt != "-") c.args.push_back(opt);
+      if (opt != "-") {
+        std::istringstream options(opt);
+        for (std::string a; std::getline(options, a, ',');) {
+          c.name += a;
+          c.args.push_back(a);
+        }
+      }
       for (const std::string& a : words(field[3])) c.args.push_back(a);
       cases.push_back(c);
     }
@@ -69,6 +75,10 @@ TEST(Golden, EveryCaseMatchesByteForByte) {
     SCOPED_TRACE(c.name);
     tevtest::TempDir dir;
     for (const std::string& f : c.files) {
+      if (f.back() == '/') {
+        fs::create_directory(dir.path() / f);
+        continue;
+      }
       const fs::path to = dir.path() / fs::path(f).filename();
       fs::copy_file(std::string(TEV_SOURCE_DIR) + "/" + f, to);
       setFixedTime(to);

@@ -91,6 +91,43 @@ LinkTableBuilder userDualLinks() {
   return l;
 }
 
+// The example on F2 with its delay feedback raised and controller 7's upper
+// bound lowered: what a second save of an edited program looks like.
+DumpBuilder editedLead() {
+  DumpBuilder d = tevtest::exampleF2Lead();
+  d.programName = tevtest::text("Shimmer Lead 2");
+  d.words[66] = 40;
+  d.controllers[1].max1 = 80;
+  return d;
+}
+
+// The example on F2 cut off in its fifth module block, without its 0xF7.
+ByteVec cutLead() {
+  ByteVec bytes = tevtest::exampleF2Lead().build();
+  bytes.resize(bytes.size() - 80);
+  return bytes;
+}
+
+void append(ByteVec& to, const ByteVec& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
+// A capture of the device's answer to "dump all": requests and replies
+// between the programs, a link table, the U12 program, a duplicate, and a
+// program cut off by the next message.
+ByteVec bank() {
+  const ByteVec request = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
+  ByteVec bytes;
+  append(bytes, request);
+  append(bytes, tevtest::exampleF2Lead().build());
+  append(bytes, userDualLinks().build());
+  append(bytes, userDual().build());
+  append(bytes, request);
+  append(bytes, zarnelControllers().build());
+  append(bytes, tevtest::exampleF2Lead().build());
+  append(bytes, cutLead());
+  append(bytes, request);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +138,9 @@ int main(int argc, char** argv) {
             write(dir + "/zarnel_controllers.syx", zarnelControllers().build()) &&
             write(dir + "/user_dual.syx", userDual().build()) &&
             write(dir + "/user_dual.lnk", userDualLinks().build()) &&
-            write(dir + "/not_a_dump.syx", notADump);
+            write(dir + "/not_a_dump.syx", notADump) &&
+            write(dir + "/edited_lead.syx", editedLead().build()) &&
+            write(dir + "/cut_lead.syx", cutLead()) && write(dir + "/bank.syx", bank());
   if (!ok) {
     std::fprintf(stderr, "make_golden_inputs: cannot write into %s\n", dir.c_str());
     return 1;

@@ -13,12 +13,14 @@ while IFS='|' read -r name options files args; do
   [[ -z "$name" ]] && continue
   for opt in $options; do
     case_name=$name
-    [[ "$opt" == "-" ]] || case_name=$name$opt
+    [[ "$opt" == "-" ]] || case_name=$name${opt//,/}
     dir=$(mktemp -d)
-    for f in $files; do cp "$root/$f" "$dir/"; done
-    for f in "$dir"/*; do [[ -e "$f" ]] && touch -d '2026-01-05 12:00:00 UTC' "$f"; done
+    for f in $files; do
+      if [[ "$f" == */ ]]; then mkdir "$dir/$f"; else cp "$root/$f" "$dir/"; fi
+    done
+    for f in "$dir"/*; do [[ -f "$f" ]] && touch -d '2026-01-05 12:00:00 UTC' "$f"; done
     argv=()
-    [[ "$opt" == "-" ]] || argv+=("$opt")
+    [[ "$opt" == "-" ]] || IFS=',' read -r -a argv <<<"$opt"
     for a in $args; do argv+=("$a"); done
     status=0
     (cd "$dir" && exec -a tev "$tev" "${argv[@]}") >"$golden/$case_name.out" 2>"$golden/$case_name.err" || status=$?

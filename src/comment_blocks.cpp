@@ -19,19 +19,8 @@ namespace {
 // letters of an 8-bit character set and stay.
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-// Opens a side file for reading as text.  A directory opens on some systems
-// but holds no text, so it counts as a file that cannot be opened.
-std::FILE* openSideFile(const std::string& fn) {
-  if (fn.empty()) return nullptr;
-  std::FILE* f = std::fopen(fn.c_str(), "r");
-  if (!f) return nullptr;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return f;
-}
+// The longest first line of a side file that is used, in bytes.
+constexpr size_t kMaxFirstLineBytes = 199;
 
 constexpr size_t kPieceBytes = 59;
 constexpr size_t kMaxUtf8Bytes = 4;
@@ -106,15 +95,11 @@ std::string renderFileDate(const std::string& fileName) {
   return buf;
 }
 
-// The whole text of file `fn`, or nothing when it cannot be opened.
+// The whole text of file `fn` (its first 64,000 bytes), or nothing when it
+// is not a regular file that can be read.
 std::optional<std::string> readSideText(const std::string& fn) {
-  std::FILE* f = openSideFile(fn);
-  if (!f) return std::nullopt;
   std::string text;
-  char piece[4096];
-  size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) text.append(piece, n);
-  std::fclose(f);
+  if (!readRegularFile(fn, kMaxFileBytes, text)) return std::nullopt;
   return text;
 }
 
@@ -216,18 +201,16 @@ std::string sideFileBase(const std::string& fileName) {
 }
 
 std::optional<std::string> readFirstLine(const std::string& fn) {
-  std::FILE* f = openSideFile(fn);
-  if (!f) return std::nullopt;
-  char line[200];
-  const bool got = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  if (!got) return std::nullopt;
-
-  const char* begin = line;
-  const char* end = line + std::strlen(line);
-  while (end > begin && isBlank(end[-1])) --end;
-  while (begin < end && isBlank(*begin)) ++begin;
-  return std::string(begin, end);
+  std::string text;
+  if (!readRegularFile(fn, kMaxFirstLineBytes, text) || text.empty()) return std::nullopt;
+  // The line runs up to its line end; a zero byte ends it sooner.
+  std::string_view line(text);
+  line = line.substr(0, line.find('\n'));
+  line = line.substr(0, line.find('\0'));
+  size_t begin = 0, end = line.size();
+  while (end > begin && isBlank(line[end - 1])) --end;
+  while (begin < end && isBlank(line[begin])) ++begin;
+  return std::string(line.substr(begin, end - begin));
 }
 
 }  // namespace tev

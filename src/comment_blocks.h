@@ -4,7 +4,10 @@
 // ".txt", ".rig", ".use") or in the current directory ("author.dat",
 // "rig.dat", "tev.dat").  A missing side file is never an error.  A dump
 // from standard input ("-") has no side files of its own; the fall-back
-// files in the current directory still count.
+// files in the current directory still count.  A side file is read only when
+// it is a regular file (or a symbolic link to one), and no further than its
+// first 64,000 bytes: anything else, such as a FIFO or a device, counts as
+// missing, so that a stray name never stalls a run.
 #pragma once
 
 #include <optional>
@@ -29,7 +32,7 @@ struct CommentFacts {
 };
 
 // The facts of the side files of dump file `fileName`.  A side file that
-// cannot be opened is left out, and so is an author file without a line; a
+// cannot be read is left out, and so is an author file without a line; a
 // text that opens but holds nothing counts.
 CommentFacts readCommentFacts(const std::string& fileName);
 
@@ -49,7 +52,8 @@ std::string baseName(std::string_view fileName);
 std::string sideFileBase(const std::string& fileName);
 
 // The trimmed first line of file `fn` (at most 199 characters), or nothing
-// when the name is empty, the file cannot be opened or holds no line.
+// when the name is empty, the file is not a regular file that can be read,
+// or holds no line.
 std::optional<std::string> readFirstLine(const std::string& fn);
 
 }  // namespace tev

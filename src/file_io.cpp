@@ -1,9 +1,11 @@
 #include "file_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace tev {
@@ -71,6 +73,153 @@ bool statFile(const std::string& name, struct stat& st) {
 bool isSameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   return statFile(a, sa) && statFile(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool readRegularFile(const std::string& path, size_t max, std::string& out) {
+  out.clear();
+  struct stat st {};
+  // Looked at before opening: opening a device can do things of its own.
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A FIFO put in its place meanwhile opens without waiting for a writer,
+  // and is refused below.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  // Room for the file's size and one byte more, to notice that it grew.
+  const size_t size = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  out.resize(std::min(max, size + 1));
+  size_t got = 0;
+  while (got < max) {
+    if (got == out.size()) out.resize(max);
+    const ssize_t n = read(fd, &out[got], out.size() - got);
+    if (n > 0)
+      got += static_cast<size_t>(n);
+    else if (n == 0 || errno != EINTR)
+      break;
+  }
+  close(fd);
+  out.resize(got);
+  return true;
+}
+
+namespace {
+
+// Renames `from` to `to` unless `to` exists by then.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  // A C library without renameat2, or a file system that cannot rename so:
+  // a hard link refuses an existing name just the same.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+// Whether the existing file at `path`, seen as `st` by lstat, may be
+// replaced; else false with errno set.
+bool mayReplace(const std::string& path, const struct stat& st, Replacing replacing) {
+  if (replacing == Replacing::kNothing) {
+    errno = EEXIST;
+    return false;
+  }
+  // A symbolic link stays: its target is someone's file, and the link itself
+  // may be meant to point there.
+  if (S_ISLNK(st.st_mode)) {
+    errno = ELOOP;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+    return false;
+  }
+  // Renaming needs only the directory's permission; a file that could not
+  // be written in place is not replaced either.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  if (replacing == Replacing::kRegularFile) return true;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char first = 0;
+  ssize_t n;
+  while ((n = read(fd, &first, 1)) < 0 && errno == EINTR) {
+  }
+  const int error = errno;
+  close(fd);
+  if (n < 0) {
+    errno = error;
+    return false;
+  }
+  if (n == 1 && first == 0xF0) {
+    errno = EEXIST;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string writeTemporaryFileBeside(const std::string& path, std::string_view bytes) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return std::string();
+  }
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary =
+        directory + "." + name + ".part" + (attempt ? std::to_string(attempt) : "");
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return std::string();
+    }
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && !error;) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (n == 0)
+        error = EIO;
+      else if (errno != EINTR)
+        error = errno;
+    }
+    if (close(fd) != 0 && !error) error = errno;
+    if (error) {
+      unlink(temporary.c_str());
+      errno = error;
+      return std::string();
+    }
+    return temporary;
+  }
+  errno = EEXIST;
+  return std::string();
+}
+
+bool moveTemporaryIntoPlace(const std::string& temporary, const std::string& path,
+                            Replacing replacing) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    // Nothing there: nor may anything that appears meanwhile be replaced.
+    return renameWithoutReplacing(temporary, path);
+  }
+  if (!mayReplace(path, st, replacing)) return false;
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, Replacing replacing) {
+  const std::string temporary = writeTemporaryFileBeside(path, bytes);
+  if (temporary.empty()) return false;
+  if (moveTemporaryIntoPlace(temporary, path, replacing)) return true;
+  const int error = errno;
+  unlink(temporary.c_str());
+  errno = error;
+  return false;
 }
 
 }  // namespace tev

@@ -1,4 +1,5 @@
-// Whole-file reads for the dump and the algorithm link table.
+// Whole-file reads for the dump and the algorithm link table, bounded reads
+// of the small text files beside them, and files written whole or not at all.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,5 +58,36 @@ bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out);
 // Whether `a` and `b` name the same existing file on disk (through links
 // too); "-" names standard input.
 bool isSameFile(const std::string& a, const std::string& b);
+
+// Reads at most `max` bytes of `path` into `out` when it is a regular file,
+// or a symbolic link to one.  False for anything else: a missing or
+// unreadable file, a directory, a FIFO or a device, none of which is waited
+// on.  A read error after opening keeps what was read before it.  The side
+// files and the saved algorithm texts are read so.
+bool readRegularFile(const std::string& path, size_t max, std::string& out);
+
+// What a file written through a temporary name may replace at its path.
+enum class Replacing {
+  kNothing,      // any existing name, a dangling symbolic link too, fails
+  kRegularFile,  // a writable regular file, never a symbolic link
+  kNonSysexFile, // as kRegularFile, unless its first byte is 0xF0: a System
+                 // Exclusive file, such as a dump saved under that name
+};
+
+// Writes `bytes` to `path` whole or not at all: to a new temporary file in
+// the same directory, which is then renamed to `path` if `replacing` allows
+// what is there.  False, with errno set and no temporary file left, when
+// it is refused or fails; `path` then keeps what it held.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, Replacing replacing);
+
+// The two steps of writeFileAtomically, for writers of several files that
+// finish every temporary file before renaming any.  The first writes
+// `bytes` to a new hidden file beside `path` (".<name>.part", a number added
+// while that exists) and returns its path, or an empty string with errno set
+// and nothing left behind.  The second renames it to `path` if `replacing`
+// allows what is there; false with errno set, the temporary file kept.
+std::string writeTemporaryFileBeside(const std::string& path, std::string_view bytes);
+bool moveTemporaryIntoPlace(const std::string& temporary, const std::string& path,
+                            Replacing replacing);
 
 }  // namespace tev

@@ -1,9 +1,6 @@
 #include "linkage.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "catalog.h"
@@ -17,24 +14,6 @@ namespace {
 
 // A linkage line is broken before it would reach this width.
 constexpr size_t kWrapWidth = 60;
-
-// Opens a saved text file for reading; a directory of that name does not count.
-std::FILE* openTextFile(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "r");
-  if (!f) return nullptr;
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
-  return f;
-}
-
-void copyToOutput(Sink& out, std::FILE* f) {
-  char piece[200];
-  size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) out.put(std::string_view(piece, n));
-}
 
 LinkageInput resolveInput(const LinkRecord& record, int k, const std::vector<LinkageRow>& rows) {
   LinkageInput input;
@@ -155,13 +134,14 @@ bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
     out.put(kAlgorithmFileTraceLine);
   } else {
     // A saved text file stands in for the computed section: the one named
-    // after the dump first, then the one of the algorithm number.
+    // after the dump first, then the one of the algorithm number.  Like a
+    // side file, it counts only as a regular file, up to its first 64,000
+    // bytes.
     const std::string base = sideFileBase(dumpFileName);
-    std::FILE* saved = base.empty() ? nullptr : openTextFile(base + ".atx");
-    if (!saved) saved = openTextFile(textFileName);
-    if (saved) {
-      copyToOutput(out, saved);
-      std::fclose(saved);
+    std::string saved;
+    if ((!base.empty() && readRegularFile(base + ".atx", kMaxFileBytes, saved)) ||
+        readRegularFile(textFileName, kMaxFileBytes, saved)) {
+      out.put(saved);
       return true;
     }
   }
@@ -195,10 +175,10 @@ bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
                            const std::string& dumpFileName, const std::string& linkFileName) {
   const std::string name = renderAlgorithmTextFileName(program);
   if (isSameFile(name, dumpFileName) || isSameFile(name, linkFileName)) return false;
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return false;
-  const bool written = std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
-  return std::fclose(f) == 0 && written;
+  // The file is replaced whole by a rename, never written through a symbolic
+  // link, and a dump saved under its name (it would start with 0xF0) stays
+  // even when it reaches the run through standard input.
+  return writeFileAtomically(name, lines, Replacing::kNonSysexFile);
 }
 
 }  // namespace tev

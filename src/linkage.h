@@ -50,17 +50,19 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts);
 
 // Writes the section: a saved algorithm text file ("<dump base name>.atx",
-// none for standard input; else "U<n>.atx") in place of the computed lines,
-// unless `saveTextFile`, which computes the lines and also writes them to
-// "U<n>.atx".  False when that file cannot be written (it is never one of
-// the two input files).
+// none for standard input; else "U<n>.atx"; a regular file, its first
+// 64,000 bytes) in place of the computed lines, unless `saveTextFile`, which
+// computes the lines and also writes them to "U<n>.atx".  False when that
+// file cannot be written (it is never one of the two input files).
 bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
                          const std::string& dumpFileName, const std::string& linkFileName,
                          bool saveTextFile);
 
 // Writes the linkage lines to the algorithm text file in the current
-// directory; false when it cannot be written or is one of the two input
-// files (a dump or link table saved under that name must not be emptied).
+// directory, through a temporary file renamed over it; false when it cannot
+// be written, or when what has its name is one of the two input files, a
+// symbolic link, not a regular file, or a file starting with 0xF0 (a dump or
+// link table saved under that name must not be emptied).
 bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
                            const std::string& dumpFileName, const std::string& linkFileName);
 // Its name: "U<n>.atx".

@@ -22,16 +22,24 @@ size_t findStart(const uint8_t* data, size_t from, size_t size) {
   return found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - data) : size;
 }
 
+// Where the first byte at or after `from` that ends a message lies (a 0xF7,
+// or a 0xF0 that starts the next one), or `size`.  Each message is scanned
+// once, up to its own end, so cutting a file costs one pass however many
+// messages lack their 0xF7.
+size_t findMessageEnd(const uint8_t* data, size_t from, size_t size) {
+  for (size_t at = from; at < size; ++at)
+    if (data[at] == kStartOfExclusive || data[at] == kEndOfExclusive) return at;
+  return size;
+}
+
 // The message that starts at `start` (a 0xF0): it ends at the first 0xF7 or
 // before the next 0xF0, whichever comes first, or with the data.
 SysexMessage readMessageAt(const uint8_t* data, size_t start, size_t size) {
   SysexMessage m;
   m.offset = start;
-  const void* end = std::memchr(data + start + 1, kEndOfExclusive, size - start - 1);
-  const size_t endAt = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - data) : size;
-  const size_t nextStart = findStart(data, start + 1, endAt);
-  m.isTruncated = nextStart < endAt || endAt == size;
-  m.length = (m.isTruncated ? nextStart : endAt + 1) - start;
+  const size_t endAt = findMessageEnd(data, start + 1, size);
+  m.isTruncated = endAt == size || data[endAt] == kStartOfExclusive;
+  m.length = (m.isTruncated ? endAt : endAt + 1) - start;
   return m;
 }
 

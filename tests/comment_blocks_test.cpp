@@ -99,6 +99,9 @@ TEST(ReadFirstLine, FirstLineTrimmedOfControlBytesAndBlanksOnly) {
       {" \x01\x1F\xA0x\x7F\x80 \x02\n", "\xA0x\x7F\x80"},
       {std::string(250, 'a') + "\n", std::string(199, 'a')},
       {"  " + std::string(197, 'b') + "cd\n", std::string(197, 'b')},
+      // A zero byte ends the line; one first leaves an empty line.
+      {std::string(" ab\0cd\n", 7), "ab"},
+      {std::string("\0x\n", 3), ""},
   };
   for (const Case& c : cases) {
     writeText("side.aut", c.content);
@@ -262,11 +265,17 @@ TEST(CommentFacts, FallBackOnlyWhenTheFirstCannotBeOpened) {
   EXPECT_EQ(readCommentFacts("prog.syx").notes, "");
   writeText("prog.use", "Hold the pedal.\n");
   EXPECT_EQ(readCommentFacts("prog.syx").usage, "Hold the pedal.\n");
-  // A text is read whole, however long, zero bytes included.
+  // A text is read whole, zero bytes included, up to its first 64,000 bytes.
   std::string longText;
   for (int i = 0; i < 500; ++i) longText += "line " + std::to_string(i) + std::string("\0\n", 2);
   writeText("prog.txt", longText);
   EXPECT_EQ(readCommentFacts("prog.syx").description, longText);
+  const std::string tooLong(100000, 't');
+  for (const char* name : {"prog.txt", "prog.rig", "prog.use"}) writeText(name, tooLong);
+  const CommentFacts facts = readCommentFacts("prog.syx");
+  EXPECT_EQ(facts.description, tooLong.substr(0, 64000));
+  EXPECT_EQ(facts.notes, tooLong.substr(0, 64000));
+  EXPECT_EQ(facts.usage, tooLong.substr(0, 64000));
 }
 
 TEST(CommentFacts, DateCreatedIsTheLocalMonthDayAndFullYear) {

@@ -358,6 +358,117 @@ TEST(HostileInput, UnreadableSideFiles) {
   EXPECT_EQ(runTev({"d.syx", "l.lnk"}).out, plain) << "side files without read permission";
 }
 
+// Side files that are not regular files count as missing: a FIFO, which
+// would wait for a writer, and a link to /dev/zero, which never ends.  -a
+// does not write over them either.  The command runs under a time limit, so
+// that a run that waits, or reads on without end, fails rather than stalling
+// the tests.
+TEST(HostileInput, SideFilesThatAreNotRegularFiles) {
+  const char* const sideFiles[] = {"d.aut",   "d.txt",   "d.rig", "d.use", "author.dat",
+                                   "rig.dat", "tev.dat", "d.atx", "U5.atx"};
+  const std::string tev = std::string("timeout 10 ") + TEV_BINARY;
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFOs" : "links to /dev/zero");
+    TempDir dir;
+    writeFile("d.syx", u5().build());
+    writeFile("l.lnk", u5Links().build());
+    const std::string plain = runTev({"d.syx", "l.lnk"}).out;
+    ASSERT_NE(plain.find("# END OF PROGRAM"), std::string::npos);
+    for (const char* name : sideFiles) {
+      if (fifo)
+        ASSERT_EQ(mkfifo(name, 0600), 0);
+      else
+        std::filesystem::create_symlink("/dev/zero", name);
+    }
+    int status = -1;
+    EXPECT_EQ(tevtest::shellOutput(tev + " d.syx l.lnk", &status), plain);
+    EXPECT_EQ(status, 0);
+    const std::string saved = tevtest::shellOutput(tev + " -a d.syx l.lnk", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(saved.find("# ERROR: can't open algorithm output file [U5.atx].\nCho  <- (Left Input)\n"),
+              std::string::npos)
+        << saved;
+    const auto kept = std::filesystem::symlink_status("U5.atx").type();
+    EXPECT_EQ(kept, fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+  }
+}
+
+// -a replaces an old algorithm text file by a rename, and nothing else: not
+// a symbolic link (nor its target), not a System Exclusive file, such as the
+// dump itself read from standard input under that name.  No temporary file
+// is left behind.
+TEST(HostileInput, AlgorithmTextFileReplacesOnlyAnOldOne) {
+  const std::string trace = "# fopen() [1] in doTEValgorithm in alg\n";
+  const std::string refused = "# ERROR: can't open algorithm output file [U5.atx].\n";
+  const ByteVec dump = u5().build();
+  const std::string dumpText(dump.begin(), dump.end());
+  // Runs -a with standard input read from `input` (a file name) when given.
+  const auto runWithA = [](const char* input) {
+    const std::vector<std::string> args = {"tev", "-na", input ? "-" : "d.syx", "l.lnk"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    std::FILE* in = input ? std::fopen(input, "rb") : nullptr;
+    tev::Sink out, err;
+    tevtest::RunResult r;
+    r.status = tev::run(static_cast<int>(args.size()), argv.data(), in, out, err);
+    if (in) std::fclose(in);
+    r.out = out.text();
+    r.err = err.text();
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> setup;  // makes what is named U5.atx
+    const char* input;            // standard input's file
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"an old text file", [] { tevtest::writeText("U5.atx", "old\n"); }, nullptr, true},
+      {"a symbolic link",
+       [] {
+         tevtest::writeText("mine.txt", "mine\n");
+         std::filesystem::create_symlink("mine.txt", "U5.atx");
+       },
+       nullptr, false},
+      {"a dangling symbolic link", [] { std::filesystem::create_symlink("made.txt", "U5.atx"); },
+       nullptr, false},
+      {"a file starting with 0xF0", [&] { writeFile("U5.atx", dump); }, nullptr, false},
+      {"the dump on standard input, read from U5.atx", [&] { writeFile("U5.atx", dump); },
+       "U5.atx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile("d.syx", dump);
+    writeFile("l.lnk", u5Links().build());
+    c.setup();
+    const auto was = std::filesystem::symlink_status("U5.atx").type();
+    const std::string old = was == std::filesystem::file_type::regular ? tevtest::readText("U5.atx") : "";
+    const auto r = runWithA(c.input);
+    EXPECT_EQ(r.err, "");
+    if (c.replaced) {
+      EXPECT_EQ(r.status, 0);
+      const std::string lines = tevtest::readText("U5.atx");
+      EXPECT_EQ(lines.rfind("Cho  <- (Left Input)\n", 0), 0u) << lines;
+      EXPECT_NE(r.out.find(trace + lines), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.out.find(trace + refused + "Cho  <- (Left Input)\n"), std::string::npos) << r.out;
+      EXPECT_EQ(std::filesystem::symlink_status("U5.atx").type(), was);
+      if (!old.empty()) {
+        EXPECT_EQ(tevtest::readText("U5.atx"), old);
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists("made.txt"));
+    if (std::filesystem::exists("mine.txt")) {
+      EXPECT_EQ(tevtest::readText("mine.txt"), "mine\n");
+    }
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+  }
+}
+
 // -a in a directory where nothing can be created: the section still goes to
 // standard output after the message, and the run ends normally.
 TEST(HostileInput, AlgorithmTextFileCannotBeCreated) {

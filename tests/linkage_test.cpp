@@ -257,14 +257,18 @@ TEST_F(LinkageSection, SavingWritesTheTextFile) {
   EXPECT_EQ(tevtest::readText("U3.atx"), kExampleSection);
 }
 
-TEST_F(LinkageSection, SavingOverALinkFileOfTheSameName) {
-  // The link table was read whole before the text file replaces it.
-  tevtest::writeFile("U3.atx", exampleTable().build());
+TEST_F(LinkageSection, SavingNeverReplacesASystemExclusiveFile) {
+  // A link table saved under the text file's name: a file that starts with
+  // 0xF0 is no text file, and stays.
+  const tevtest::ByteVec links = exampleTable().build();
+  tevtest::writeFile("U3.atx", links);
   LinkTable table;
   ASSERT_EQ(readLinkTable("U3.atx", table), LinkTableProblem::kNone);
   const UserProgram u(*userAlgorithmLayout(3, table));
-  EXPECT_EQ(u.section("prog.syx", true), std::string(kTrace) + kExampleSection);
-  EXPECT_EQ(tevtest::readText("U3.atx"), kExampleSection);
+  EXPECT_EQ(u.section("prog.syx", true),
+            std::string(kTrace) + "# ERROR: can't open algorithm output file [U3.atx].\n" +
+                kExampleSection);
+  EXPECT_EQ(tevtest::readText("U3.atx"), std::string(links.begin(), links.end()));
 }
 
 TEST_F(LinkageSection, TextFileThatCannotBeCreated) {
@@ -281,6 +285,10 @@ TEST_F(LinkageSection, SavedTextFileIsPrintedUnchanged) {
   saved += std::string("a\0b", 3) + "\tend";
   tevtest::writeText("U3.atx", saved);
   EXPECT_EQ(UserProgram(exampleTable()).section(), saved);
+  // Only its first 64,000 bytes.
+  const std::string big(100000, 'x');
+  tevtest::writeText("U3.atx", big);
+  EXPECT_EQ(UserProgram(exampleTable()).section(), big.substr(0, 64000));
 }
 
 TEST_F(LinkageSection, SavedTextFilePreference) {

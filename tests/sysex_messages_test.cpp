@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -47,9 +50,73 @@ TEST(SysexMessages, CutsFilesIntoMessages) {
       {"identity bytes make a program dump", {0xF0, 0, 0, 0, 0, 0x41, 0x42, 0xF7}, "0+8D"},
       {"identity bytes after the 0xF7 do not", {0xF0, 0, 0, 0, 0, 0x41, 0xF7, 0x42}, "0+7"},
       {"a last program dump without its 0xF7", {0x11, 0xF0, 0, 0, 0, 0, 0x41, 0x42, 0x00}, "1+8DT"},
+      {"0xF0 after 0xF0: each a message of one byte", {0xF0, 0xF0, 0xF0, 0xF7}, "0+1T 1+1T 2+2"},
+      {"a 0xF7 right after a cut message closes the next", {0xF0, 0x01, 0xF0, 0xF7, 0xF7}, "0+2T 2+2"},
+      {"0xF7 bytes after a closed message are skipped", {0xF0, 0xF7, 0xF7, 0xF7, 0xF0}, "0+2 4+1T"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(describe(tev::findSysexMessages(view(c.bytes))), c.messages) << c.what;
+  }
+}
+
+// Whether the message at the start of the bytes is cut: only its own bytes
+// count, up to its 0xF7.
+TEST(SysexMessages, TellsWhetherTheFirstMessageIsTruncated) {
+  const struct {
+    const char* what;
+    ByteVec bytes;
+    bool truncated;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"a lone 0xF0", {0xF0}, true},
+      {"closed at once", {0xF0, 0xF7}, false},
+      {"closed, a cut message after it", {0xF0, 0x01, 0xF7, 0xF0, 0x02}, false},
+      {"ends with the data", {0xF0, 0x01, 0x02}, true},
+      {"cut by a 0xF0 before a 0xF7", {0xF0, 0x01, 0xF0, 0x02, 0xF7}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tev::isMessageTruncated(view(c.bytes)), c.truncated) << c.what;
+}
+
+// The processor time this thread has used: other work on the machine does
+// not count.
+std::chrono::nanoseconds threadTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Messages cut after 64 bytes, none closed by a 0xF7, each ended by the next
+// one's 0xF0: cutting the file, and looking through it for a program dump,
+// take one pass over it whatever its size.  The sizes double up to 16 MiB
+// while the time spent stays within the budget: a release build spends under
+// a tenth of it, the sanitizer build under a third.  A pass per message over
+// the rest of the file spends it all by 4 MiB and would never reach 16 MiB.
+TEST(SysexMessages, CutsManyUnclosedMessagesInOnePass) {
+  DumpBuilder other = tevtest::exampleF2Lead();
+  other.id6 = 0x53;  // not a program dump
+  const ByteVec whole = other.build();
+  ASSERT_GE(whole.size(), 64u);
+  const ByteVec cut(whole.begin(), whole.begin() + 64);
+  ASSERT_EQ(std::count(cut.begin(), cut.end(), 0xF0), 1);
+  ASSERT_EQ(std::count(cut.begin(), cut.end(), 0xF7), 0);
+  constexpr std::chrono::milliseconds kBudget(3000);
+  std::chrono::nanoseconds spent{};
+  for (size_t size = 64 * 1024; size <= 16 * 1024 * 1024; size *= 2) {
+    SCOPED_TRACE(size);
+    ByteVec file;
+    file.reserve(size);
+    while (file.size() < size) file.insert(file.end(), cut.begin(), cut.end());
+    const std::chrono::nanoseconds start = threadTime();
+    const std::vector<tev::SysexMessage> messages = tev::findSysexMessages(view(file));
+    const bool dumpFound = tev::findProgramDumpOfFile(view(file)).has_value();
+    spent += threadTime() - start;
+    ASSERT_EQ(messages.size(), size / cut.size());
+    EXPECT_EQ(messages.back().offset, size - cut.size());
+    EXPECT_EQ(messages.back().length, cut.size());
+    EXPECT_TRUE(messages.back().isTruncated);
+    EXPECT_FALSE(dumpFound);
+    ASSERT_LT(spent, kBudget) << std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()
+                              << " ms spent";
   }
 }
 

@@ -1,6 +1,5 @@
 #include "split_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "file_io.h"
 #include "name_fields.h"
 #include "program.h"
 
@@ -19,53 +19,6 @@ namespace {
 std::string joinPath(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') return directory + name;
   return directory + "/" + name;
-}
-
-// Moves the finished file into place unless the target exists by now.
-bool moveIntoPlace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-#endif
-  // A C library without renameat2, or a file system that cannot rename so:
-  // a hard link refuses an existing name just the same.
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
-}
-
-// Writes `bytes` to a new hidden file in `directory` named after `name`;
-// returns its path, or an empty string with errno set.
-std::string writeTemporaryFile(const std::string& directory, const std::string& name,
-                               const Bytes& bytes) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary =
-        joinPath(directory, "." + name + ".part" + (attempt ? std::to_string(attempt) : ""));
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return std::string();
-    }
-    int error = 0;
-    for (size_t done = 0; done < bytes.size() && !error;) {
-      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n > 0)
-        done += static_cast<size_t>(n);
-      else if (n == 0)
-        error = EIO;
-      else if (errno != EINTR)
-        error = errno;
-    }
-    if (close(fd) != 0 && !error) error = errno;
-    if (error) {
-      unlink(temporary.c_str());
-      errno = error;
-      return std::string();
-    }
-    return temporary;
-  }
-  errno = EEXIST;
-  return std::string();
 }
 
 bool isLetterOrDigit(char c) {
@@ -127,8 +80,9 @@ int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Ban
     for (size_t i = from; i < temporaries.size(); ++i) unlink(temporaries[i].c_str());
   };
   for (size_t i = 0; i < programs.size(); ++i) {
-    const std::string t =
-        writeTemporaryFile(directory, names[i], messageBytes(bank.bytes, bank.messages[programs[i].message]));
+    const Bytes message = messageBytes(bank.bytes, bank.messages[programs[i].message]);
+    const std::string t = writeTemporaryFileBeside(
+        targets[i], std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
     if (t.empty()) {
       const int error = errno;
       removeTemporaries(0);
@@ -139,7 +93,7 @@ int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Ban
     temporaries.push_back(t);
   }
   for (size_t i = 0; i < programs.size(); ++i) {
-    if (!moveIntoPlace(temporaries[i], targets[i])) {
+    if (!moveTemporaryIntoPlace(temporaries[i], targets[i], Replacing::kNothing)) {
       const int error = errno;
       removeTemporaries(i);
       err.printf("%s: ERROR: cannot write %s: %s; the files before it are written.\n", tool,

@@ -89,6 +89,17 @@ std::string renderUsage(const std::string& programName) {
        "             Example: \"";
   s += name;
   s += " --diff mine.syx theirs.syx [<link file> [<link file of B>]]\"\n"
+       "   EDITING a program by the texts its listing shows (the dump to standard output):\n"
+       "     --set <assignment> = one change, repeatable:\n"
+       "         name=TEXT             the program name (at most 20 characters)\n"
+       "         MODULE TITLE=TEXT     a value as listed, or raw:N for its raw word\n"
+       "         MODULE TITLE cc=SOURCE[LOWER,UPPER]   its controller, or cc=none\n"
+       "         fk1=MODULE TITLE      a slot (fk1 to fk3), or fk1=none\n"
+       "       MODULE as listed (Dly2A), SHORTNAME#k or @k; TITLE as -v lists it (#k: k-th).\n"
+       "     --set-file <file> = one assignment a line; \"#\" starts a comment line.\n"
+       "             Example: \"";
+  s += name;
+  s += " --set 'Dly2 Delay=0.500' --set 'name=Night Lead' prog.syx >new.syx\"\n"
        "   A file name of \"-\" reads standard input; \"--\" ends the options.\n"
        "   --help = this text; --version = the version.\n\n"
        "See read.me! file distributed with this program for more help.\n\n"
@@ -108,6 +119,8 @@ std::optional<Mode> modeOf(LongOption option) {
     case LongOption::kAll: return Mode::kAll;
     case LongOption::kList: return Mode::kList;
     case LongOption::kSplit: return Mode::kSplit;
+    case LongOption::kSet:
+    case LongOption::kSetFile: return Mode::kSet;
     case LongOption::kHelp:
     case LongOption::kVersion:
     case LongOption::kJson: break;
@@ -128,6 +141,7 @@ void refuse(Sink& out, Sink& err, const CommandLine& line, const char* format, c
 constexpr const char* kClashMessage = "%s: ERROR: %s cannot be combined with %s.\n";
 constexpr const char* kSplitUsageMessage =
     "%s: ERROR: --split needs the directory to write into, then the bank file%s.\n";
+constexpr const char* kValueMessage = "%s: ERROR: %s needs %s.\n";
 
 // The mode of the long options before `endOfOptions`, --json, and the
 // directory of --split.  One mode at most, given any number of times;
@@ -159,12 +173,20 @@ bool readMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Si
     if (!mode) continue;
     if (!modeOption) modeOption = a;
     line.mode = *mode;
-    if (*mode != Mode::kSplit) continue;
+    if (!takesValue(a)) continue;
     if (i + 1 >= argc || !argv[i + 1] || i + 1 == endOfOptions) {
-      refuse(out, err, line, kSplitUsageMessage, "");
+      if (*mode == Mode::kSplit)
+        refuse(out, err, line, kSplitUsageMessage, "");
+      else
+        refuse(out, err, line, kValueMessage, a,
+               option == LongOption::kSet ? "an assignment (TARGET=VALUE)" : "a file of assignments");
       return false;
     }
-    line.splitDirectory = argv[++i];
+    const char* value = argv[++i];
+    if (*mode == Mode::kSplit)
+      line.splitDirectory = value;
+    else
+      line.edits.push_back({option == LongOption::kSetFile, value});
   }
   return true;
 }

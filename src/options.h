@@ -32,12 +32,20 @@ enum class Mode {
   kAll,           // --all: every program of a bank file
   kList,          // --list: a bank file's table of contents
   kSplit,         // --split DIR: each program of a bank file to its own file
+  kSet,           // --set, --set-file: the dump edited, to standard output
+};
+
+// One --set assignment, or a --set-file of them, in command-line order.
+struct EditSource {
+  bool isFile = false;
+  std::string text;  // the assignment, or the file's name
 };
 
 struct CommandLine {
   RunOptions options;
   Mode mode = Mode::kListing;
   std::string splitDirectory;  // --split DIR
+  std::vector<EditSource> edits;  // --set and --set-file
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
@@ -53,7 +61,7 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
-enum class LongOption { kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit };
+enum class LongOption { kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile };
 
 struct LongOptionName {
   std::string_view name;
@@ -70,6 +78,8 @@ inline constexpr LongOptionName kLongOptions[] = {
     {"--all", LongOption::kAll},
     {"--list", LongOption::kList},
     {"--split", LongOption::kSplit, true},
+    {"--set", LongOption::kSet, true},
+    {"--set-file", LongOption::kSetFile, true},
 };
 
 // The long option spelled exactly `arg`, if any.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank_listings.h"
@@ -14,6 +16,7 @@
 #include "linkage.h"
 #include "options.h"
 #include "problem_messages.h"
+#include "program_edit.h"
 #include "program_json.h"
 #include "program_listing.h"
 #include "program_loader.h"
@@ -136,6 +139,54 @@ int convertBank(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
   return writeAllListings(out, err, run, bank, linkTable);
 }
 
+// --set and --set-file: the dump with the assignments applied, to standard
+// output; nothing at all when one of them cannot be taken.
+int editProgramFile(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
+  const char* tool = line.programName.c_str();
+  if (out.isTerminal()) {
+    err.printf("%s: ERROR: --set writes a binary program dump; redirect standard output to a "
+               "file (%s --set ... %s > edited.syx).\n",
+               tool, tool, line.dumpFileName.c_str());
+    return 1;
+  }
+  std::vector<Assignment> assignments;
+  for (const EditSource& source : line.edits) {
+    if (!source.isFile) {
+      assignments.push_back({source.text, "--set"});
+      continue;
+    }
+    std::string text;
+    if (!readRegularFile(source.text, kMaxFileBytes, text)) {
+      err.printf("%s: ERROR: cannot read assignment file %s.\n", tool, source.text.c_str());
+      return 1;
+    }
+    for (Assignment& a : readAssignments(text, source.text)) assignments.push_back(std::move(a));
+  }
+  InputBytes read;
+  if (!readInputs(line, in, kMaxFileBytes + 1, err, read)) return 1;
+  // A larger file could not be written back whole.
+  if (read.dump.size() > kMaxFileBytes) {
+    err.printf("%s: ERROR: %s is larger than 64,000 bytes; it is not edited.\n", tool,
+               line.dumpFileName.c_str());
+    return 1;
+  }
+  const Bytes input(read.dump.data(), read.dump.size());
+  RunLinkTable linkTable = linkTableOf(line, read);
+  const LoadedProgram loaded = loadProgram(input, linkTable);
+  if (!loaded.isDecoded() || !loaded.problems.empty()) {
+    writeProblemMessages(err, loaded, line.programName, {line.dumpFileName});
+    err.printf("%s: ERROR: %s is not edited.\n", tool, line.dumpFileName.c_str());
+    return 1;
+  }
+  const EditOutcome edited = editProgram(input, loaded, assignments, linkTable);
+  if (!edited.isEdited()) {
+    err.printf("%s: ERROR: %s; nothing was written.\n", tool, edited.refusal.c_str());
+    return 1;
+  }
+  out.put(std::string_view(reinterpret_cast<const char*>(edited.bytes.data()), edited.bytes.size()));
+  return 0;
+}
+
 int runCommandLine(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
   switch (line.mode) {
     case Mode::kListing:
@@ -149,6 +200,7 @@ int runCommandLine(const CommandLine& line, std::FILE* in, Sink& out, Sink& err)
     case Mode::kAll:
     case Mode::kList:
     case Mode::kSplit: return convertBank(line, in, out, err);
+    case Mode::kSet: return editProgramFile(line, in, out, err);
   }
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "sink.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 
@@ -61,6 +63,8 @@ void Sink::writeOut() {
   }
   buf_.clear();
 }
+
+bool Sink::isTerminal() const { return stream_ && isatty(fileno(stream_)); }
 
 void Sink::flush() {
   if (!stream_) return;

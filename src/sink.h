@@ -42,6 +42,9 @@ class Sink {
   void flush();
   // The errno of the first failed write, or 0.
   int writeError() const { return writeError_; }
+  // Whether the stream is a terminal, where bytes that are not text would
+  // garble the screen.
+  bool isTerminal() const;
 
  private:
   void writeOut();

@@ -1,0 +1,399 @@
+#include "program_edit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "catalog.h"
+#include "decode.h"
+#include "name_fields.h"
+#include "problem_messages.h"
+#include "text_store.h"
+#include "value_entry.h"
+#include "value_text.h"
+
+namespace tev {
+
+namespace {
+
+constexpr size_t kMostNameCharacters = 20;
+constexpr uint8_t kNameEnd = 0x0D;
+// A slot that holds no parameter, and the most entries the controller
+// table's count (one MIDI word) can hold.
+constexpr int kNoParameter = 255;
+constexpr int kMostControllers = 255;
+constexpr long kControllerEntryBytes = 12;
+constexpr int kMostControllerSources = 256;
+// The distortion's switch decides which word of the master volume's block
+// holds its value (decode.cpp): a program is decoded again after it changes.
+constexpr int kDistortionNumber = -2;
+
+std::string_view trimmed(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return std::string_view();
+  return s.substr(first, s.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+std::string lowered(std::string_view s) {
+  std::string l(s);
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l;
+}
+
+bool isSameText(std::string_view a, std::string_view b) { return lowered(trimmed(a)) == lowered(trimmed(b)); }
+
+// "Level#2" -> "Level" and 2; "Level" -> "Level" and 0.  A "#" not followed
+// by digits alone is part of the name.
+std::string_view splitOrdinal(std::string_view s, int& ordinal) {
+  ordinal = 0;
+  const size_t hash = s.rfind('#');
+  if (hash == std::string_view::npos || hash + 1 == s.size()) return s;
+  int n = 0;
+  for (char c : s.substr(hash + 1)) {
+    if (c < '0' || c > '9' || n > 1000) return s;
+    n = n * 10 + (c - '0');
+  }
+  if (n == 0) return s;
+  ordinal = n;
+  return s.substr(0, hash);
+}
+
+void putWord(std::vector<uint8_t>& bytes, size_t at, unsigned value) {
+  bytes[at] = static_cast<uint8_t>((value >> 7) & 1);
+  bytes[at + 1] = static_cast<uint8_t>(value & 0x7F);
+}
+
+class Editor {
+ public:
+  Editor(const LoadedProgram& loaded)
+      : dump_(loaded.program.bytes),
+        layout_(loaded.program.layout),
+        program_(loaded.program),
+        moduleNames_(loaded.texts->moduleNames) {
+    // The display names without the chip marker a two-chip program carries.
+    if (program_.usesSecondChip)
+      for (std::string& name : moduleNames_) name.erase(0, std::min<size_t>(2, name.size()));
+  }
+
+  // Applies one assignment; the reason when it cannot be taken.
+  std::string apply(std::string_view assignment);
+  const std::vector<uint8_t>& dump() const { return dump_; }
+
+ private:
+  Bytes view() const { return Bytes(dump_.data(), dump_.size()); }
+  void decodeAgain() { program_ = decodeProgram(view(), layout_); }
+
+  std::string setName(std::string_view name);
+  std::string setSlot(int key, std::string_view value);
+  std::string setValue(const Parameter& p, std::string_view value);
+  std::string setController(const Parameter& p, std::string_view value);
+
+  // The module that `name` names, or nothing with `reason` set.
+  const Module* findModule(std::string_view name, std::string& reason) const;
+  // Its parameter that `title` names.
+  const Parameter* findParameter(const Module& m, size_t moduleIndex, std::string_view title,
+                                 std::string& reason) const;
+  // "MODULE TITLE" to a parameter.
+  const Parameter* findTarget(std::string_view target, std::string& reason) const;
+
+  long controllerTableAt() const {
+    NameFields names;
+    return decodeNameFields(view(), names);
+  }
+
+  std::vector<uint8_t> dump_;
+  AlgorithmLayout layout_;
+  Program program_;
+  std::vector<std::string> moduleNames_;
+};
+
+const Module* Editor::findModule(std::string_view name, std::string& reason) const {
+  const std::vector<Module>& modules = program_.modules;
+  name = trimmed(name);
+  if (!name.empty() && name[0] == '@') {
+    int position = 0;
+    for (char c : name.substr(1)) {
+      if (c < '0' || c > '9' || position > 1000) {
+        position = 0;
+        break;
+      }
+      position = position * 10 + (c - '0');
+    }
+    if (position >= 1 && static_cast<size_t>(position) <= modules.size())
+      return &modules[static_cast<size_t>(position - 1)];
+    reason = "no module at " + std::string(name) + "; the listing has @1 to @" +
+             std::to_string(modules.size());
+    return nullptr;
+  }
+  for (size_t i = 0; i < modules.size(); ++i)
+    if (isSameText(moduleNames_[i], name)) return &modules[i];
+
+  int ordinal = 0;
+  const std::string_view shortName = splitOrdinal(name, ordinal);
+  std::vector<size_t> named;
+  for (size_t i = 0; i < modules.size(); ++i)
+    if (isSameText(modules[i].type->shortName, shortName)) named.push_back(i);
+  if (named.empty()) {
+    reason = "no module " + std::string(name) + " in this program; it has";
+    for (size_t i = 0; i < modules.size(); ++i) reason += (i ? ", " : " ") + moduleNames_[i];
+    return nullptr;
+  }
+  if (ordinal > 0) {
+    if (static_cast<size_t>(ordinal) <= named.size()) return &modules[named[static_cast<size_t>(ordinal - 1)]];
+    reason = "the program has " + std::to_string(named.size()) + " " + std::string(shortName) +
+             " module" + (named.size() == 1 ? "" : "s");
+    return nullptr;
+  }
+  if (named.size() == 1) return &modules[named[0]];
+  reason = "module name " + std::string(name) + " is ambiguous: write";
+  for (size_t k = 0; k < named.size(); ++k)
+    reason += (k ? ", " : " ") + moduleNames_[named[k]];
+  reason += " (or " + std::string(shortName) + "#1 to #" + std::to_string(named.size()) + ")";
+  return nullptr;
+}
+
+const Parameter* Editor::findParameter(const Module& m, size_t moduleIndex, std::string_view title,
+                                       std::string& reason) const {
+  int ordinal = 0;
+  const std::string_view plain = splitOrdinal(trimmed(title), ordinal);
+  std::vector<const Parameter*> titled;
+  std::string titles;
+  for (const Parameter& p : program_.parametersOf(m)) {
+    if (p.isPlaceholder()) continue;
+    if (isSameText(p.definition->title, plain)) titled.push_back(&p);
+    if (!titles.empty()) titles += ", ";
+    titles += std::string(trimmed(p.definition->title));
+  }
+  const std::string module = moduleNames_[moduleIndex];
+  if (titled.empty()) {
+    reason = "module " + module + " has no parameter " + std::string(trimmed(title)) + "; its titles: " + titles;
+    return nullptr;
+  }
+  if (ordinal > 0) {
+    if (static_cast<size_t>(ordinal) <= titled.size()) return titled[static_cast<size_t>(ordinal - 1)];
+    reason = "module " + module + " has " + std::to_string(titled.size()) + " parameter" +
+             (titled.size() == 1 ? "" : "s") + " titled " + std::string(plain);
+    return nullptr;
+  }
+  if (titled.size() == 1) return titled[0];
+  reason = "module " + module + " has " + std::to_string(titled.size()) + " parameters titled " +
+           std::string(plain) + ": write " + std::string(plain) + "#1 to #" + std::to_string(titled.size());
+  return nullptr;
+}
+
+const Parameter* Editor::findTarget(std::string_view target, std::string& reason) const {
+  target = trimmed(target);
+  const size_t blank = target.find_first_of(" \t");
+  const std::string_view module = target.substr(0, blank);
+  const std::string_view title =
+      blank == std::string_view::npos ? std::string_view() : target.substr(blank + 1);
+  const Module* m = findModule(module, reason);
+  if (!m) return nullptr;
+  return findParameter(*m, static_cast<size_t>(m - program_.modules.data()), title, reason);
+}
+
+std::string Editor::apply(std::string_view assignment) {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string_view::npos) return "an assignment is TARGET=VALUE";
+  const std::string_view target = trimmed(assignment.substr(0, equals));
+  const std::string_view value = assignment.substr(equals + 1);
+  const std::string key = lowered(target);
+  if (key == "name") return setName(value);
+  if (key.size() == 3 && key.compare(0, 2, "fk") == 0 && key[2] >= '1' && key[2] <= '3')
+    return setSlot(key[2] - '0', value);
+
+  // "MODULE TITLE cc" names the controller of the parameter.
+  const bool isController =
+      key == "cc" || (key.size() > 3 && key.compare(key.size() - 3, 3, " cc") == 0) ||
+      (key.size() > 3 && key.compare(key.size() - 3, 3, "\tcc") == 0);
+  std::string reason;
+  const std::string_view parameterTarget =
+      isController ? trimmed(target.substr(0, target.size() - 2)) : target;
+  const Parameter* p = findTarget(parameterTarget, reason);
+  if (!p) return reason;
+  return isController ? setController(*p, value) : setValue(*p, value);
+}
+
+std::string Editor::setName(std::string_view name) {
+  if (name.size() > kMostNameCharacters)
+    return "a program name has at most 20 characters; this one has " + std::to_string(name.size());
+  for (char c : name)
+    if (c < 0x20 || c > 0x7E) return "a program name holds printable ASCII characters only";
+  // The name runs from its fixed offset to the first 0x0D.
+  const auto start = dump_.begin() + kNameFieldsAt;
+  if (dump_.size() <= static_cast<size_t>(kNameFieldsAt)) return "the dump has no name field";
+  const auto end = std::find(start, dump_.end(), kNameEnd);
+  if (end == dump_.end()) return "the dump's name field has no end mark";
+  if (std::equal(start, end, name.begin(), name.end())) return std::string();
+  const size_t at = static_cast<size_t>(start - dump_.begin());
+  dump_.erase(start, end);
+  dump_.insert(dump_.begin() + static_cast<long>(at), name.begin(), name.end());
+  decodeAgain();
+  return std::string();
+}
+
+std::string Editor::setSlot(int key, std::string_view value) {
+  int number = kNoParameter;
+  if (!isSameText(value, "none")) {
+    std::string reason;
+    const Parameter* p = findTarget(value, reason);
+    if (!p) return reason;
+    if (p->number >= kNoParameter) return "parameter number " + std::to_string(p->number) + " cannot go on a slot";
+    number = p->number;
+  }
+  const long at = controllerTableAt() + 2 + kControllerEntryBytes * static_cast<long>(program_.controllers.size()) +
+                  2L * (key - 1);
+  if (at < 0 || static_cast<size_t>(at) + 2 > dump_.size()) return "the dump is too short for its slots";
+  putWord(dump_, static_cast<size_t>(at), static_cast<unsigned>(number));
+  program_.slots[static_cast<size_t>(key - 1)] = number;
+  return std::string();
+}
+
+std::string Editor::setValue(const Parameter& p, std::string_view value) {
+  const Bytes dump = view();
+  const EnteredValue entered = parseValueEntry(dump, p, ValueRole::kOwnValue, value);
+  if (!entered.isAccepted()) return entered.refusal;
+  // A text that the value already shows keeps its raw words, whichever of
+  // several raw values showing it they are.
+  if (lowered(trimmed(value)).rfind("raw:", 0) != 0) {
+    TextStore texts;
+    appendValueText(texts, dump, p, p.valueAt, ValueRole::kOwnValue);
+    const std::string_view shown = texts.finish();
+    const EnteredValue current = parseValueText(dump, p, ValueRole::kOwnValue, shown);
+    if (current.isAccepted() && current.raw == entered.raw) return std::string();
+  }
+  if (!writeRawWords(dump_, p.valueAt, entered.raw)) return "the value lies past the end of the dump";
+  const size_t index = static_cast<size_t>(&p - program_.parameters.data());
+  for (const Module& m : program_.modules)
+    if (m.type->number == kDistortionNumber && m.parameterCount > 0 && index == m.firstParameter)
+      decodeAgain();
+  return std::string();
+}
+
+std::string Editor::setController(const Parameter& p, std::string_view value) {
+  const int number = p.number;
+  std::vector<ControllerAssignment>& controllers = program_.controllers;
+  const long tableAt = controllerTableAt();
+  const size_t countAt = static_cast<size_t>(tableAt);
+  if (isSameText(value, "none")) {
+    // Every entry of the parameter goes, the last first so offsets hold.
+    size_t removed = 0;
+    for (size_t i = controllers.size(); i-- > 0;) {
+      if (controllers[i].parameterNumber != number) continue;
+      const long at = tableAt + 2 + kControllerEntryBytes * static_cast<long>(i);
+      dump_.erase(dump_.begin() + at, dump_.begin() + at + kControllerEntryBytes);
+      ++removed;
+    }
+    if (removed == 0) return std::string();
+    putWord(dump_, countAt, static_cast<unsigned>(controllers.size() - removed));
+    decodeAgain();
+    return std::string();
+  }
+
+  // SOURCE[LOWER,UPPER], as the listing shows it.
+  std::string_view text = trimmed(value);
+  if (lowered(text.substr(0, 3)) == "cc:") text.remove_prefix(3);
+  const size_t open = text.find('['), close = text.rfind(']');
+  const size_t comma = text.find(',', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || close != text.size() - 1 || comma == std::string_view::npos ||
+      comma > close)
+    return "a controller is SOURCE[LOWER,UPPER], such as 7[0,100] or EXP[-16dB,+15dB], or none";
+  const std::string_view sourceText = trimmed(text.substr(0, open));
+  int source = -1;
+  if (lowered(sourceText).rfind("raw:", 0) == 0) {
+    const std::string digits(trimmed(sourceText.substr(4)));
+    if (!digits.empty() && digits.size() <= 3 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      source = std::stoi(digits);
+  } else {
+    for (int s = 0; s < kMostControllerSources && source < 0; ++s) {
+      const std::string name = renderControllerSourceName(s);
+      if (!name.empty() && isSameText(name, sourceText)) source = s;
+    }
+  }
+  if (source < 0 || source >= kMostControllerSources)
+    return "no controller source " + std::string(sourceText) +
+           "; sources are 0 to 127, chP, EXP, FS1 and the device's other names, or raw:N";
+
+  const Bytes dump = view();
+  const EnteredValue lower =
+      parseValueEntry(dump, p, ValueRole::kControllerBound, text.substr(open + 1, comma - open - 1));
+  if (!lower.isAccepted()) return "lower bound: " + lower.refusal;
+  const EnteredValue upper =
+      parseValueEntry(dump, p, ValueRole::kControllerBound, text.substr(comma + 1, close - comma - 1));
+  if (!upper.isAccepted()) return "upper bound: " + upper.refusal;
+
+  long entryAt = 0;
+  if (p.controller != kNoController) {
+    entryAt = tableAt + 2 + kControllerEntryBytes * p.controller;
+  } else {
+    if (controllers.size() >= static_cast<size_t>(kMostControllers))
+      return "the controller table is full (255 entries)";
+    entryAt = tableAt + 2 + kControllerEntryBytes * static_cast<long>(controllers.size());
+    if (static_cast<size_t>(entryAt) > dump_.size()) return "the dump is too short for its controller table";
+    dump_.insert(dump_.begin() + entryAt, static_cast<size_t>(kControllerEntryBytes), uint8_t{0});
+    putWord(dump_, countAt, static_cast<unsigned>(controllers.size() + 1));
+    putWord(dump_, static_cast<size_t>(entryAt) + 2, static_cast<unsigned>(number));
+  }
+  putWord(dump_, static_cast<size_t>(entryAt), static_cast<unsigned>(source));
+  writeRawWords(dump_, entryAt + 4, upper.raw);
+  writeRawWords(dump_, entryAt + 8, lower.raw);
+  decodeAgain();
+  return std::string();
+}
+
+}  // namespace
+
+std::vector<Assignment> readAssignments(std::string_view text, const std::string& fileName) {
+  std::vector<Assignment> assignments;
+  size_t lineNumber = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view content = trimmed(line);
+    if (content.empty() || content[0] == '#') continue;
+    assignments.push_back({std::string(line), fileName + ":" + std::to_string(lineNumber)});
+  }
+  return assignments;
+}
+
+EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
+                        const std::vector<Assignment>& assignments, RunLinkTable& linkTable) {
+  EditOutcome outcome;
+  Editor editor(loaded);
+  for (const Assignment& a : assignments) {
+    const std::string reason = editor.apply(a.text);
+    if (!reason.empty()) {
+      outcome.refusal = a.origin + ": " + a.text + ": " + reason;
+      return outcome;
+    }
+  }
+
+  // The input around the dump stays as it was: a leading message before
+  // it, other messages after it.
+  const size_t dumpAt = loaded.dumpAt.value_or(0);
+  const size_t dumpEnd = loaded.dumpAt ? dumpAt + loaded.program.bytes.size() : 0;
+  std::vector<uint8_t>& bytes = outcome.bytes;
+  if (loaded.dumpAt) bytes.assign(input.data(), input.data() + dumpAt);
+  bytes.insert(bytes.end(), editor.dump().begin(), editor.dump().end());
+  if (loaded.dumpAt && dumpEnd < input.size())
+    bytes.insert(bytes.end(), input.data() + dumpEnd, input.data() + input.size());
+
+  const LoadedProgram again = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
+  if (!again.isDecoded() || !again.problems.empty()) {
+    const LoadProblem problem =
+        again.problems.empty() ? LoadProblem{ProblemKind::kNotADump, "", 0, 0, 0} : again.problems.front();
+    std::string why = renderProblemMessage(problem, "", {"the edited program"});
+    why.erase(0, why.find("ERROR: ") + 7);
+    if (!why.empty() && why.back() == '\n') why.pop_back();
+    outcome.bytes.clear();
+    outcome.refusal = "the edits would give a program that does not load: " + why;
+  }
+  return outcome;
+}
+
+}  // namespace tev

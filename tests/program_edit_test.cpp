@@ -1,0 +1,335 @@
+// Editing programs by their display texts (--set, --set-file): the edited
+// dump differs from the old one exactly in what was assigned, untouched
+// bytes stay, and every refusal writes nothing.
+#include "program_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+#include "program_loader.h"
+#include "test_support.h"
+#include "value_entry.h"
+
+namespace tev {
+namespace {
+
+using tevtest::ByteVec;
+using tevtest::runTev;
+using tevtest::TempDir;
+using tevtest::writeFile;
+
+ByteVec asBytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string example(const std::string& name) {
+  return tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/" + name);
+}
+
+// One assignment per module: the last titled parameter that has another
+// text than its own, set to that text, as "MODULE TITLE=TEXT".
+std::vector<std::string> onePerModule(const ByteVec& bytes, const std::string& linkFile) {
+  RunLinkTable linkTable(linkFile, nullptr);
+  const LoadedProgram loaded = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
+  EXPECT_TRUE(loaded.isDecoded());
+  if (!loaded.isDecoded()) return {};
+  const Program& program = loaded.program;
+  std::vector<std::string> assignments;
+  for (size_t m = 0; m < program.modules.size(); ++m) {
+    const ParameterSpan params = program.parametersOf(program.modules[m]);
+    for (size_t i = params.size(); i-- > 1;) {
+      const Parameter& p = params[i];
+      if (p.isPlaceholder()) continue;
+      const ParameterTexts& t =
+          loaded.texts->parameters[static_cast<size_t>(&p - program.parameters.data())];
+      if (t.value.empty()) continue;
+      std::string other;
+      for (const ValueChoice& c : listValueChoices(program.dump(), p, ValueRole::kOwnValue, 3))
+        if (c.text != t.value) other = c.text;
+      if (other.empty()) continue;
+      std::string name = loaded.texts->moduleNames[m];
+      if (program.usesSecondChip) name.erase(0, 2);
+      std::string title(p.definition->title);
+      int same = 0, before = 0;
+      for (const Parameter& q : params) {
+        if (q.definition->title != p.definition->title) continue;
+        ++same;
+        if (&q < &p) ++before;
+      }
+      if (same > 1) title += "#" + std::to_string(before + 1);
+      assignments.push_back(name + " " + title + "=" + other);
+      break;
+    }
+  }
+  return assignments;
+}
+
+struct EditCase {
+  std::string what;
+  ByteVec dump;
+  ByteVec links;  // empty for a factory algorithm
+};
+
+std::vector<EditCase> editCases() {
+  std::vector<EditCase> cases = {
+      {"F2 example", asBytes(example("f2_lead.syx")), {}},
+      {"F33 example", asBytes(example("f33_dual.syx")), {}},
+      {"U5 example", asBytes(example("u5_chorus_echo.syx")), asBytes(example("u5_chorus_echo.lnk"))},
+  };
+  for (int f = 1; f <= kFactoryAlgorithmCount; ++f)
+    cases.push_back({"F" + std::to_string(f), tevtest::factoryDump(63 + f, 1).build(), {}});
+  return cases;
+}
+
+TEST(SetValues, OneValuePerModuleChangesExactlyThoseValues) {
+  for (const EditCase& c : editCases()) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile("old.syx", c.dump);
+    std::vector<std::string> files = {"old.syx"};
+    if (!c.links.empty()) {
+      writeFile("p.lnk", c.links);
+      files.push_back("p.lnk");
+    }
+    const std::vector<std::string> assignments = onePerModule(c.dump, c.links.empty() ? "" : "p.lnk");
+    ASSERT_FALSE(assignments.empty());
+    std::vector<std::string> args;
+    for (const std::string& a : assignments) args.insert(args.end(), {"--set", a});
+    args.insert(args.end(), files.begin(), files.end());
+    const tevtest::RunResult edited = runTev(args);
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    writeFile("new.syx", asBytes(edited.out));
+
+    // The values as the listing shows them, old and new: exactly the
+    // assigned ones differ (a longer text may move the listing's columns,
+    // so the values are compared, not the lines).
+    std::vector<std::string> newFiles = files;
+    newFiles[0] = "new.syx";
+    std::vector<std::string> before = {"--json"}, after = {"--json"};
+    before.insert(before.end(), files.begin(), files.end());
+    after.insert(after.end(), newFiles.begin(), newFiles.end());
+    const nlohmann::json oldProgram = nlohmann::json::parse(runTev(before).out)["programs"][0];
+    const nlohmann::json newProgram = nlohmann::json::parse(runTev(after).out)["programs"][0];
+    ASSERT_EQ(oldProgram["modules"].size(), newProgram["modules"].size());
+    size_t changed = 0;
+    for (size_t m = 0; m < oldProgram["modules"].size(); ++m) {
+      const nlohmann::json& oldParameters = oldProgram["modules"][m]["parameters"];
+      const nlohmann::json& newParameters = newProgram["modules"][m]["parameters"];
+      ASSERT_EQ(oldParameters.size(), newParameters.size());
+      for (size_t i = 0; i < oldParameters.size(); ++i)
+        changed += oldParameters[i]["valueText"] != newParameters[i]["valueText"];
+    }
+    EXPECT_EQ(changed, assignments.size());
+    EXPECT_EQ(oldProgram["controllers"], newProgram["controllers"]);
+    EXPECT_EQ(oldProgram["slots"], newProgram["slots"]);
+
+    std::vector<std::string> diff = {"--diff", "old.syx", "new.syx"};
+    if (!c.links.empty()) diff.push_back("p.lnk");
+    const tevtest::RunResult differences = runTev(diff);
+    EXPECT_EQ(differences.status, 1);
+    EXPECT_EQ(linesOf(differences.out).size(), assignments.size()) << differences.out;
+  }
+}
+
+TEST(SetValues, TheTextAValueShowsChangesNoByte) {
+  // Every listed value of the examples, set to the text it shows: the file
+  // comes back byte for byte (a two-word time keeps its own raw form).
+  for (const EditCase& c : editCases()) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile("p.syx", c.dump);
+    if (!c.links.empty()) writeFile("p.lnk", c.links);
+    RunLinkTable linkTable(c.links.empty() ? "" : "p.lnk", nullptr);
+    const LoadedProgram loaded = loadProgram(Bytes(c.dump.data(), c.dump.size()), linkTable);
+    ASSERT_TRUE(loaded.isDecoded());
+    std::vector<Assignment> assignments;
+    for (size_t m = 0; m < loaded.program.modules.size(); ++m) {
+      std::string name = loaded.texts->moduleNames[m];
+      if (loaded.program.usesSecondChip) name.erase(0, 2);
+      const ParameterSpan params = loaded.program.parametersOf(loaded.program.modules[m]);
+      for (const Parameter& p : params) {
+        if (p.isPlaceholder()) continue;
+        std::string title(p.definition->title);
+        int same = 0, before = 0;
+        for (const Parameter& q : params) {
+          if (q.definition->title != p.definition->title) continue;
+          ++same;
+          if (&q < &p) ++before;
+        }
+        if (same > 1) title += "#" + std::to_string(before + 1);
+        const size_t index = static_cast<size_t>(&p - loaded.program.parameters.data());
+        const std::string text(loaded.texts->parameters[index].value);
+        assignments.push_back({"@" + std::to_string(m + 1) + " " + title + "=" + text, "--set"});
+      }
+    }
+    const EditOutcome outcome =
+        editProgram(Bytes(c.dump.data(), c.dump.size()), loaded, assignments, linkTable);
+    ASSERT_TRUE(outcome.isEdited()) << outcome.refusal;
+    EXPECT_EQ(outcome.bytes, c.dump);
+  }
+}
+
+TEST(SetName, ANameOfAnotherLengthMovesEveryLaterByte) {
+  TempDir dir;
+  ByteVec dump = tevtest::exampleF2Lead().build();
+  // A leading message and bytes after the dump stay as they are.
+  tevtest::DumpBuilder withLead = tevtest::exampleF2Lead();
+  withLead.leadingMessage = true;
+  const ByteVec leading = withLead.build();
+  for (const ByteVec& file : {dump, leading}) {
+    writeFile("p.syx", file);
+    const std::string old = runTev({"-v", "-n", "p.syx"}).out;
+    for (const std::string name : {"X", "Night Lead", "A twenty-char name!!", ""}) {
+      SCOPED_TRACE(name);
+      const tevtest::RunResult r = runTev({"--set", "name=" + name, "p.syx"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.size(), file.size() - 12 + name.size());
+      EXPECT_EQ(r.out.substr(0, file.size() - dump.size()),
+                std::string(file.begin(), file.begin() + static_cast<long>(file.size() - dump.size())));
+      writeFile("n.syx", asBytes(r.out));
+      std::string expected = old;
+      const std::string line = "Shimmer Lead                  #  Program Name";
+      std::string renamed = name;
+      renamed.resize(30, ' ');
+      expected.replace(expected.find(line), line.size(), renamed + "#  Program Name");
+      EXPECT_EQ(runTev({"-v", "-n", "n.syx"}).out, expected);
+    }
+  }
+}
+
+TEST(SetControllers, AddChangeAndRemoveEntriesAndSlots) {
+  TempDir dir;
+  writeFile("p.syx", tevtest::exampleF2Lead().build());
+  const tevtest::RunResult r =
+      runTev({"--set", "Pch Level cc=cc:EXP[0,50]", "--set", "Dly2 Level cc=FS1[0,100]", "--set",
+              "MVol cc=none", "--set", "fk1=Dly2 Delay", "--set", "fk3=none", "p.syx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  writeFile("n.syx", asBytes(r.out));
+  EXPECT_EQ(runTev({"--diff", "p.syx", "n.syx"}).out,
+            "  Comp  Compr  On fk[3]                    -> On\n"
+            "  MVol         0 cc:EXP[-16dB,+15dB] fk[2] -> 0 fk[2]\n"
+            "  Pch   Level  100 cc:7[0,100] fk[1]       -> 100 cc:EXP[0,50]\n"
+            "  Dly2  Delay  0.425                       -> 0.425 fk[1]\n"
+            "  Dly2  Level  60                          -> 60 cc:FS1[0,100]\n");
+}
+
+TEST(SetTargets, RepeatedNamesAndTitles) {
+  TempDir dir;
+  const std::string golden = std::string(TEV_SOURCE_DIR) + "/tests/golden/inputs/";
+  writeFile("u.syx", asBytes(tevtest::readText(golden + "user_dual.syx")));
+  writeFile("u.lnk", asBytes(tevtest::readText(golden + "user_dual.lnk")));
+  // Three delays: DlyA to DlyC as listed, Dly#1 to Dly#3, or @7 to @9.
+  for (const std::string target : {"DlyB Level", "dly#2 LEVEL", "@8 Level"}) {
+    const tevtest::RunResult r = runTev({"--set", target + "=31", "u.syx", "u.lnk"});
+    ASSERT_EQ(r.status, 0) << target << r.err;
+    writeFile("n.syx", asBytes(r.out));
+    EXPECT_EQ(runTev({"--diff", "u.syx", "n.syx", "u.lnk"}).out, "    DlyB  Level  40 -> 31\n")
+        << target;
+  }
+  // A reverb with two parameters titled Level.
+  writeFile("g.syx", tevtest::factoryDump(63 + 8, 1).build());  // F8: SGig
+  const tevtest::RunResult first = runTev({"--set", "SGig Level#1=2", "g.syx"});
+  const tevtest::RunResult second = runTev({"--set", "SGig Level#2=2", "g.syx"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(first.out, second.out);
+  EXPECT_NE(runTev({"--set", "SGig Level=2", "g.syx"}).err.find("write Level#1 to #2"),
+            std::string::npos);
+}
+
+TEST(SetTargets, EveryCatalogTitleCanBeNamed) {
+  // A target is "MODULE TITLE" up to the first "="; " cc" at its end names
+  // the controller, "#k" the k-th of a title; "name" and "fk1".."fk3" are
+  // keywords.  No short name or title may stand in the way of that.
+  for (const ModuleType& t : kModuleTypes) {
+    SCOPED_TRACE(t.shortName);
+    std::string shortName = t.shortName;
+    for (char& c : shortName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(shortName.find_first_of(" \t=#@"), std::string::npos);
+    EXPECT_TRUE(shortName != "name" && shortName != "fk1" && shortName != "fk2" && shortName != "fk3");
+    for (const ParameterDefinition& d : parameterDefinitionsOf(t)) {
+      std::string title(d.title);
+      for (char& c : title) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(title.find_first_of("=#"), std::string::npos) << title;
+      EXPECT_FALSE(title == "cc" || (title.size() > 3 && title.substr(title.size() - 3) == " cc")) << title;
+    }
+  }
+}
+
+TEST(SetErrors, EachIsClearAndWritesNothing) {
+  TempDir dir;
+  writeFile("p.syx", tevtest::exampleF2Lead().build());
+  const std::string golden = std::string(TEV_SOURCE_DIR) + "/tests/golden/inputs/";
+  writeFile("u.syx", asBytes(tevtest::readText(golden + "user_dual.syx")));
+  writeFile("u.lnk", asBytes(tevtest::readText(golden + "user_dual.lnk")));
+  writeFile("cut.syx", asBytes(tevtest::readText(golden + "cut_lead.syx")));
+  tevtest::writeText("edits.txt", "# my edits\n\nDly2 Delay=0.300\n  Dly2 Fdback=loud\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--set", "Chorus Level=1", "p.syx"}, "--set: Chorus Level=1: no module Chorus in this program"},
+      {{"--set", "Dly2 Volume=1", "p.syx"}, "module Dly2 has no parameter Volume; its titles: Dly2.0, Delay"},
+      {{"--set", "Dly Level=1", "u.syx", "u.lnk"}, "module name Dly is ambiguous: write DlyA, DlyB, DlyC (or Dly#1 to #3)"},
+      {{"--set", "Dly2 Delay=0.5", "p.syx"}, "no value shows \"0.5\"; valid: 0.000 to 25.755 in steps of 0.001"},
+      {{"--set", "Comp Ratio=raw:99", "p.syx"}, "raw value 99 is out of range"},
+      {{"--set", "@99 Level=1", "p.syx"}, "no module at @99; the listing has @1 to @14"},
+      {{"--set", "Dly2 Delay", "p.syx"}, "an assignment is TARGET=VALUE"},
+      {{"--set", "name=A name of twenty-one!", "p.syx"}, "a program name has at most 20 characters"},
+      {{"--set", "Pch Level cc=PEDAL[0,1]", "p.syx"}, "no controller source PEDAL"},
+      {{"--set", "fk4=none", "p.syx"}, "no module fk4"},
+      {{"--set-file", "edits.txt", "p.syx"}, "edits.txt:4:   Dly2 Fdback=loud: no value shows \"loud\""},
+      {{"--set-file", "missing.txt", "p.syx"}, "cannot read assignment file missing.txt"},
+      {{"--set", "name=x", "cut.syx"}, "cut.syx is not edited"},
+      {{"--set", "name=x", "u.syx"}, "u.syx is on user algorithm U12, and no algorithm link table file is named"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const tevtest::RunResult r = runTev(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  const ByteVec original = tevtest::exampleF2Lead().build();
+  EXPECT_EQ(tevtest::readText("p.syx"), std::string(original.begin(), original.end()));
+}
+
+TEST(SetErrors, BinaryIsNeverWrittenToATerminal) {
+  TempDir dir;
+  writeFile("p.syx", tevtest::exampleF2Lead().build());
+  int status = -1;
+  // script(1) gives the command a terminal as its standard output.
+  const std::string shown = tevtest::shellOutput(
+      std::string("script -qec '") + TEV_BINARY + " --set name=x p.syx' /dev/null 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(shown.find("redirect standard output to a file"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\xF0'), std::string::npos);
+}
+
+TEST(SetFile, AssignmentsComeInCommandLineOrder) {
+  TempDir dir;
+  writeFile("p.syx", tevtest::exampleF2Lead().build());
+  tevtest::writeText("a.txt", "# first\nDly2 Delay = 0.300\r\n\n   # indented comment\nDly2 Level=50\n");
+  const tevtest::RunResult r =
+      runTev({"--set", "Dly2 Delay=0.100", "--set-file", "a.txt", "--set", "Dly2 Level=40", "p.syx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  writeFile("n.syx", asBytes(r.out));
+  EXPECT_EQ(runTev({"--diff", "p.syx", "n.syx"}).out,
+            "  Dly2  Delay  0.425 -> 0.300\n"
+            "  Dly2  Level  60    -> 40\n");
+}
+
+}  // namespace
+}  // namespace tev

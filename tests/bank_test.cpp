@@ -572,6 +572,18 @@ TEST(Bank, CommandLine) {
       {{"--all", "--json", "--dot", "p.syx"}, "tev: ERROR: --dot cannot be combined with --all.\n", 1},
       // --diff has its own statuses.
       {{"--diff", "--all", "p.syx", "p.syx"}, "tev: ERROR: --all cannot be combined with --diff.\n", 2},
+      // Two outputs of one program: neither would be what was asked for.
+      {{"--json", "--dot", "p.syx"}, "tev: ERROR: --dot cannot be combined with --json.\n", 1},
+      {{"--dot", "--json", "p.syx"}, "tev: ERROR: --json cannot be combined with --dot.\n", 1},
+      {{"--diff", "--dot", "p.syx", "p.syx"}, "tev: ERROR: --dot cannot be combined with --diff.\n", 2},
+      {{"--set", "name=x", "--diff", "p.syx", "p.syx"}, "tev: ERROR: --diff cannot be combined with --set.\n", 2},
+      {{"--set", "name=x", "--json", "p.syx"}, "tev: ERROR: --json cannot be combined with --set.\n", 1},
+      // --split's value is its directory: a bank file must follow.
+      {{"--split", "p.syx"},
+       "tev: ERROR: --split needs the directory to write into, then the bank file (--split "
+       "<directory> <bank file>).\n",
+       1},
+      {{"p.syx", "--set"}, "tev: ERROR: --set needs an assignment (TARGET=VALUE).\n", 1},
   };
   for (const auto& c : refused) {
     const auto r = runTev(c.args);

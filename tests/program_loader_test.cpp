@@ -187,3 +187,39 @@ TEST(LoadProgram, FindsTheDumpAsTheListingDoes) {
 
 }  // namespace
 }  // namespace tev
+
+namespace tev {
+namespace {
+
+TEST(LoadProgram, AnotherAlgorithmsTableFailsEveryModeButKeepsTheListing) {
+  tevtest::TempDir dir;
+  tevtest::writeFile("link.syx", chorusTable().build());
+  tevtest::DumpBuilder d;
+  d.algorithm = 4;
+  d.words = tevtest::analogWords();
+  d.words.insert(d.words.end(), static_cast<size_t>(findModuleType(30)->wordCount), 1);
+  const int held = static_cast<int>(d.words.size());
+  tevtest::writeFile("right.syx", d.build());
+  d.words.insert(d.words.end(), 6, 1);  // a delay the table does not have
+  tevtest::writeFile("p.syx", d.build());
+  const std::string message =
+      "tev: ERROR: the program declares " + std::to_string(held + 6) +
+      " parameter words, but the modules of algorithm link table file [link.syx] hold " +
+      std::to_string(held) + "; the table may belong to another user algorithm.\n";
+
+  const tevtest::RunResult listing = tevtest::runTev({"-n", "p.syx", "link.syx"});
+  EXPECT_EQ(listing.status, 1);
+  EXPECT_EQ(listing.err, message);
+  // The listing is what it would be: the modules the table names.
+  const std::string right = tevtest::runTev({"-n", "right.syx", "link.syx"}).out;
+  EXPECT_EQ(listing.out, right);
+  for (const char* mode : {"--json", "--dot"}) {
+    const tevtest::RunResult r = tevtest::runTev({mode, "p.syx", "link.syx"});
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_EQ(r.err, message) << mode;
+    EXPECT_FALSE(r.out.empty()) << mode;
+  }
+}
+
+}  // namespace
+}  // namespace tev

@@ -43,8 +43,11 @@
 #include <nlohmann/json.hpp>
 
 #include "../tests/dot_reader.h"
+#include "program_edit.h"
+#include "program_loader.h"
 #include "run.h"
 #include "sink.h"
+#include "value_entry.h"
 
 namespace tevfuzz {
 
@@ -312,7 +315,9 @@ inline const char* brokenComparisonRule(const FuzzCase& c, const Outcome& o) {
   if (o.status < 0 || o.status > 2) return "comparison status other than 0, 1 and 2";
   if (o.status == 2) {
     if (o.err.empty()) return "comparison trouble without a message";
-    if (!o.out.empty()) return "comparison trouble with output";
+    // A dump cut short is compared all the same, and reported.
+    if (!o.out.empty() && o.err.find("is cut short") == std::string::npos)
+      return "comparison trouble with output";
   } else if (!o.err.empty()) {
     return "text on standard error";
   } else if (c.options & kOptJson) {
@@ -329,12 +334,23 @@ inline const char* brokenComparisonRule(const FuzzCase& c, const Outcome& o) {
   return nullptr;
 }
 
-// Under --list and --split: status 1 comes with one message on standard
-// error (the file holds no program dump), status 0 with none and some
-// output; the option letters change nothing.
+// Whether every line of `err` is an error message of the tool's own.
+inline bool holdsOnlyErrorLines(const std::string& err) {
+  for (size_t at = 0; at < err.size();) {
+    if (err.compare(at, 12, "tev: ERROR: ") != 0) return false;
+    const size_t end = err.find('\n', at);
+    if (end == std::string::npos) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+// Under --list and --split: status 1 comes with error messages on standard
+// error (the file holds no program dump, or one per program that fails),
+// status 0 with none and some output; the option letters change nothing.
 inline const char* brokenListOrSplitRule(const Outcome& o) {
-  if (o.status == 1 && (o.err.empty() || o.err.find('\n') + 1 != o.err.size()))
-    return "status 1 without exactly one message";
+  if (o.status == 1 && (o.err.empty() || !holdsOnlyErrorLines(o.err)))
+    return "status 1 without error messages";
   if (o.status == 0 && !o.err.empty()) return "text on standard error";
   if (o.status == 0 && o.out.empty()) return "no output";
   return nullptr;
@@ -354,7 +370,11 @@ inline const char* brokenRule(const FuzzCase& c, const Outcome& o) {
   } else if (bankMode(c) == kList || bankMode(c) == kSplit) {
     if (const char* broken = brokenListOrSplitRule(o)) return broken;
   } else {
-    if (!o.err.empty()) return "text on standard error";
+    // Standard error only names failures the listing leaves to it (a user
+    // algorithm without its link table, another algorithm's table, a
+    // failing program of a bank).
+    if (!o.err.empty() && (o.status != 1 || !holdsOnlyErrorLines(o.err)))
+      return "text on standard error other than error messages after a failure";
     if (o.out.empty()) return "no output";
     if ((c.options & kOptC) && o.out.compare(0, std::strlen(kPagePrologue), kPagePrologue) != 0)
       return "CGI output without the page prologue";
@@ -396,6 +416,71 @@ inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
   }
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "--json: a file that was not asked for";
+  return nullptr;
+}
+
+// "@k TITLE" for a parameter, with "#k" where its module repeats the title.
+inline std::string targetOf(const tev::Program& program, size_t module, const tev::Parameter& p) {
+  std::string title(p.definition->title);
+  int same = 0, before = 0;
+  for (const tev::Parameter& q : program.parametersOf(program.modules[module])) {
+    if (q.definition->title != p.definition->title) continue;
+    ++same;
+    if (&q < &p) ++before;
+  }
+  if (same > 1) title += "#" + std::to_string(before + 1);
+  return "@" + std::to_string(module + 1) + " " + title;
+}
+
+// Assignments made of the case's bytes, four a piece (what, module,
+// parameter, value), applied to the dump when it loads without a problem:
+// an edit may be refused, but a dump it writes must load again, decoded and
+// without a problem.
+inline const char* brokenEditRule(const FuzzCase& c) {
+  if ((c.files & kCompare) || bankMode(c) != kNoBank || readsStandardInput(c)) return nullptr;
+  const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));
+  tev::RunLinkTable linkTable((c.files & kLinkNamed) ? kLinkName : "", nullptr);
+  const tev::LoadedProgram loaded = tev::loadProgram(tev::Bytes(input.data(), input.size()), linkTable);
+  if (!loaded.isDecoded() || !loaded.problems.empty()) return nullptr;
+  const tev::Program& program = loaded.program;
+  std::vector<tev::Assignment> assignments;
+  for (size_t k = 0; k + 3 < c.restSize && assignments.size() < 8; k += 4) {
+    const uint8_t* r = c.rest + k;
+    const size_t module = r[1] % program.modules.size();
+    const tev::ParameterSpan params = program.parametersOf(program.modules[module]);
+    if (params.size() == 0) continue;
+    const tev::Parameter& p = params[r[2] % params.size()];
+    if (p.isPlaceholder()) continue;
+    const std::string target = targetOf(program, module, p);
+    std::string text;
+    switch (r[0] % 6) {
+      case 0: {
+        const auto choices = tev::listValueChoices(program.dump(), p, tev::ValueRole::kOwnValue, 256);
+        if (choices.empty()) continue;
+        text = target + "=" + choices[r[3] % choices.size()].text;
+        break;
+      }
+      case 1: text = target + "=raw:" + std::to_string(r[3]); break;
+      case 2: {
+        const auto bounds = tev::listValueChoices(program.dump(), p, tev::ValueRole::kControllerBound, 64);
+        if (bounds.empty()) continue;
+        text = target + " cc=raw:" + std::to_string(r[3]) + "[" + bounds[r[3] % bounds.size()].text +
+               "," + bounds[(r[3] / 7u) % bounds.size()].text + "]";
+        break;
+      }
+      case 3: text = target + " cc=none"; break;
+      case 4: text = "fk" + std::to_string(1 + r[3] % 3) + "=" + (r[3] & 0x80 ? "none" : target); break;
+      default: text = "name=" + std::string(static_cast<size_t>(r[3] % 24), static_cast<char>(0x20 + r[3] % 95)); break;
+    }
+    assignments.push_back({text, "--set"});
+  }
+  const tev::EditOutcome edited =
+      tev::editProgram(tev::Bytes(input.data(), input.size()), loaded, assignments, linkTable);
+  if (!edited.isEdited()) return nullptr;
+  tev::RunLinkTable again((c.files & kLinkNamed) ? kLinkName : "", nullptr);
+  const tev::LoadedProgram reloaded =
+      tev::loadProgram(tev::Bytes(edited.bytes.data(), edited.bytes.size()), again);
+  if (!reloaded.isDecoded() || !reloaded.problems.empty()) return "--set: a written dump that does not load again";
   return nullptr;
 }
 

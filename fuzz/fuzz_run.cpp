@@ -6,7 +6,8 @@
 // status 0 or 1, print nothing on standard error, and leave no file but the
 // ones the input asked for; the sanitizers catch every read or write outside
 // a buffer.  Then the same files are converted with --json, whose output must
-// be nothing or valid JSON.  The directory is emptied after each input, so inputs never see
+// be nothing or valid JSON, and a program that loads is edited with
+// assignments made of the input's bytes, whose written dump must load again.  The directory is emptied after each input, so inputs never see
 // each other's files.
 //
 // Inputs run inside the private directory, so the artifact paths handed to
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o = tevfuzz::runJsonConverter(c, args);
     broken = tevfuzz::brokenJsonRule(c, o);
   }
+  if (!broken) broken = tevfuzz::brokenEditRule(c);
   if (broken) {
     std::fprintf(stderr, "tev_fuzz: %s\n  status %d\n  files:", broken, o.status);
     for (const std::string& name : tevfuzz::directoryEntries())

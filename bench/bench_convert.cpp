@@ -448,3 +448,59 @@ BENCHMARK(BM_Bank_All1000LargestF33)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bank_List1000LargestF33)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// --- Editing -----------------------------------------------------------------
+// 100 assignments (--set) applied in memory to the largest dump, each
+// setting a titled parameter to another text it can show; the edit ends by
+// loading the edited dump again.  Against BM_Decode_LargestF33 (one
+// conversion): the target is under ten of those.
+#include "program_edit.h"
+#include "value_entry.h"
+
+namespace {
+
+void BM_Set_100AssignmentsLargestF33(benchmark::State& state) {
+  const ByteVec bytes = largestDump().build();
+  const tev::Bytes input(bytes.data(), bytes.size());
+  tev::RunLinkTable noLinkTable;
+  const tev::LoadedProgram loaded = tev::loadProgram(input, noLinkTable);
+  const tev::Program& program = loaded.program;
+  std::vector<tev::Assignment> assignments;
+  for (size_t m = 0; m < program.modules.size() && assignments.size() < 100; ++m) {
+    const tev::ParameterSpan params = program.parametersOf(program.modules[m]);
+    // The first parameter may switch the module off; it is left alone.
+    for (size_t i = 1; i < params.size() && assignments.size() < 100; ++i) {
+      const tev::Parameter& p = params[i];
+      if (p.isPlaceholder()) continue;
+      const auto choices = tev::listValueChoices(program.dump(), p, tev::ValueRole::kOwnValue, 3);
+      if (choices.size() < 2) continue;
+      std::string title(p.definition->title);
+      int same = 0, before = 0;
+      for (const tev::Parameter& q : params) {
+        if (q.definition->title != p.definition->title) continue;
+        ++same;
+        if (&q < &p) ++before;
+      }
+      if (same > 1) title += "#" + std::to_string(before + 1);
+      assignments.push_back(
+          {"@" + std::to_string(m + 1) + " " + title + "=" + choices[1].text, "--set"});
+    }
+  }
+  if (assignments.size() < 100) {
+    state.SkipWithError("fewer than 100 parameters to assign");
+    return;
+  }
+  for (auto _ : state) {
+    const tev::EditOutcome outcome = tev::editProgram(input, loaded, assignments, noLinkTable);
+    if (!outcome.isEdited()) {
+      state.SkipWithError(outcome.refusal.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(outcome.bytes.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_Set_100AssignmentsLargestF33);
+
+}  // namespace

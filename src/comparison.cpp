@@ -12,6 +12,7 @@
 #include "file_io.h"
 #include "options.h"
 #include "program_diff.h"
+#include "program_diff_json.h"
 #include "sysex_messages.h"
 
 namespace tev {

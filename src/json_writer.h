@@ -7,6 +7,7 @@
 // of its modules.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "sink.h"
 
 namespace tev {
+
+class JsonOutput;
 
 // The format and its version, the value of the document's "schema" key.
 inline constexpr const char* kJsonSchemaName = "tev-program/1";
@@ -52,6 +55,7 @@ struct ProgramMessage {
 class JsonDocumentWriter {
  public:
   JsonDocumentWriter(Sink& out, const JsonFileFacts& file);
+  ~JsonDocumentWriter();
 
   void writeProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts);
   // A program that could not be converted: its names and algorithm (from
@@ -62,10 +66,8 @@ class JsonDocumentWriter {
   void finish();
 
  private:
-  void startEntry();
-
   Sink& out_;
-  size_t programCount_ = 0;
+  std::unique_ptr<JsonOutput> json_;  // the document, open until finish()
 };
 
 // The schema's names for the kinds of message.

@@ -13,8 +13,8 @@ all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
-RUN_PACKAGES := g++ cmake make nlohmann-json3-dev
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz python3-jsonschema
+RUN_PACKAGES := g++ cmake make rapidjson-dev
+TEST_PACKAGES := $(RUN_PACKAGES) nlohmann-json3-dev libgtest-dev graphviz python3-jsonschema
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -97,7 +97,7 @@ $(WEB_NPM): web/package.json web/package-lock.json
 	touch $@
 
 web: $(WEB_NPM)
-	tools/need_packages.sh emscripten nlohmann-json3-dev
+	tools/need_packages.sh emscripten rapidjson-dev
 	command -v java >/dev/null || tools/need_packages.sh default-jre-headless
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DTEV_BUILD_TESTS=OFF >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web

@@ -8,6 +8,7 @@
 #include "file_io.h"
 #include "problem_messages.h"
 #include "program_diff.h"
+#include "program_diff_json.h"
 #include "program_loader.h"
 
 namespace tev {

@@ -144,4 +144,16 @@ bool switchesModuleOff(std::string_view firstListedText, size_t i) {
   return i == 0 && (startsWith(firstListedText, "Bypass") || startsWith(firstListedText, "Off"));
 }
 
+bool isParameterListed(const Program& program, const ProgramTexts& texts, const Module& m,
+                       size_t i) {
+  const ParameterSpan params = program.parametersOf(m);
+  const ParameterTexts* text = &texts.parameters[m.firstParameter];
+  if (i >= params.size() || params[i].isPlaceholder()) return false;
+  if (i > 0 && !params[0].isPlaceholder() && switchesModuleOff(text[0].listed, 0)) return false;
+  if (!text[i].listed.empty()) return true;
+  for (size_t k = 0; k < params.size(); ++k)
+    if (k != i && !params[k].isPlaceholder()) return false;
+  return true;
+}
+
 }  // namespace tev

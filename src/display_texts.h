@@ -42,4 +42,12 @@ std::string renderDiagnostic(const Program& program, const Diagnostic& diagnosti
 // "Bypass" or "Off": the module is switched off and shows nothing else.
 bool switchesModuleOff(std::string_view firstListedText, size_t i);
 
+// Whether the verbose listing shows parameter `i` of module `m`: one with a
+// title, not after a first parameter that switches the module off, and with
+// a text, unless it is the one parameter the module shows (which stands
+// between the parentheses, empty or not).  A tied value may have an empty
+// text: the second distortion gain of a type that has none.
+bool isParameterListed(const Program& program, const ProgramTexts& texts, const Module& m,
+                       size_t i);
+
 }  // namespace tev

@@ -1,10 +1,10 @@
 #include "json_writer.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
+#include "json_output.h"
 #include "linkage.h"
 #include "listing_format.h"
 #include "value_text.h"
@@ -13,178 +13,210 @@ namespace tev {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // A controller entry's source word lies this many bytes before its upper bound.
 constexpr long kEntryBeforeUpperBound = 4;
 // The expansion card that holds the second DSP chip.
 constexpr const char* kSecondChipCard = "KTL-440";
 
-// Empty objects and arrays with room for what they will hold: a document has
-// thousands of them, and growing each one piece by piece costs more than
-// filling it.
-Json objectWithRoom(size_t keys) {
-  Json object = Json::object();
-  object.get_ref<Json::object_t&>().reserve(keys);
-  return object;
+void writeTextOrNull(JsonOutput& json, const std::optional<std::string>& text) {
+  if (text)
+    json.text(*text);
+  else
+    json.null();
 }
 
-Json arrayWithRoom(size_t elements) {
-  Json array = Json::array();
-  array.get_ref<Json::array_t&>().reserve(elements);
-  return array;
+void writeWords(JsonOutput& json, const std::array<unsigned, 2>& words, int count) {
+  json.startArray();
+  for (int i = 0; i < count; ++i) json.number(words[static_cast<size_t>(i)]);
+  json.endArray();
 }
 
-Json textOrNull(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
-}
-
-Json wordsOf(const std::array<unsigned, 2>& words, int count) {
-  Json list = arrayWithRoom(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) list.push_back(words[static_cast<size_t>(i)]);
-  return list;
-}
-
-Json sourceNameOf(int source) {
+void writeSourceName(JsonOutput& json, int source) {
   const std::string name = renderControllerSourceName(source);
-  return name.empty() ? Json(nullptr) : Json(name);
+  if (name.empty())
+    json.null();
+  else
+    json.text(name);
 }
 
-Json renderBound(const std::array<unsigned, 2>& words, std::string_view text) {
-  Json bound = objectWithRoom(2);
-  bound["words"] = wordsOf(words, 2);
-  bound["text"] = text;
-  return bound;
+void writeBound(JsonOutput& json, const std::array<unsigned, 2>& words, std::string_view text) {
+  json.startObject();
+  json.key("words");
+  writeWords(json, words, 2);
+  json.key("text");
+  json.text(text);
+  json.endObject();
 }
 
 // The entry that moves parameter `p`, with its bounds in the parameter's units.
-Json renderParameterController(const Program& program, const Parameter& p,
-                               const ParameterTexts& t) {
-  if (p.controller == kNoController) return nullptr;
+void writeParameterController(JsonOutput& json, const Program& program, const Parameter& p,
+                              const ParameterTexts& t) {
+  if (p.controller == kNoController) {
+    json.null();
+    return;
+  }
   const ControllerAssignment& c = program.controllers[static_cast<size_t>(p.controller)];
-  Json controller = objectWithRoom(5);
-  controller["entry"] = p.controller;
-  controller["source"] = c.source;
-  controller["sourceName"] = sourceNameOf(c.source);
-  controller["lower"] = renderBound(c.lowerBoundWords, t.lowerBound);
-  controller["upper"] = renderBound(c.upperBoundWords, t.upperBound);
-  return controller;
+  json.startObject();
+  json.key("entry");
+  json.number(p.controller);
+  json.key("source");
+  json.number(c.source);
+  json.key("sourceName");
+  writeSourceName(json, c.source);
+  json.key("lower");
+  writeBound(json, c.lowerBoundWords, t.lowerBound);
+  json.key("upper");
+  writeBound(json, c.upperBoundWords, t.upperBound);
+  json.endObject();
 }
 
-Json renderParameter(const Program& program, const Parameter& p, const ParameterTexts& t,
-                     bool listed) {
-  Json parameter = objectWithRoom(9);
-  parameter["title"] = p.definition->title;
-  parameter["valueType"] = p.definition->typeName;
-  parameter["number"] = p.number;
-  parameter["offset"] = p.valueAt;
-  parameter["words"] = wordsOf(p.words, p.definition->wordCount > 1 ? 2 : 1);
-  parameter["valueText"] = t.value;
-  parameter["listed"] = listed;
-  parameter["controller"] = renderParameterController(program, p, t);
-  Json slots = Json::array();
+void writeParameter(JsonOutput& json, const Program& program, const Parameter& p,
+                    const ParameterTexts& t, bool listed) {
+  json.startObject();
+  json.key("title");
+  json.text(p.definition->title);
+  json.key("valueType");
+  json.text(p.definition->typeName);
+  json.key("number");
+  json.number(p.number);
+  json.key("offset");
+  json.number(p.valueAt);
+  json.key("words");
+  writeWords(json, p.words, p.definition->wordCount > 1 ? 2 : 1);
+  json.key("valueText");
+  json.text(t.value);
+  json.key("listed");
+  json.boolean(listed);
+  json.key("controller");
+  writeParameterController(json, program, p, t);
+  json.key("slots");
+  json.startArray();
   for (int key = 1; key <= kSlotCount; ++key)
-    if (program.isOnSlot(p, key)) slots.push_back(key);
-  parameter["slots"] = std::move(slots);
-  return parameter;
+    if (program.isOnSlot(p, key)) json.number(key);
+  json.endArray();
+  json.endObject();
 }
 
-Json renderModule(const Program& program, const ProgramTexts& texts, size_t index) {
+void writeModule(JsonOutput& json, const Program& program, const ProgramTexts& texts,
+                 size_t index) {
   const Module& m = program.modules[index];
-  Json module = objectWithRoom(7);
-  module["displayName"] = texts.moduleNames[index];
-  module["shortName"] = m.type->shortName;
-  module["longName"] = m.type->longName;
-  module["catalogNumber"] = m.type->number;
-  module["chip"] = m.onSecondChip ? 2 : 1;
-  module["offset"] = m.blockAt;
-
-  // As the listing shows them: the titled parameters, but nothing after a
-  // first parameter that switches the module off.
+  json.startObject();
+  json.key("displayName");
+  json.text(texts.moduleNames[index]);
+  json.key("shortName");
+  json.text(m.type->shortName);
+  json.key("longName");
+  json.text(m.type->longName);
+  json.key("catalogNumber");
+  json.number(m.type->number);
+  json.key("chip");
+  json.number(m.onSecondChip ? 2 : 1);
+  json.key("offset");
+  json.number(m.blockAt);
+  json.key("parameters");
+  json.startArray();
   const ParameterSpan params = program.parametersOf(m);
-  Json parameters = arrayWithRoom(params.size());
-  const ParameterTexts* t = &texts.parameters[m.firstParameter];
-  const bool switchedOff =
-      params.size() > 0 && !params[0].isPlaceholder() && switchesModuleOff(t[0].listed, 0);
-  for (size_t i = 0; i < params.size(); ++i) {
-    const bool listed = !params[i].isPlaceholder() && (i == 0 || !switchedOff);
-    parameters.push_back(renderParameter(program, params[i], t[i], listed));
-  }
-  module["parameters"] = std::move(parameters);
-  return module;
+  for (size_t i = 0; i < params.size(); ++i)
+    writeParameter(json, program, params[i], texts.parameters[m.firstParameter + i],
+                   isParameterListed(program, texts, m, i));
+  json.endArray();
+  json.endObject();
 }
 
-Json renderControllerTable(const Program& program) {
-  Json table = arrayWithRoom(program.controllers.size());
+void writeControllerTable(JsonOutput& json, const Program& program) {
+  json.startArray();
   for (const ControllerAssignment& c : program.controllers) {
-    Json entry = objectWithRoom(6);
-    entry["source"] = c.source;
-    entry["sourceName"] = sourceNameOf(c.source);
-    entry["parameterNumber"] = c.parameterNumber;
-    entry["lowerWords"] = wordsOf(c.lowerBoundWords, 2);
-    entry["upperWords"] = wordsOf(c.upperBoundWords, 2);
-    entry["offset"] = c.upperBoundAt - kEntryBeforeUpperBound;
-    table.push_back(std::move(entry));
+    json.startObject();
+    json.key("source");
+    json.number(c.source);
+    json.key("sourceName");
+    writeSourceName(json, c.source);
+    json.key("parameterNumber");
+    json.number(c.parameterNumber);
+    json.key("lowerWords");
+    writeWords(json, c.lowerBoundWords, 2);
+    json.key("upperWords");
+    writeWords(json, c.upperBoundWords, 2);
+    json.key("offset");
+    json.number(c.upperBoundAt - kEntryBeforeUpperBound);
+    json.endObject();
   }
-  return table;
+  json.endArray();
 }
 
 // Input `k` of a module: where it takes its signal from, and the link of its
 // record as it stands (none when the record has fewer links).
-Json renderLinkageInput(const LinkageInput& input, const LinkRecord& record, size_t k) {
+void writeLinkageInput(JsonOutput& json, const LinkageInput& input, const LinkRecord& record,
+                       size_t k) {
   const bool linked = k < record.inputs.size();
   const bool fromModule = input.source == LinkageInput::Source::kModuleOutput;
-  Json json = objectWithRoom(5);
+  json.startObject();
+  json.key("from");
   switch (input.source) {
-    case LinkageInput::Source::kLeftInput: json["from"] = "Left Input"; break;
-    case LinkageInput::Source::kRightInput: json["from"] = "Right Input"; break;
-    case LinkageInput::Source::kModuleOutput: json["from"] = "module"; break;
+    case LinkageInput::Source::kLeftInput: json.text("Left Input"); break;
+    case LinkageInput::Source::kRightInput: json.text("Right Input"); break;
+    case LinkageInput::Source::kModuleOutput: json.text("module"); break;
   }
-  json["module"] = fromModule ? Json(input.sourceModule) : Json(nullptr);
-  json["output"] = fromModule ? Json(input.sourceOutput) : Json(nullptr);
-  json["sourceNode"] = linked ? Json(record.inputs[k].sourceNode) : Json(nullptr);
-  json["sourceOutput"] = linked ? Json(record.inputs[k].sourceOutput) : Json(nullptr);
-  return json;
+  json.key("module");
+  fromModule ? json.number(input.sourceModule) : json.null();
+  json.key("output");
+  fromModule ? json.number(input.sourceOutput) : json.null();
+  json.key("sourceNode");
+  linked ? json.number(record.inputs[k].sourceNode) : json.null();
+  json.key("sourceOutput");
+  linked ? json.number(record.inputs[k].sourceOutput) : json.null();
+  json.endObject();
 }
 
 // The routing of a user algorithm: node 2 + r is the module of row r, nodes
 // 0 and 1 the device's input.
-Json renderRouting(const Program& program, const ProgramTexts& texts) {
-  if (!program.layout.isUser) return nullptr;
+void writeRouting(JsonOutput& json, const Program& program, const ProgramTexts& texts) {
+  if (!program.layout.isUser) {
+    json.null();
+    return;
+  }
   const Linkage linkage = decodeLinkage(program);
-  Json nodes = arrayWithRoom(linkage.rows.size());
+  json.startObject();
+  json.key("nodes");
+  json.startArray();
   for (size_t r = 0; r < linkage.rows.size(); ++r) {
     const LinkageRow& row = linkage.rows[r];
     const LinkRecord& record = program.layout.linkRecords[row.record];
-    Json node = objectWithRoom(3);
-    node["node"] = r + 2;
-    node["module"] = row.module;
-    Json inputs = arrayWithRoom(row.inputs.size());
+    json.startObject();
+    json.key("node");
+    json.number(r + 2);
+    json.key("module");
+    json.number(row.module);
+    json.key("inputs");
+    json.startArray();
     for (size_t k = 0; k < row.inputs.size(); ++k)
-      inputs.push_back(renderLinkageInput(row.inputs[k], record, k));
-    node["inputs"] = std::move(inputs);
-    nodes.push_back(std::move(node));
+      writeLinkageInput(json, row.inputs[k], record, k);
+    json.endArray();
+    json.endObject();
   }
+  json.endArray();
 
-  Json routing = objectWithRoom(3);
-  routing["nodes"] = std::move(nodes);
+  json.key("mismatch");
   if (linkage.stoppedAtMismatch) {
-    Json mismatch = objectWithRoom(2);
-    mismatch["moduleByte"] = linkage.mismatchedModuleByte;
-    mismatch["expectedModule"] = linkage.expectedModule;
-    routing["mismatch"] = std::move(mismatch);
+    json.startObject();
+    json.key("moduleByte");
+    json.number(linkage.mismatchedModuleByte);
+    json.key("expectedModule");
+    json.number(linkage.expectedModule);
+    json.endObject();
   } else {
-    routing["mismatch"] = nullptr;
+    json.null();
   }
-  Json lines = Json::array();
+  json.key("lines");
+  json.startArray();
   const std::string text = renderLinkageLines(program, texts, linkage);
   for (size_t start = 0; start < text.size();) {
     const size_t end = text.find('\n', start);
-    lines.push_back(std::string_view(text).substr(start, end - start));
+    json.text(std::string_view(text).substr(start, end - start));
     start = end == std::string::npos ? text.size() : end + 1;
   }
-  routing["lines"] = std::move(lines);
-  return routing;
+  json.endArray();
+  json.endObject();
 }
 
 // A message as the listing prints it, without its last line end.
@@ -193,100 +225,58 @@ std::string_view withoutLineEnd(std::string_view text) {
   return text;
 }
 
-Json renderDiagnostics(const Program& program) {
-  Json diagnostics = arrayWithRoom(program.diagnostics.size());
+void writeDiagnostics(JsonOutput& json, const Program& program) {
+  json.startArray();
   for (const Diagnostic& d : program.diagnostics) {
-    Json diagnostic = objectWithRoom(3);
-    diagnostic["kind"] = renderMessageKind(d.kind);
-    diagnostic["message"] = withoutLineEnd(renderDiagnostic(program, d));
-    diagnostic["offset"] = d.at;
-    diagnostics.push_back(std::move(diagnostic));
+    json.startObject();
+    json.key("kind");
+    json.text(renderMessageKind(d.kind));
+    json.key("message");
+    json.text(withoutLineEnd(renderDiagnostic(program, d)));
+    json.key("offset");
+    json.number(d.at);
+    json.endObject();
   }
-  return diagnostics;
+  json.endArray();
 }
 
-// An entry of "programs" with room for `keys` keys, of which it holds the
-// first ones: where its program stands in the file.
-Json objectWithPlace(const ProgramPlace& place, size_t keys) {
-  Json json = objectWithRoom(keys);
-  json["position"] = place.position;
-  json["truncated"] = place.isTruncated;
-  json["sameAs"] = place.sameAs ? Json(place.sameAs) : Json(nullptr);
-  return json;
+// The first keys of an entry of "programs": where its program stands in the
+// file.
+void writePlace(JsonOutput& json, const ProgramPlace& place) {
+  json.key("position");
+  json.number(place.position);
+  json.key("truncated");
+  json.boolean(place.isTruncated);
+  json.key("sameAs");
+  place.sameAs ? json.number(place.sameAs) : json.null();
 }
 
-Json renderAlgorithm(const Program& program) {
-  Json algorithm = objectWithRoom(4);
-  algorithm["kind"] = program.layout.isUser ? "user" : "factory";
-  algorithm["number"] = program.layout.number;
-  algorithm["name"] = renderAlgorithmName(program);
-  algorithm["nameField"] = program.names.algorithmName;
-  return algorithm;
+void writeAlgorithm(JsonOutput& json, const Program& program) {
+  json.startObject();
+  json.key("kind");
+  json.text(program.layout.isUser ? "user" : "factory");
+  json.key("number");
+  json.number(program.layout.number);
+  json.key("name");
+  json.text(renderAlgorithmName(program));
+  json.key("nameField");
+  json.text(program.names.algorithmName);
+  json.endObject();
 }
 
-Json renderProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts) {
-  Json json = objectWithPlace(place, 15);
-  json["device"] = kDeviceName;
-  json["softwareVersion"] = renderSoftwareVersion(program);
-  json["edition"] = program.zarnelEditionNeeded ? "Zarnel" : "standard";
-  json["expansionCard"] = program.usesSecondChip ? Json(kSecondChipCard) : Json(nullptr);
-  json["name"] = program.names.programName;
-  json["algorithm"] = renderAlgorithm(program);
-  json["quickKeyNames"] = program.names.quickKeyNames;
-
-  Json modules = arrayWithRoom(program.modules.size());
-  for (size_t i = 0; i < program.modules.size(); ++i)
-    modules.push_back(renderModule(program, texts, i));
-  json["modules"] = std::move(modules);
-  json["controllers"] = renderControllerTable(program);
-  json["slots"] = program.slots;
-  json["routing"] = renderRouting(program, texts);
-  json["diagnostics"] = renderDiagnostics(program);
-  return json;
-}
-
-Json renderUnconvertedProgram(const ProgramPlace& place, const Program& program,
-                              const std::vector<ProgramMessage>& messages) {
-  Json json = objectWithPlace(place, 7);
-  json["name"] = program.names.programName;
-  json["algorithm"] = program.layout.number > 0 ? renderAlgorithm(program) : Json(nullptr);
-  json["quickKeyNames"] = program.names.quickKeyNames;
-  Json list = arrayWithRoom(messages.size());
-  for (const ProgramMessage& m : messages) {
-    Json message = objectWithRoom(2);
-    message["kind"] = m.kind;
-    message["message"] = withoutLineEnd(m.text);
-    list.push_back(std::move(message));
-  }
-  json["messages"] = std::move(list);
-  return json;
-}
-
-Json renderComments(const CommentFacts& facts) {
-  Json comments = objectWithRoom(5);
-  comments["author"] = textOrNull(facts.author);
-  comments["dateCreated"] = facts.dateCreated;
-  comments["description"] = textOrNull(facts.description);
-  comments["notes"] = textOrNull(facts.notes);
-  comments["usage"] = textOrNull(facts.usage);
-  return comments;
-}
-
-std::string renderJsonText(const Json& json) {
-  return json.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-// Where an entry's text stands when it is the one entry of "programs" in an
-// otherwise empty document: the serializer indents it as the document has it.
-constexpr std::string_view kBeforeEntry = "{\n  \"programs\": [\n    ";
-constexpr std::string_view kAfterEntry = "\n  ]\n}";
-
-void putEntry(Sink& out, Json entry) {
-  Json holder = objectWithRoom(1);
-  holder["programs"] = Json::array({std::move(entry)});
-  const std::string text = renderJsonText(holder);
-  out.put(std::string_view(text).substr(kBeforeEntry.size(),
-                                        text.size() - kBeforeEntry.size() - kAfterEntry.size()));
+void writeComments(JsonOutput& json, const CommentFacts& facts) {
+  json.startObject();
+  json.key("author");
+  writeTextOrNull(json, facts.author);
+  json.key("dateCreated");
+  json.text(facts.dateCreated);
+  json.key("description");
+  writeTextOrNull(json, facts.description);
+  json.key("notes");
+  writeTextOrNull(json, facts.notes);
+  json.key("usage");
+  writeTextOrNull(json, facts.usage);
+  json.endObject();
 }
 
 }  // namespace
@@ -313,36 +303,96 @@ const char* renderMessageKind(LinkTableProblem problem) {
   return "";
 }
 
-// The document as one object would print it: the keys before "programs"
-// with the object's end cut off, then the entries one level deeper.
-JsonDocumentWriter::JsonDocumentWriter(Sink& out, const JsonFileFacts& file) : out_(out) {
-  Json json = objectWithRoom(4);
-  json["schema"] = kJsonSchemaName;
-  json["dumpFile"] = file.dumpFileName;
-  json["linkFile"] = file.linkFileName.empty() ? Json(nullptr) : Json(file.linkFileName);
-  json["comments"] = file.comments ? renderComments(*file.comments) : Json(nullptr);
-  std::string head = renderJsonText(json);
-  head.resize(head.size() - 2);  // "\n}"
-  out_.put(head);
-  out_.put(",\n  \"programs\": [");
+// The document stays open from the constructor to finish(): the file's
+// facts, then "programs" and its entries as they come.  Each call hands all
+// it wrote to the sink before it returns.
+JsonDocumentWriter::JsonDocumentWriter(Sink& out, const JsonFileFacts& file)
+    : out_(out), json_(std::make_unique<JsonOutput>(out)) {
+  JsonOutput& json = *json_;
+  json.startObject();
+  json.key("schema");
+  json.text(kJsonSchemaName);
+  json.key("dumpFile");
+  json.text(file.dumpFileName);
+  json.key("linkFile");
+  file.linkFileName.empty() ? json.null() : json.text(file.linkFileName);
+  json.key("comments");
+  file.comments ? writeComments(json, *file.comments) : json.null();
+  json.key("programs");
+  json.startArray();
+  json.flush();
 }
 
-void JsonDocumentWriter::startEntry() {
-  out_.put(programCount_++ == 0 ? "\n    " : ",\n    ");
-}
+JsonDocumentWriter::~JsonDocumentWriter() = default;
 
 void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& program,
                                       const ProgramTexts& texts) {
-  startEntry();
-  putEntry(out_, renderProgram(place, program, texts));
+  JsonOutput& json = *json_;
+  json.startObject();
+  writePlace(json, place);
+  json.key("device");
+  json.text(kDeviceName);
+  json.key("softwareVersion");
+  json.text(renderSoftwareVersion(program));
+  json.key("edition");
+  json.text(program.zarnelEditionNeeded ? "Zarnel" : "standard");
+  json.key("expansionCard");
+  program.usesSecondChip ? json.text(kSecondChipCard) : json.null();
+  json.key("name");
+  json.text(program.names.programName);
+  json.key("algorithm");
+  writeAlgorithm(json, program);
+  json.key("quickKeyNames");
+  json.text(program.names.quickKeyNames);
+  json.key("modules");
+  json.startArray();
+  for (size_t i = 0; i < program.modules.size(); ++i) writeModule(json, program, texts, i);
+  json.endArray();
+  json.key("controllers");
+  writeControllerTable(json, program);
+  json.key("slots");
+  json.startArray();
+  for (int slot : program.slots) json.number(slot);
+  json.endArray();
+  json.key("routing");
+  writeRouting(json, program, texts);
+  json.key("diagnostics");
+  writeDiagnostics(json, program);
+  json.endObject();
+  json.flush();
 }
 
 void JsonDocumentWriter::writeUnconvertedProgram(const ProgramPlace& place, const Program& program,
                                                  const std::vector<ProgramMessage>& messages) {
-  startEntry();
-  putEntry(out_, renderUnconvertedProgram(place, program, messages));
+  JsonOutput& json = *json_;
+  json.startObject();
+  writePlace(json, place);
+  json.key("name");
+  json.text(program.names.programName);
+  json.key("algorithm");
+  program.layout.number > 0 ? writeAlgorithm(json, program) : json.null();
+  json.key("quickKeyNames");
+  json.text(program.names.quickKeyNames);
+  json.key("messages");
+  json.startArray();
+  for (const ProgramMessage& m : messages) {
+    json.startObject();
+    json.key("kind");
+    json.text(m.kind);
+    json.key("message");
+    json.text(withoutLineEnd(m.text));
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+  json.flush();
 }
 
-void JsonDocumentWriter::finish() { out_.put(programCount_ == 0 ? "]\n}\n" : "\n  ]\n}\n"); }
+void JsonDocumentWriter::finish() {
+  json_->endArray();
+  json_->endObject();
+  json_->flush();
+  out_.put('\n');
+}
 
 }  // namespace tev

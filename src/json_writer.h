@@ -7,6 +7,7 @@
 // of its modules.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "sink.h"
 
 namespace tev {
+
+class JsonOutput;
 
 // The format and its version, the value of the document's "schema" key.
 inline constexpr const char* kJsonSchemaName = "tev-program/1";
@@ -53,6 +56,7 @@ struct ProgramMessage {
 class JsonDocumentWriter {
  public:
   JsonDocumentWriter(Sink& out, const JsonFileFacts& file);
+  ~JsonDocumentWriter();
 
   void writeProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts);
   // A program that could not be converted: its names and algorithm (from
@@ -63,10 +67,8 @@ class JsonDocumentWriter {
   void finish();
 
  private:
-  void startEntry();
-
   Sink& out_;
-  size_t programCount_ = 0;
+  std::unique_ptr<JsonOutput> json_;  // the document, open until finish()
 };
 
 // The schema's names for the kinds of message.

@@ -56,9 +56,10 @@ class Writer {
   char buf_[4096];
 };
 
-// One listed parameter and what follows it on the line.
+// One parameter of a module's entry and what follows it on the line.
 struct Listed {
   const Parameter* p;
+  size_t index;  // in its module
   std::string_view text;
   bool comma;
 };
@@ -77,7 +78,7 @@ void listedParameters(const Program& program, const ProgramTexts& texts, const M
     // "Dist" shows no second gain for some types: no comma before it then.
     bool gainPair = p.definition->title == "Gain1" && i + 1 < params.size() &&
                     params[i + 1].definition->title == "Gain2" && text[i + 1].listed.empty();
-    listed.push_back({&p, text[i].listed, !off && !gainPair});
+    listed.push_back({&p, i, text[i].listed, !off && !gainPair});
     if (off) break;
   }
   if (!listed.empty()) listed.back().comma = false;
@@ -111,8 +112,9 @@ void writeCompact(Writer& w, const std::string& name, const std::vector<Listed>&
   w << ")\n";
 }
 
-void writeVerbose(Writer& w, const std::string& name, const char* longName,
-                  const std::vector<Listed>& listed) {
+void writeVerbose(Writer& w, const Program& program, const ProgramTexts& texts, const Module& m,
+                  const std::string& name, const std::vector<Listed>& listed) {
+  const char* longName = m.type->longName;
   size_t longest = static_cast<size_t>(std::max(0, kVerboseColumn - static_cast<int>(name.size())));
   for (const Listed& l : listed) longest = std::max(longest, l.text.size());
 
@@ -134,8 +136,8 @@ void writeVerbose(Writer& w, const std::string& name, const char* longName,
   w << name << " (";
   w.blanks(longest) << "### " << longName << "\n";
   for (const Listed& l : listed) {
+    if (!isParameterListed(program, texts, m, l.index)) continue;
     std::string_view t = l.text;
-    if (t.empty()) continue;
     // The value and its comma in a column of longest + 1 characters.
     w.blanks(name.size() + 2) << t << (l.comma ? "," : "");
     w.blanks(longest + 1 - std::min(longest + 1, t.size() + (l.comma ? 1 : 0)));
@@ -173,7 +175,7 @@ void writeModules(Sink& out, const Program& program, const ProgramTexts& texts, 
     const Module& m = program.modules[i];
     listedParameters(program, texts, m, listed);
     if (verbose)
-      writeVerbose(w, texts.moduleNames[i], m.type->longName, listed);
+      writeVerbose(w, program, texts, m, texts.moduleNames[i], listed);
     else
       writeCompact(w, texts.moduleNames[i], listed, longestName);
   }

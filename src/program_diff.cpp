@@ -6,10 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "catalog.h"
-#include "value_text.h"
 
 namespace tev {
 
@@ -24,24 +21,6 @@ struct MatchKey {
   size_t key = 0;
   int number = 0;
 };
-
-// Each module's position in its algorithm (index in layout.moduleNumbers),
-// parallel to Program::modules.  The layout's numbers that the catalog lacks
-// gave no module, so the modules in dump order take the positions of the
-// numbers the catalog has.
-std::vector<size_t> algorithmPositionsOf(const Program& p) {
-  std::vector<size_t> dumpOrder(p.modules.size());
-  std::iota(dumpOrder.begin(), dumpOrder.end(), size_t{0});
-  std::stable_sort(dumpOrder.begin(), dumpOrder.end(), [&](size_t x, size_t y) {
-    return p.modules[x].blockAt < p.modules[y].blockAt;
-  });
-  std::vector<size_t> positions(p.modules.size(), kAbsent);
-  size_t next = 0;
-  const std::vector<int>& numbers = p.layout.moduleNumbers;
-  for (size_t i = 0; i < numbers.size() && next < dumpOrder.size(); ++i)
-    if (findModuleType(numbers[i])) positions[dumpOrder[next++]] = i;
-  return positions;
-}
 
 std::vector<MatchKey> matchKeysOf(const Program& p, const std::vector<size_t>& positions) {
   std::vector<MatchKey> keys(p.modules.size());
@@ -281,63 +260,23 @@ void appendPadded(std::string& to, const std::string& s, size_t width) {
   if (s.size() < width) to.append(width - s.size(), ' ');
 }
 
-// --- JSON ------------------------------------------------------------------
-
-using Json = nlohmann::ordered_json;
-
-const char* renderNameFieldKey(NameField field) {
-  switch (field) {
-    case NameField::kProgramName: return "programName";
-    case NameField::kAlgorithm: return "algorithm";
-    case NameField::kQuickKeyNames: return "quickKeyNames";
-  }
-  return "";
-}
-
-Json wordsJson(const unsigned* words, int count) {
-  Json list = Json::array();
-  for (int i = 0; i < count; ++i) list.push_back(words[i]);
-  return list;
-}
-
-Json parameterSideJson(const Program& p, const ProgramTexts& texts, size_t index) {
-  const Parameter& parameter = p.parameters[index];
-  const ParameterTexts& t = texts.parameters[index];
-  Json side;
-  side["parameterNumber"] = parameter.number;
-  side["text"] = std::string(t.listed);
-  side["value"] = std::string(t.value);
-  side["raw"] = wordsJson(parameter.words.data(), std::max(1, parameter.definition->wordCount));
-  if (const ControllerAssignment* c = findController(p, parameter)) {
-    side["controller"] = {{"source", c->source},
-                          {"sourceName", renderControllerSourceName(c->source)},
-                          {"lower", std::string(t.lowerBound)},
-                          {"upper", std::string(t.upperBound)},
-                          {"lowerRaw", wordsJson(c->lowerBoundWords.data(), 2)},
-                          {"upperRaw", wordsJson(c->upperBoundWords.data(), 2)}};
-  } else {
-    side["controller"] = nullptr;
-  }
-  Json slots = Json::array();
-  for (int key = 1; key <= kSlotCount; ++key)
-    if (p.isOnSlot(parameter, key)) slots.push_back(key);
-  side["slots"] = std::move(slots);
-  return side;
-}
-
-Json programJson(const Program& p, const std::string& file) {
-  return {{"file", file}, {"programName", p.names.programName}, {"algorithm", renderAlgorithmName(p)}};
-}
-
-Json routingSideJson(const Linkage& linkage, size_t row, const ProgramTexts& texts) {
-  if (row == kAbsent) return nullptr;
-  const LinkageRow& r = linkage.rows[row];
-  Json inputs = Json::array();
-  for (const LinkageInput& input : r.inputs) inputs.push_back(renderLinkageInput(input, texts));
-  return {{"module", texts.moduleNames[r.module]}, {"inputs", std::move(inputs)}};
-}
-
 }  // namespace
+
+// The layout's numbers that the catalog lacks gave no module, so the
+// modules in dump order take the positions of the numbers the catalog has.
+std::vector<size_t> findAlgorithmPositions(const Program& p) {
+  std::vector<size_t> dumpOrder(p.modules.size());
+  std::iota(dumpOrder.begin(), dumpOrder.end(), size_t{0});
+  std::stable_sort(dumpOrder.begin(), dumpOrder.end(), [&](size_t x, size_t y) {
+    return p.modules[x].blockAt < p.modules[y].blockAt;
+  });
+  std::vector<size_t> positions(p.modules.size(), kAbsent);
+  size_t next = 0;
+  const std::vector<int>& numbers = p.layout.moduleNumbers;
+  for (size_t i = 0; i < numbers.size() && next < dumpOrder.size(); ++i)
+    if (findModuleType(numbers[i])) positions[dumpOrder[next++]] = i;
+  return positions;
+}
 
 ProgramDiff diffPrograms(const Program& a, const ProgramTexts& textsA, const Program& b,
                          const ProgramTexts& textsB) {
@@ -348,8 +287,8 @@ ProgramDiff diffPrograms(const Program& a, const ProgramTexts& textsA, const Pro
   diff.textsB = &textsB;
   diffNames(diff);
 
-  const std::vector<MatchKey> keysA = matchKeysOf(a, algorithmPositionsOf(a));
-  const std::vector<MatchKey> keysB = matchKeysOf(b, algorithmPositionsOf(b));
+  const std::vector<MatchKey> keysA = matchKeysOf(a, findAlgorithmPositions(a));
+  const std::vector<MatchKey> keysB = matchKeysOf(b, findAlgorithmPositions(b));
   for (auto [ia, ib] : alignByKey(keysA, keysB)) {
     ModuleDifference m;
     m.a = ia;
@@ -412,69 +351,6 @@ void writeProgramDiff(Sink& out, const ProgramDiff& diff) {
     text += '\n';
   }
   out.put(text);
-}
-
-void writeProgramDiffJson(Sink& out, const ProgramDiff& diff, const std::string& fileA,
-                          const std::string& fileB) {
-  const Program& a = *diff.programA;
-  const Program& b = *diff.programB;
-  const std::vector<size_t> positionsA = algorithmPositionsOf(a);
-  const std::vector<size_t> positionsB = algorithmPositionsOf(b);
-
-  Json doc;
-  doc["a"] = programJson(a, fileA);
-  doc["b"] = programJson(b, fileB);
-  doc["same"] = diff.isEmpty();
-
-  Json names = Json::array();
-  for (const NameDifference& n : diff.names)
-    names.push_back({{"field", renderNameFieldKey(n.field)}, {"a", n.a}, {"b", n.b}});
-  doc["names"] = std::move(names);
-
-  Json modules = Json::array();
-  for (const ModuleDifference& m : diff.modules) {
-    const Module& module = m.a != kAbsent ? a.modules[m.a] : b.modules[m.b];
-    const size_t position = m.a != kAbsent ? positionsA[m.a] : positionsB[m.b];
-    Json entry;
-    entry["change"] = m.b == kAbsent ? "removed" : m.a == kAbsent ? "added" : "changed";
-    entry["position"] = position + 1;
-    entry["number"] = module.type->number;
-    entry["longName"] = module.type->longName;
-    entry["a"] = m.a != kAbsent ? Json(diff.textsA->moduleNames[m.a]) : Json(nullptr);
-    entry["b"] = m.b != kAbsent ? Json(diff.textsB->moduleNames[m.b]) : Json(nullptr);
-    Json parameters = Json::array();
-    for (const ParameterDifference& d : m.parameters) {
-      Json changes = Json::array();
-      if (d.valueDiffers) changes.push_back("value");
-      if (d.controllerDiffers) changes.push_back("controller");
-      if (d.slotsDiffer) changes.push_back("slots");
-      parameters.push_back({{"title", std::string(a.parameters[d.a].definition->title)},
-                            {"changes", std::move(changes)},
-                            {"a", parameterSideJson(a, *diff.textsA, d.a)},
-                            {"b", parameterSideJson(b, *diff.textsB, d.b)}});
-    }
-    entry["parameters"] = std::move(parameters);
-    modules.push_back(std::move(entry));
-  }
-  doc["modules"] = std::move(modules);
-
-  if (diff.comparesRouting) {
-    Json routing = Json::array();
-    for (const RoutingDifference& r : diff.routing) {
-      const size_t module = r.a != kAbsent ? diff.linkageA.rows[r.a].module : diff.linkageB.rows[r.b].module;
-      const size_t position = r.a != kAbsent ? positionsA[module] : positionsB[module];
-      routing.push_back({{"position", position + 1},
-                         {"a", routingSideJson(diff.linkageA, r.a, *diff.textsA)},
-                         {"b", routingSideJson(diff.linkageB, r.b, *diff.textsB)}});
-    }
-    doc["routing"] = std::move(routing);
-  } else {
-    doc["routing"] = nullptr;
-  }
-
-  // Every text is ASCII; a byte outside it would become U+FFFD rather than fail.
-  out.put(doc.dump(2, ' ', false, Json::error_handler_t::replace));
-  out.put('\n');
 }
 
 }  // namespace tev

@@ -81,9 +81,8 @@ ProgramDiff diffPrograms(const Program& a, const ProgramTexts& textsA, const Pro
 // Nothing for two programs that are the same.
 void writeProgramDiff(Sink& out, const ProgramDiff& diff);
 
-// The difference as a JSON document (doc/tev-diff.schema.json), naming the
-// two files it compares.
-void writeProgramDiffJson(Sink& out, const ProgramDiff& diff, const std::string& fileA,
-                          const std::string& fileB);
+// Each module's position in its algorithm (index in layout.moduleNumbers),
+// parallel to Program::modules; modules are matched by it.
+std::vector<size_t> findAlgorithmPositions(const Program& program);
 
 }  // namespace tev

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode.h"
@@ -205,6 +206,48 @@ TEST(SwitchesModuleOff, FirstParameterShowingBypassOrOff) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(switchesModuleOff(c.text, c.i), c.off) << c.text << " " << c.i;
+}
+
+// One module of parameters with these titles ("" a placeholder) and listed
+// texts: which of them the verbose listing shows.
+std::vector<bool> listedFlagsOf(
+    const std::vector<std::pair<const char*, const char*>>& titledTexts) {
+  std::vector<ParameterDefinition> definitions(titledTexts.size());
+  Program program;
+  ProgramTexts texts;
+  Module& m = program.modules.emplace_back();
+  m.parameterCount = titledTexts.size();
+  for (size_t i = 0; i < titledTexts.size(); ++i) {
+    definitions[i].title = titledTexts[i].first;
+    program.parameters.emplace_back().definition = &definitions[i];
+    texts.parameters.emplace_back().listed = titledTexts[i].second;
+  }
+  std::vector<bool> flags;
+  for (size_t i = 0; i < titledTexts.size(); ++i)
+    flags.push_back(isParameterListed(program, texts, m, i));
+  return flags;
+}
+
+TEST(IsParameterListed, AsTheVerboseListingShowsThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> titledTexts;
+    std::vector<bool> listed;
+  } cases[] = {
+      {"titled parameters with texts", {{"Compr", "On"}, {"Ratio", "3:1"}}, {true, true}},
+      {"a placeholder never", {{"Distrt", "On"}, {"", ""}, {"Gain1", "5.0"}}, {true, false, true}},
+      {"an empty text beside others: no second gain",
+       {{"Gain1", "5.0"}, {"Gain2", ""}}, {true, false}},
+      {"the one parameter shown stands between the parentheses, even empty",
+       {{"", ""}, {"Level", ""}}, {false, true}},
+      {"Bypass first: nothing after it",
+       {{"Distrt", "Bypass"}, {"Type", "Overdrive"}}, {true, false}},
+      {"Off first, with its controller", {{"Chorus", "Off cc:7[Off,On]"}, {"Level", "100"}},
+       {true, false}},
+      {"Off after a placeholder switches nothing off",
+       {{"", ""}, {"Mode", "Off"}, {"Level", "100"}}, {false, true, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(listedFlagsOf(c.titledTexts), c.listed) << c.what;
 }
 
 }  // namespace

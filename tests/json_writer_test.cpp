@@ -150,10 +150,10 @@ void expectSameFacts(const Json& program, const std::string& verbose) {
     SCOPED_TRACE(listed.name);
     EXPECT_EQ(listed.name, module["displayName"]);
     EXPECT_EQ(listed.longName, module["longName"]);
-    // The verbose layout leaves out a listed parameter whose text is empty.
+    // The verbose layout shows exactly the listed parameters.
     std::vector<std::string> texts, titles;
     for (const Json& p : module["parameters"]) {
-      if (!p["listed"] || listedTextOf(p).empty()) continue;
+      if (!p["listed"]) continue;
       texts.push_back(listedTextOf(p));
       titles.push_back(p["title"]);
     }
@@ -289,6 +289,25 @@ TEST(JsonDocument, AgreesWithTheVerboseListing) {
     ASSERT_EQ(document["programs"].size(), 1u);
     expectSameFacts(document["programs"][0], verbose.out);
   }
+}
+
+// Overdrive has no second gain: Gain2's text is empty, the verbose listing
+// leaves it out, and so the document does not list it.
+TEST(JsonDocument, ParameterWithoutATextIsNotListed) {
+  TempDir dir;
+  DumpBuilder d = tevtest::exampleF2Lead();
+  d.words[4] = 1;  // Dist on
+  d.words[5] = 3;  // Overdrive
+  writeFile("p.syx", d.build());
+  const Json program = parseDocument(runTev({"--json", "p.syx"}).out)["programs"][0];
+  const Json& dist = program["modules"][1]["parameters"];
+  ASSERT_EQ(dist.size(), 5u);
+  EXPECT_EQ(dist[4]["title"], "Gain2");
+  EXPECT_EQ(dist[4]["valueText"], "");
+  std::vector<bool> listed;
+  for (const Json& p : dist) listed.push_back(p["listed"]);
+  EXPECT_EQ(listed, std::vector<bool>({true, true, false, true, false}));
+  expectSameFacts(program, runTev({"-v", "-n", "p.syx"}).out);
 }
 
 // The raw facts beside the texts, on the F2 example: what the dump holds

@@ -47,11 +47,20 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target tev_fuzz
 	fuzz/run.sh build-fuzz/tev_fuzz $(FUZZ_SECONDS)
 
+# In-process and whole-process figures, then this build beside the previous
+# release (1.01 as landed), which is built from the git history in
+# build-bench/release/ (left out, with a note, where the history lacks it).
+RELEASE_COMMIT ?= c2a8a3f
+
 bench:
+	tools/need_packages.sh libbenchmark-dev
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTEV_BUILD_BENCH=ON -DTEV_BUILD_TESTS=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS)
+	cmake --build build-bench -j $(JOBS) --target tev tev_bench
 	build-bench/tev_bench
 	bench/process.sh build-bench/tev
+	bench/build_release.sh $(RELEASE_COMMIT) build-bench/release
+	bench/release_comparison.sh build-bench/tev build-bench/release/build/tev \
+	  "the previous release $(RELEASE_COMMIT)"
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,5 +1,6 @@
 #include "sysex_messages.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "decode.h"
@@ -27,8 +28,19 @@ size_t findStart(const uint8_t* data, size_t from, size_t size) {
 // once, up to its own end, so cutting a file costs one pass however many
 // messages lack their 0xF7.
 size_t findMessageEnd(const uint8_t* data, size_t from, size_t size) {
-  for (size_t at = from; at < size; ++at)
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t at = from;
+  while (at < size) {
+    // A message's data bytes are below 0x80: eight at a time are passed
+    // over while none of them could be a status byte.
+    for (uint64_t eight; at + 8 <= size; at += 8) {
+      std::memcpy(&eight, data + at, 8);
+      if (eight & kHighBits) break;
+    }
+    if (at >= size) break;
     if (data[at] == kStartOfExclusive || data[at] == kEndOfExclusive) return at;
+    ++at;
+  }
   return size;
 }
 

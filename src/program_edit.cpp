@@ -264,9 +264,11 @@ std::string Editor::setValue(const Parameter& p, std::string_view value) {
   }
   if (!writeRawWords(dump_, p.valueAt, entered.raw)) return "the value lies past the end of the dump";
   const size_t index = static_cast<size_t>(&p - program_.parameters.data());
-  for (const Module& m : program_.modules)
-    if (m.type->number == kDistortionNumber && m.parameterCount > 0 && index == m.firstParameter)
-      decodeAgain();
+  const bool isDistortionSwitch =
+      std::any_of(program_.modules.begin(), program_.modules.end(), [index](const Module& m) {
+        return m.type->number == kDistortionNumber && m.parameterCount > 0 && index == m.firstParameter;
+      });
+  if (isDistortionSwitch) decodeAgain();
   return std::string();
 }
 

@@ -756,6 +756,8 @@ TEST(HostileInput, FuzzRegressions) {
     const tevfuzz::Outcome o = tevfuzz::runConverter(c, args);
     const char* broken = tevfuzz::brokenRule(c, o);
     EXPECT_EQ(broken, nullptr) << broken << "\n" << o.out;
+    broken = tevfuzz::brokenEditRule(c);
+    EXPECT_EQ(broken, nullptr) << broken;
     if (!tevfuzz::convertsToJson(c)) continue;
     const tevfuzz::Outcome json = tevfuzz::runJsonConverter(c, args);
     broken = tevfuzz::brokenJsonRule(c, json);

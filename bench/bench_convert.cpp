@@ -40,6 +40,7 @@
 #include "decode.h"
 #include "display_texts.h"
 #include "program_diff.h"
+#include "program_diff_text.h"
 #include "program_diff_json.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "problem_messages.h"
 #include "program_diff.h"
 #include "program_diff_json.h"
+#include "program_diff_text.h"
 #include "program_loader.h"
 
 namespace tev {

@@ -136,6 +136,10 @@ struct Program {
   ParameterSpan parametersOf(const Module& m) const {
     return {parameters.data() + m.firstParameter, m.parameterCount};
   }
+  // The controller entry that moves the parameter, or null.
+  const ControllerAssignment* controllerOf(const Parameter& p) const {
+    return p.controller == kNoController ? nullptr : &controllers[static_cast<size_t>(p.controller)];
+  }
   // Whether slot key `key` (1..3) is assigned to the parameter.
   bool isOnSlot(const Parameter& p, int key) const {
     return slots[static_cast<size_t>(key - 1)] == p.number;

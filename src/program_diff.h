@@ -71,16 +71,6 @@ struct ProgramDiff {
 ProgramDiff diffPrograms(const Program& a, const ProgramTexts& textsA, const Program& b,
                          const ProgramTexts& textsB);
 
-// The difference as text, one line per difference, columns aligned:
-//   "  Program Name  Lead -> Lead 2"
-//   "  Dly   Delay   0.300 -> 0.425"                 a changed parameter
-//   "- Pch   Pitch Shifter"                          a module only A has
-//   "+ Cho   Chorus"                                 a module only B has
-//   "- 2x1   <- (Cho Out 1, Dly Out 1)"              A's inputs of a module
-//   "+ 2x1   <- (Dly Out 1, Cho Out 1)"              B's inputs
-// Nothing for two programs that are the same.
-void writeProgramDiff(Sink& out, const ProgramDiff& diff);
-
 // Each module's position in its algorithm (index in layout.moduleNumbers),
 // parallel to Program::modules; modules are matched by it.
 std::vector<size_t> findAlgorithmPositions(const Program& program);

@@ -75,6 +75,10 @@ void writeProgram(JsonOutput& json, const Program& p, const std::string& file) {
   json.text(p.names.programName);
   json.key("algorithm");
   json.text(renderAlgorithmName(p));
+  // Its values past the end of the dump read as 0, so differences there
+  // may be none.
+  json.key("cutShort");
+  json.boolean(p.isCutShort);
   json.endObject();
 }
 

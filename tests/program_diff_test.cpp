@@ -1,6 +1,7 @@
 // Comparing two programs: "tev --diff" run in-process on built dumps, and
 // its JSON document checked against the schema.
 #include "program_diff.h"
+#include "program_diff_text.h"
 
 #include <gtest/gtest.h>
 

@@ -156,8 +156,14 @@ int editProgramFile(const CommandLine& line, std::FILE* in, Sink& out, Sink& err
       continue;
     }
     std::string text;
-    if (!readRegularFile(source.text, kMaxFileBytes, text)) {
+    if (!readRegularFile(source.text, kMaxFileBytes + 1, text)) {
       err.printf("%s: ERROR: cannot read assignment file %s.\n", tool, source.text.c_str());
+      return 1;
+    }
+    // A file cut at the limit could end inside an assignment.
+    if (text.size() > kMaxFileBytes) {
+      err.printf("%s: ERROR: assignment file %s is larger than 64,000 bytes.\n", tool,
+                 source.text.c_str());
       return 1;
     }
     for (Assignment& a : readAssignments(text, source.text)) assignments.push_back(std::move(a));

@@ -276,6 +276,7 @@ TEST(SetErrors, EachIsClearAndWritesNothing) {
   writeFile("u.lnk", asBytes(tevtest::readText(golden + "user_dual.lnk")));
   writeFile("cut.syx", asBytes(tevtest::readText(golden + "cut_lead.syx")));
   tevtest::writeText("edits.txt", "# my edits\n\nDly2 Delay=0.300\n  Dly2 Fdback=loud\n");
+  tevtest::writeText("long.txt", std::string(64000, '#') + "\nname=Night Lead\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -292,6 +293,7 @@ TEST(SetErrors, EachIsClearAndWritesNothing) {
       {{"--set", "fk4=none", "p.syx"}, "no module fk4"},
       {{"--set-file", "edits.txt", "p.syx"}, "edits.txt:4:   Dly2 Fdback=loud: no value shows \"loud\""},
       {{"--set-file", "missing.txt", "p.syx"}, "cannot read assignment file missing.txt"},
+      {{"--set-file", "long.txt", "p.syx"}, "assignment file long.txt is larger than 64,000 bytes"},
       {{"--set", "name=x", "cut.syx"}, "cut.syx is not edited"},
       {{"--set", "name=x", "u.syx"}, "u.syx is on user algorithm U12, and no algorithm link table file is named"},
   };

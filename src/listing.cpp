@@ -49,6 +49,8 @@ class Writer {
     out_.put(std::string_view(buf_, n_));
     n_ = 0;
   }
+  // Bytes written so far, as a collecting sink counts them.
+  size_t position() const { return out_.text().size() + n_; }
 
  private:
   Sink& out_;
@@ -84,13 +86,23 @@ void listedParameters(const Program& program, const ProgramTexts& texts, const M
   if (!listed.empty()) listed.back().comma = false;
 }
 
+// Records where a listed text is about to be written.
+void recordListed(Writer& w, const Listed& l, const Program& program,
+                  std::vector<ListedValue>* listedValues) {
+  if (!listedValues || l.text.empty()) return;
+  listedValues->push_back({static_cast<size_t>(l.p - program.parameters.data()), w.position(),
+                           l.text.size()});
+}
+
 // `line` counts the characters since the last wrap, not counting the
 // indentation of a continuation line.
 void writeCompact(Writer& w, const std::string& name, const std::vector<Listed>& listed,
-                  size_t longestName) {
+                  size_t longestName, const Program& program,
+                  std::vector<ListedValue>* listedValues) {
   w << name;
   w.blanks(longestName - std::min(longestName, name.size())) << " (";
   if (listed.size() == 1) {
+    recordListed(w, listed[0], program, listedValues);
     w << listed[0].text << ")\n";
     return;
   }
@@ -102,6 +114,7 @@ void writeCompact(Writer& w, const std::string& name, const std::vector<Listed>&
       w.blanks(longestName + 2);
       line = 0;
     }
+    recordListed(w, l, program, listedValues);
     w << t;
     line += t.size();
     if (l.comma) {
@@ -113,7 +126,8 @@ void writeCompact(Writer& w, const std::string& name, const std::vector<Listed>&
 }
 
 void writeVerbose(Writer& w, const Program& program, const ProgramTexts& texts, const Module& m,
-                  const std::string& name, const std::vector<Listed>& listed) {
+                  const std::string& name, const std::vector<Listed>& listed,
+                  std::vector<ListedValue>* listedValues) {
   const char* longName = m.type->longName;
   size_t longest = static_cast<size_t>(std::max(0, kVerboseColumn - static_cast<int>(name.size())));
   for (const Listed& l : listed) longest = std::max(longest, l.text.size());
@@ -122,12 +136,16 @@ void writeVerbose(Writer& w, const Program& program, const ProgramTexts& texts, 
     std::string_view value = listed[0].text;
     long fill = static_cast<long>(longest) - static_cast<long>(value.size()) - 1;
     if (fill > 0) {
-      w << name << " (" << value << ")";
+      w << name << " (";
+      recordListed(w, listed[0], program, listedValues);
+      w << value << ")";
       w.blanks(static_cast<size_t>(fill)) << "### " << longName << "\n";
     } else {
       w << name << " (";
       w.blanks(longest) << "### " << longName << "\n";
-      w.blanks(name.size() + 2) << value << "\n";
+      w.blanks(name.size() + 2);
+      recordListed(w, listed[0], program, listedValues);
+      w << value << "\n";
       w.blanks(name.size() + 1) << ")\n";
     }
     return;
@@ -139,7 +157,9 @@ void writeVerbose(Writer& w, const Program& program, const ProgramTexts& texts, 
     if (!isParameterListed(program, texts, m, l.index)) continue;
     std::string_view t = l.text;
     // The value and its comma in a column of longest + 1 characters.
-    w.blanks(name.size() + 2) << t << (l.comma ? "," : "");
+    w.blanks(name.size() + 2);
+    recordListed(w, l, program, listedValues);
+    w << t << (l.comma ? "," : "");
     w.blanks(longest + 1 - std::min(longest + 1, t.size() + (l.comma ? 1 : 0)));
     w << " # " << l.p->definition->title << "\n";
   }
@@ -162,7 +182,8 @@ void writeHeaderLines(Sink& out, const Program& program) {
   out.printf("%s#  Algorithm\n\n", padded(renderAlgorithmName(program), kHeaderColumn).c_str());
 }
 
-void writeModules(Sink& out, const Program& program, const ProgramTexts& texts, bool verbose) {
+void writeModules(Sink& out, const Program& program, const ProgramTexts& texts, bool verbose,
+                  std::vector<ListedValue>* listedValues) {
   size_t longestName = 0;
   for (const std::string& name : texts.moduleNames) longestName = std::max(longestName, name.size());
 
@@ -175,9 +196,9 @@ void writeModules(Sink& out, const Program& program, const ProgramTexts& texts, 
     const Module& m = program.modules[i];
     listedParameters(program, texts, m, listed);
     if (verbose)
-      writeVerbose(w, program, texts, m, texts.moduleNames[i], listed);
+      writeVerbose(w, program, texts, m, texts.moduleNames[i], listed, listedValues);
     else
-      writeCompact(w, texts.moduleNames[i], listed, longestName);
+      writeCompact(w, texts.moduleNames[i], listed, longestName, program, listedValues);
   }
 }
 

@@ -346,6 +346,28 @@ std::string Editor::setController(const Parameter& p, std::string_view value) {
 
 }  // namespace
 
+std::string renderAssignmentTarget(const Program& program, const ProgramTexts& texts,
+                                   size_t parameter) {
+  const Parameter& p = program.parameters[parameter];
+  size_t module = 0;
+  while (module + 1 < program.modules.size() &&
+         !(parameter >= program.modules[module].firstParameter &&
+           parameter < program.modules[module].firstParameter + program.modules[module].parameterCount))
+    ++module;
+  std::string target = texts.moduleNames[module];
+  if (program.usesSecondChip) target.erase(0, std::min<size_t>(2, target.size()));
+  target += ' ';
+  target += trimmed(p.definition->title);
+  int same = 0, before = 0;
+  for (const Parameter& q : program.parametersOf(program.modules[module])) {
+    if (q.isPlaceholder() || !isSameText(q.definition->title, p.definition->title)) continue;
+    ++same;
+    if (&q < &p) ++before;
+  }
+  if (same > 1) target += "#" + std::to_string(before + 1);
+  return target;
+}
+
 std::vector<Assignment> readAssignments(std::string_view text, const std::string& fileName) {
   std::vector<Assignment> assignments;
   size_t lineNumber = 0;

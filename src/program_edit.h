@@ -42,6 +42,12 @@ struct Assignment {
   std::string origin;  // where it was written, for messages: "--set", "edits.txt:3"
 };
 
+// "MODULE TITLE" naming parameter `parameter` (an index in
+// Program::parameters) in an assignment: the module as listed, without a
+// chip marker, and "#k" after a title its module repeats.
+std::string renderAssignmentTarget(const Program& program, const ProgramTexts& texts,
+                                   size_t parameter);
+
 // The assignments of a --set-file text: one a line; blank lines and lines
 // whose first character other than a blank is "#" are left out.
 std::vector<Assignment> readAssignments(std::string_view text, const std::string& fileName);

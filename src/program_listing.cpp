@@ -8,7 +8,8 @@
 namespace tev {
 
 ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                               const LoadedProgram& loaded, const ListingFiles& files) {
+                               const LoadedProgram& loaded, const ListingFiles& files,
+                               std::vector<ListedValue>* listedValues) {
   for (const LoadProblem& problem : loaded.problems) out.put(renderProblemLine(problem));
   if (!loaded.holdsDump) return ListingEnd::kFailed;
   const Program& program = loaded.program;
@@ -20,7 +21,7 @@ ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const Comme
   const ProgramTexts& texts = *loaded.texts;
   if (options.withCommentBlocks) writeHeaderBlock(out, facts, program.names, options.withDisplayBox);
   writeHeaderLines(out, program);
-  writeModules(out, program, texts, options.verbose);
+  writeModules(out, program, texts, options.verbose, listedValues);
 
   bool failed = !loaded.problems.empty();
   if (program.layout.isUser) {
@@ -48,9 +49,10 @@ void endPage(Sink& out, const RunOptions& options) {
 }
 
 int writeListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                 const LoadedProgram& loaded, const ListingFiles& files) {
+                 const LoadedProgram& loaded, const ListingFiles& files,
+                 std::vector<ListedValue>* listedValues) {
   startPage(out, options);
-  const ListingEnd end = writeProgramListing(out, options, facts, loaded, files);
+  const ListingEnd end = writeProgramListing(out, options, facts, loaded, files, listedValues);
   if (end == ListingEnd::kStopped) {
     out.setHtmlEscape(false);
     return 1;

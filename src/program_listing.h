@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "comment_blocks.h"
+#include "listing.h"
 #include "options.h"
 #include "program_loader.h"
 #include "sink.h"
@@ -29,8 +31,11 @@ enum class ListingEnd {
 
 // The program's part: its problem lines and diagnostics, then, when it can
 // be listed, the header block, header lines, modules and linkage section.
+// `listedValues`, when given, gets where each listed value was written
+// (listing.h).
 ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                               const LoadedProgram& loaded, const ListingFiles& files);
+                               const LoadedProgram& loaded, const ListingFiles& files,
+                               std::vector<ListedValue>* listedValues = nullptr);
 
 // The page's head and its end under -c (between them the text is escaped).
 void startPage(Sink& out, const RunOptions& options);
@@ -39,6 +44,7 @@ void endPage(Sink& out, const RunOptions& options);
 // The whole listing of a file: page frame, program and footer block.
 // Returns the exit status.
 int writeListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                 const LoadedProgram& loaded, const ListingFiles& files);
+                 const LoadedProgram& loaded, const ListingFiles& files,
+                 std::vector<ListedValue>* listedValues = nullptr);
 
 }  // namespace tev

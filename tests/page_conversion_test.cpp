@@ -21,8 +21,9 @@ using tevtest::ByteVec;
 using tevtest::runTev;
 using tevtest::TempDir;
 
-void copyExample(const std::string& name, const std::string& as = "") {
-  fs::copy_file(fs::path(TEV_SOURCE_DIR) / name, fs::path(as.empty() ? fs::path(name).filename().string() : as));
+// Copies a file of the source tree into the current directory.
+void copyExample(const std::string& name) {
+  fs::copy_file(fs::path(TEV_SOURCE_DIR) / name, fs::path(name).filename());
 }
 
 ByteVec readSource(const std::string& name) {
@@ -56,7 +57,8 @@ TEST(ConvertForPage, EachOutputIsWhatItsCommandLinePrints) {
   };
   const std::vector<Case> cases = {
       {"factory program with side files",
-       {"examples/f2_lead.syx", "examples/f2_lead.aut", "examples/f2_lead.txt", "examples/f2_lead.use"},
+       {"examples/f2_lead.syx", "examples/f2_lead.aut", "examples/f2_lead.txt",
+        "examples/f2_lead.use"},
        "", {"-v", "f2_lead.syx"}},
       {"user algorithm", {"examples/u5_chorus_echo.syx", "examples/u5_chorus_echo.lnk"}, "",
        {"u5_chorus_echo.syx", "u5_chorus_echo.lnk"}},
@@ -162,10 +164,12 @@ TEST(FindFileContent, TellsDumpsBanksAndLinkTablesByTheirBytes) {
   // A capture whose first program comes after 64,000 bytes of other messages.
   ByteVec lateProgram;
   const ByteVec other = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
-  while (lateProgram.size() <= kMaxFileBytes) lateProgram.insert(lateProgram.end(), other.begin(), other.end());
+  while (lateProgram.size() <= kMaxFileBytes)
+    lateProgram.insert(lateProgram.end(), other.begin(), other.end());
   lateProgram.insert(lateProgram.end(), dump.begin(), dump.end());
   ByteVec bankAsHex = asHexText(lateProgram);
-  tevtest::LinkTableBuilder afterMessage{true, 0, {{0x7F, {}, 1}, {0x7F, {}, 1}, {30, {{0, 1}}, 2}}};
+  tevtest::LinkTableBuilder afterMessage{
+      true, 0, {{0x7F, {}, 1}, {0x7F, {}, 1}, {30, {{0, 1}}, 2}}};
   tevtest::LinkTableBuilder unterminated = afterMessage;
   unterminated.terminate = false;
 

@@ -214,6 +214,7 @@ function showRouting(dot, conversion) {
 
 function clearResult() {
   shown = null;
+  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadSvg]) offer(button, false);
   ui.listing.textContent = '';
   ui.routing.hidden = true;
   ui.hints.hidden = true;
@@ -282,6 +283,8 @@ async function convertChosen() {
 
 function takeFiles(fileList) {
   stopSlowWork();
+  // What showed belongs to the files chosen before.
+  clearResult();
   const described = converter.take(Array.from(fileList)).then((files) =>
     files.map(({ name, content }) => ({ name, content, role: roleOf(name, content) })));
   chosen = { described, opened: new Map() };

@@ -115,31 +115,31 @@ int stage(const char* name, const uint8_t* data, size_t size, double modifiedSec
   return staged ? 1 : 0;
 }
 
-// Runs `convert` in the staging directory, which is gone afterwards.  False,
-// with the reason in `err`, when the directory cannot be entered or the
-// conversion escapes with an exception; the next conversion starts afresh
-// either way.
-template <typename Conversion>
-bool runStaged(tev::Sink& err, Conversion convert) {
+// Converts the staged files as convertForPage does, in their directory,
+// which is gone afterwards.  The converter answers its own errors; anything
+// else that escapes it still ends this conversion cleanly, with the reason
+// on the listing's standard error, so the next one starts afresh.
+void convertStaged(int argc, const char* const* argv, tev::PageConversion& conversion) {
+  tev::Sink& err = conversion.listing.err;
   if (!openStagingDir() || chdir(stagingDir.c_str()) != 0) {
     removeStagingDir();
     err.put("tev: cannot prepare the files for conversion\n");
-    return false;
+    return;
   }
-  bool finished = false;
   try {
-    convert();
-    finished = true;
+    tev::convertForPage(argc, argv, conversion);
   } catch (const std::bad_alloc&) {
     err.put("tev: out of memory\n");
+    conversion.listing.status = 1;
   } catch (const std::exception& e) {
     err.printf("tev: internal error: %s\n", e.what());
+    conversion.listing.status = 1;
   } catch (...) {
     err.put("tev: internal error\n");
+    conversion.listing.status = 1;
   }
   if (chdir(kHomeDir) != 0) err.put("tev: cannot leave the conversion's directory\n");
   removeStagingDir();
-  return finished;
 }
 
 const tev::CommandOutput* findOutput(int output) {
@@ -200,7 +200,8 @@ EMSCRIPTEN_KEEPALIVE int tev_stage_bank_program(const char* name, size_t index,
     removeStagingDir();
     return 0;
   }
-  const tev::Bytes message = tev::messageBytes(bank.bytes, bank.messages[bankPrograms[index].message]);
+  const tev::Bytes message =
+      tev::messageBytes(bank.bytes, bank.messages[bankPrograms[index].message]);
   return stage(name, message.data(), message.size(), modifiedSeconds);
 }
 
@@ -210,10 +211,8 @@ EMSCRIPTEN_KEEPALIVE int tev_stage_bank_program(const char* name, size_t index,
 EMSCRIPTEN_KEEPALIVE int tev_convert_program(int argc, const char* const* argv) {
   ++programConversions;
   programConversion.emplace();
-  tev::PageConversion& conversion = *programConversion;
-  if (!runStaged(conversion.listing.err, [&] { tev::convertForPage(argc, argv, conversion); }))
-    conversion.listing.status = 1;
-  return conversion.listing.status;
+  convertStaged(argc, argv, *programConversion);
+  return programConversion->listing.status;
 }
 
 // The exit status and texts of the last conversion's outputs: 0 the listing,
@@ -240,7 +239,9 @@ EMSCRIPTEN_KEEPALIVE int tev_holds_listing() {
 EMSCRIPTEN_KEEPALIVE size_t tev_problem_count() {
   return programConversion ? programConversion->problems.size() : 0;
 }
-EMSCRIPTEN_KEEPALIVE const char* tev_problem_kind(size_t index) { return nameOf(problemAt(index).kind); }
+EMSCRIPTEN_KEEPALIVE const char* tev_problem_kind(size_t index) {
+  return nameOf(problemAt(index).kind);
+}
 EMSCRIPTEN_KEEPALIVE const char* tev_problem_file_name(size_t index) {
   return problemAt(index).fileName.c_str();
 }
@@ -291,8 +292,8 @@ EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_file_name(size_t index) {
   tev::NameFields names;
   tev::decodeNameFields(
       tev::messageBytes(bank.bytes, bank.messages[bankPrograms.at(index).message]), names);
-  bankProgramFileName =
-      tev::renderSplitFileName(bankPrograms[index].position, bankPrograms.size(), names.programName);
+  bankProgramFileName = tev::renderSplitFileName(bankPrograms[index].position,
+                                                 bankPrograms.size(), names.programName);
   return bankProgramFileName.c_str();
 }
 

@@ -1,87 +1,115 @@
-// The converter, compiled to WebAssembly, behind two calls: convert a set of
-// in-memory files with a command line, as tev would in a directory holding
-// just those files, and cut a file of many programs into their messages.
-import createTevModule from './tev.js';
+// The converter as the page sees it: a thread of its own
+// (converter_worker.js) that holds the WebAssembly module and the files
+// picked, behind calls that resolve to its answers.  The page stays
+// responsive while it works, and cancel() stops whatever it is doing.
 
-const kProgramName = 'tev';
-const encoder = new TextEncoder();
-const decoder = new TextDecoder();
-
-// Loads and starts the WebAssembly module.  Resolves to an object whose
-// async convert(files, args) takes files as {name, bytes (Uint8Array),
-// lastModified (ms since the epoch)} and the command-line arguments after the
-// program name, and resolves to {status, output, errors}: the exit status and
-// the bytes of standard output and standard error.  It rejects when a file
-// cannot be staged.  Its async readBank(bytes) resolves to the program dump
-// messages of a file as `tev --all` finds them: [{bytes, fileName}], each
-// message byte for byte and the name `tev --split` gives its file.  After any
-// failure the next call gets a fresh module.
-export async function loadConverter() {
-  let module = createTevModule();
-  await module;
-  const guarded = (call) => async (...args) => {
-    try {
-      return call(await module, ...args);
-    } catch (error) {
-      module = createTevModule();
-      throw error;
-    }
-  };
-  return { convert: guarded(convert), readBank: guarded(readBank) };
-}
-
-function convert(wasm, files, args) {
-  const allocations = [];
-  const copyIn = (bytes, terminate) => {
-    const pointer = wasm._malloc(bytes.length + (terminate ? 1 : 0));
-    allocations.push(pointer);
-    // The heap view is fetched after each allocation: growing the memory
-    // replaces it.
-    wasm.HEAPU8.set(bytes, pointer);
-    if (terminate) wasm.HEAPU8[pointer + bytes.length] = 0;
-    return pointer;
-  };
-  try {
-    for (const file of files) {
-      const name = copyIn(encoder.encode(file.name), true);
-      const data = copyIn(file.bytes, false);
-      const modifiedSeconds = Math.floor(file.lastModified / 1000);
-      if (!wasm._tev_stage_file(name, data, file.bytes.length, modifiedSeconds))
-        throw new Error(`cannot take the file "${file.name}"`);
-    }
-    const argv = [kProgramName, ...args].map((arg) => copyIn(encoder.encode(arg), true));
-    const argvPointer = wasm._malloc(argv.length * 4);
-    allocations.push(argvPointer);
-    wasm.HEAPU32.set(argv, argvPointer / 4);
-    const status = wasm._tev_convert(argv.length, argvPointer);
-    return {
-      status,
-      output: copyOut(wasm, wasm._tev_listing_data(), wasm._tev_listing_size()),
-      errors: copyOut(wasm, wasm._tev_error_data(), wasm._tev_error_size()),
-    };
-  } finally {
-    for (const pointer of allocations) wasm._free(pointer);
+// Rejects the calls that cancel() stopped.
+export class Cancelled extends Error {
+  constructor() {
+    super('stopped');
+    this.name = 'Cancelled';
   }
 }
 
-function readBank(wasm, bytes) {
-  const data = wasm._malloc(bytes.length);
-  try {
-    wasm.HEAPU8.set(bytes, data);
-    return Array.from({ length: wasm._tev_read_bank(data, bytes.length) }, (_, index) => ({
-      bytes: copyOut(wasm, wasm._tev_bank_program_data(index), wasm._tev_bank_program_size(index)),
-      fileName: readString(wasm, wasm._tev_bank_program_file_name(index)),
-    }));
-  } finally {
-    wasm._free(data);
+export class Converter {
+  #worker = null;
+  #pending = new Map();
+  #nextId = 0;
+  // The files taken last, handed again to a thread started after cancel().
+  #files = null;
+  // The calls of work (all but ready()) not yet answered, and since when
+  // (performance.now()) there have been any.
+  #work = new Set();
+  #busySince = null;
+
+  // Resolves once the module has loaded; rejects when it cannot be.
+  ready() {
+    return this.#call({ type: 'ready' });
   }
-}
 
-function copyOut(wasm, pointer, size) {
-  return wasm.HEAPU8.slice(pointer, pointer + size);
-}
+  // Hands over the files (File objects).  Resolves to [{name, content}]:
+  // "dump" (a program dump or bank), "linkTable", or "other", by what the
+  // converter finds in each.
+  take(files) {
+    this.#files = files;
+    return this.#call({ type: 'take', files });
+  }
 
-// A string that ends at its first zero byte.
-function readString(wasm, pointer) {
-  return decoder.decode(wasm.HEAPU8.subarray(pointer, wasm.HEAPU8.indexOf(0, pointer)));
+  // Resolves to {count, contents}: how many programs the dump file holds as
+  // `tev --all` cuts it, and for a bank its table of contents as
+  // `tev --list` prints it ({header, entries, summary, count}, the lines of
+  // at most the first 10,000 programs).
+  open(dump) {
+    return this.#call({ type: 'open', dump });
+  }
+
+  // Converts the dump file, or its bank's program `program` (from 0; null for
+  // the file as it is), with its link table (a name, or null) and option
+  // letters.  Resolves to {listing, json, routing, problems, holdsListing,
+  // downloadName, counts}: listing {status, bytes, text, errors}, json
+  // {status, bytes, errors}, routing {status, dot}; problems [{kind,
+  // fileName, number, secondNumber}]; downloadName the --split name of a bank
+  // program, else null; counts the module's calls so far.
+  convert(request) {
+    return this.#call({ type: 'convert', ...request });
+  }
+
+  // How long the converter has been busy (ms), or 0 when it waits.
+  busyFor() {
+    return this.#busySince === null ? 0 : performance.now() - this.#busySince;
+  }
+
+  // Stops the thread, and with it every call not yet answered; the next
+  // call starts a new one.
+  cancel() {
+    if (!this.#worker) return;
+    this.#worker.terminate();
+    this.#worker = null;
+    this.#settleAll((call) => call.reject(new Cancelled()));
+  }
+
+  #call(message) {
+    if (!this.#worker) {
+      this.#start();
+      if (message.type !== 'take' && this.#files) this.#call({ type: 'take', files: this.#files }).catch(() => {});
+    }
+    const id = ++this.#nextId;
+    if (message.type !== 'ready') {
+      if (this.#work.size === 0) this.#busySince = performance.now();
+      this.#work.add(id);
+    }
+    const answer = new Promise((resolve, reject) => this.#pending.set(id, { resolve, reject }));
+    this.#worker.postMessage({ ...message, id });
+    return answer;
+  }
+
+  #start() {
+    this.#worker = new Worker(new URL('./converter_worker.js', import.meta.url), { type: 'module' });
+    this.#worker.addEventListener('message', ({ data }) => {
+      const call = this.#pending.get(data.id);
+      if (!call) return;
+      this.#pending.delete(data.id);
+      this.#work.delete(data.id);
+      if (this.#work.size === 0) this.#busySince = null;
+      if ('error' in data) call.reject(new Error(data.error));
+      else call.resolve(data.result);
+    });
+    // The thread's script or module did not load: every call fails, and the
+    // next one tries afresh.
+    this.#worker.addEventListener('error', (event) => {
+      event.preventDefault();
+      this.#worker?.terminate();
+      this.#worker = null;
+      const reason = new Error(event.message || 'the converter could not be loaded');
+      this.#settleAll((call) => call.reject(reason));
+    });
+  }
+
+  #settleAll(settle) {
+    const calls = [...this.#pending.values()];
+    this.#pending.clear();
+    this.#work.clear();
+    this.#busySince = null;
+    for (const call of calls) settle(call);
+  }
 }

@@ -1,18 +1,18 @@
 // The page: chosen files and options in, the converter's output and exit
-// status out.  Every text from the files reaches the page as text content,
-// never as markup.
-import { loadConverter } from './converter.js';
-import { Role, baseName, findLinkTable, roleOf } from './inputs.js';
+// status out, with hints beside the listing.  Every text from the files
+// reaches the page as text content, never as markup.  The converter works
+// in a thread of its own (converter.js): the page answers while it works,
+// shows a note with a Stop button when that takes long, and a new choice of
+// files stops slow work that it makes useless.
+import { Cancelled, Converter } from './converter.js';
+import { ContentsList } from './contents_list.js';
+import { describeProblems } from './hints.js';
+import { Role, baseName, findDumps, findLinkTable, roleOf } from './inputs.js';
 import { drawRoutingPicture } from './routing_picture.js';
 
-// The conversions the page runs for a program, each with the chosen options
-// and its own long options: the listing, the same facts as a JSON document,
-// and the routing graph, which only a user algorithm has.
-const kRuns = {
-  listing: [],
-  json: ['--json'],
-  routing: ['--dot'],
-};
+// Work that takes longer than this shows the progress note and the Stop
+// button.
+const kSlowWorkMs = 300;
 
 const byId = (id) => document.getElementById(id);
 const ui = {
@@ -22,132 +22,122 @@ const ui = {
   programChoice: byId('program-choice'),
   program: byId('program'),
   bank: byId('bank'),
-  bankHeader: byId('bank-header'),
-  bankProgram: byId('bank-program'),
-  bankSummary: byId('bank-summary'),
+  bankNote: byId('bank-note'),
   options: { v: byId('opt-v'), n: byId('opt-n'), p: byId('opt-p') },
   status: byId('status'),
+  stop: byId('stop'),
   downloadListing: byId('download-listing'),
   downloadJson: byId('download-json'),
+  hints: byId('hints'),
   listing: byId('listing'),
   routing: byId('routing'),
   routingPicture: byId('routing-picture'),
   downloadSvg: byId('download-svg'),
 };
 
-const converterReady = loadConverter();
-// The chosen files, read: [{name, bytes, lastModified}].
-let chosenFiles = Promise.resolve([]);
+const converter = new Converter();
+const converterReady = converter.ready();
+// The files chosen last: `described` resolves to [{name, content, role}];
+// `opened` holds, by dump file name, what converter.open answered.
+let chosen = { described: Promise.resolve([]), opened: new Map() };
 // Each conversion takes a number; only the latest one shows its result.
 let latestConversion = 0;
-// What the download buttons offer: the dump's base name, the converter's
-// results by run, and the SVG text of the routing picture once drawn.
+// What the download buttons offer: the download name, the converter's
+// result, and the SVG text of the routing picture once drawn.
 let shown = null;
 // The last routing picture drawn, kept while the routing stays the same.
 let drawn = null;
-// The program dumps of each dump file, cut as `tev --all` cuts them.
-const banks = new WeakMap();
-// The dump file whose table of contents shows, while one does.
+// The table of contents shows the bank of `contentsShown` ({chosen, dump}).
 let contentsShown = null;
-
-// The output is bytes as the command line prints them: UTF-8 where the side
-// files were written so, else the 8-bit character set of the device's names.
-const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
-const eightBit = new TextDecoder('windows-1252');
-function decodeText(bytes) {
-  try {
-    return utf8.decode(bytes);
-  } catch {
-    return eightBit.decode(bytes);
-  }
-}
-
-async function readFiles(fileList) {
-  return Promise.all(Array.from(fileList, async (file) => ({
-    name: file.name,
-    bytes: new Uint8Array(await file.arrayBuffer()),
-    lastModified: file.lastModified,
-  })));
-}
-
-// A file name as an argument: one starting with "-" would read as options.
-const asArgument = (name) => (name.startsWith('-') ? `./${name}` : name);
-
-// The command line for `dump`: the long options, the checked options as one
-// group, the dump and its link table.
-function commandLine(files, dump, longOptions) {
-  const letters = Object.keys(ui.options).filter((letter) => ui.options[letter].checked);
-  const args = [...longOptions];
-  if (letters.length) args.push(`-${letters.join('')}`);
-  args.push(asArgument(dump.name));
-  const linkTable = findLinkTable(files, dump);
-  if (linkTable) args.push(asArgument(linkTable.name));
-  return args;
-}
-
-function showFiles(files) {
-  ui.fileList.replaceChildren(...files.map((file) => {
-    const item = document.createElement('li');
-    item.textContent = `${file.name} (${roleOf(file.name)})`;
-    return item;
-  }));
-  const dumps = files.filter((file) => roleOf(file.name) === Role.dump);
-  const previous = ui.program.value;
-  ui.program.replaceChildren(...dumps.map((dump) => new Option(dump.name, dump.name)));
-  if (dumps.some((dump) => dump.name === previous)) ui.program.value = previous;
-  ui.programChoice.hidden = dumps.length < 2;
-}
-
-function chosenDump(files) {
-  const dumps = files.filter((file) => roleOf(file.name) === Role.dump);
-  return dumps.find((dump) => dump.name === ui.program.value) ?? dumps[0];
-}
+const contents = new ContentsList(
+  { header: byId('bank-header'), list: byId('bank-program'), summary: byId('bank-summary') },
+  () => convertChosen());
+// The latest conversion while it waits for the converter: what it does, for
+// the progress note.
+let working = null;
+let progressTimer = null;
 
 function setStatus(text, failed = false) {
   ui.status.textContent = text;
   ui.status.classList.toggle('failed', failed);
 }
 
-// Runs each of kRuns on `dump`: {listing, json, routing}, each a converter
-// result.  The converter takes the files afresh for every run.
-async function convertProgram(converter, files, dump) {
-  const results = {};
-  for (const [run, longOptions] of Object.entries(kRuns))
-    results[run] = await converter.convert(files, commandLine(files, dump, longOptions));
-  return results;
+function offer(button, isOffered) {
+  button.hidden = !isOffered;
+  button.disabled = !isOffered;
 }
 
-// The program dumps of `dump`, read once per chosen file (again after a
-// failure).
-function readBank(converter, dump) {
-  if (!banks.has(dump)) {
-    const reading = converter.readBank(dump.bytes);
-    banks.set(dump, reading);
-    reading.catch(() => banks.delete(dump));
+// The progress note: while the latest conversion has waited longer than
+// kSlowWorkMs, the status line says what it does and for how long, and the
+// Stop button shows.
+function startWork(conversion, what) {
+  const since = working?.conversion === conversion ? working.since : performance.now();
+  working = { conversion, what, since };
+  if (progressTimer !== null) return;
+  const update = () => {
+    const slow = working !== null && performance.now() - working.since > kSlowWorkMs;
+    if (slow) {
+      const seconds = Math.floor((performance.now() - working.since) / 1000);
+      setStatus(`${working.what}…${seconds > 0 ? ` ${seconds} s` : ''}`);
+    }
+    ui.stop.hidden = !slow;
+    if (working === null) {
+      clearInterval(progressTimer);
+      progressTimer = null;
+    }
+  };
+  progressTimer = setInterval(update, 100);
+}
+
+function endWork(conversion) {
+  if (working?.conversion !== conversion) return;
+  working = null;
+  ui.stop.hidden = true;
+}
+
+// A new choice of files or dump makes the work under way useless: slow work
+// is stopped rather than waited for.
+function stopSlowWork() {
+  if (converter.busyFor() > kSlowWorkMs) converter.cancel();
+}
+
+function showFiles(files) {
+  ui.fileList.replaceChildren(...files.map((file) => {
+    const item = document.createElement('li');
+    const role = file.role === Role.dump && file.content !== 'dump' ? 'holds no program dump' : file.role;
+    item.textContent = `${file.name} (${role})`;
+    return item;
+  }));
+  const dumps = findDumps(files);
+  const previous = ui.program.value;
+  ui.program.replaceChildren(...dumps.map((dump) => new Option(dump.name, dump.name)));
+  if (dumps.some((dump) => dump.name === previous)) ui.program.value = previous;
+  ui.programChoice.hidden = dumps.length < 2;
+}
+
+// What converter.open answers for `dump`, asked once per chosen file (again
+// after a failure).
+function openDump(choice, dump) {
+  if (!choice.opened.has(dump)) {
+    const opening = converter.open(dump);
+    choice.opened.set(dump, opening);
+    opening.catch(() => choice.opened.delete(dump));
   }
-  return banks.get(dump);
+  return choice.opened.get(dump);
 }
 
-// The table of contents of a bank, as `tev --list` prints it: its header and
-// summary lines as text, a line per program as the choice of a list.  Shown
-// afresh only for another file; the choice stays while options change.
-// Resolves to false when a later conversion has begun meanwhile.
-async function showContents(converter, files, dump, programs, conversion) {
-  if (contentsShown === dump) return true;
-  const contents = await converter.convert(files, ['--list', asArgument(dump.name)]);
-  if (conversion !== latestConversion) return false;
-  const lines = decodeText(contents.output).split('\n');
-  // Blanks made fast, so the columns stay aligned in the list.
-  const label = (line) => line.replaceAll(' ', '\u00a0');
-  ui.bankHeader.textContent = lines[0];
-  ui.bankSummary.textContent = lines[programs.length + 1] ?? decodeText(contents.errors);
-  ui.bankProgram.replaceChildren(...programs.map((program, index) =>
-    new Option(label(lines[index + 1] ?? program.fileName), String(index))));
-  ui.bankProgram.size = Math.min(Math.max(programs.length, 2), 10);
-  ui.bankProgram.value = '0';
+// The table of contents of a bank, shown afresh only for another file: the
+// choice stays while options change.
+function showContents(choice, dump, opened) {
+  if (contentsShown?.chosen === choice && contentsShown.dump === dump) return;
+  contents.show(opened.contents);
+  const listed = opened.contents.entries.length;
+  ui.bankNote.hidden = listed >= opened.count;
+  ui.bankNote.textContent = `The list shows the first ${listed.toLocaleString('en')} of the ` +
+    `${opened.count.toLocaleString('en')} programs; tev --list and tev --split on the command ` +
+    'line take them all.';
   ui.bank.hidden = false;
-  contentsShown = dump;
-  return true;
+  contentsShown = { chosen: choice, dump };
 }
 
 function hideContents() {
@@ -155,30 +145,46 @@ function hideContents() {
   contentsShown = null;
 }
 
-// `program` is the chosen one of a bank ({position, count, fileName}), or null.
-function showResult(dump, program, results, conversion) {
-  const { listing } = results;
-  shown = { name: baseName(program ? program.fileName : dump.name), results, svgText: null };
-  ui.listing.textContent = decodeText(listing.output);
-  const errors = decodeText(listing.errors).trim();
-  const what = program ? `${dump.name}, program ${program.position} of ${program.count}` : dump.name;
+function showHints(problems) {
+  const sentences = describeProblems(problems);
+  ui.hints.replaceChildren(...sentences.map((sentence) => {
+    const paragraph = document.createElement('p');
+    paragraph.textContent = sentence;
+    return paragraph;
+  }));
+  ui.hints.hidden = sentences.length === 0;
+}
+
+// `place` is the chosen program of a bank ({position, count}), or null.
+function showResult(dump, place, result, conversion) {
+  const { listing } = result;
+  shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null };
+  ui.listing.textContent = listing.text;
+  const errors = listing.errors.trim();
+  const what = place ? `${dump.name}, program ${place.position} of ${place.count}` : dump.name;
   setStatus(`${what}: exit status ${listing.status}${errors ? `. ${errors}` : ''}`,
             listing.status !== 0);
+  showHints(result.problems);
+  // A download is offered only for an output that holds a listing or a
+  // document, not for one that holds only the reason there is none.
   ui.downloadListing.textContent = `Download ${shown.name}.tev`;
-  ui.downloadListing.disabled = listing.output.length === 0;
+  offer(ui.downloadListing, result.holdsListing);
   ui.downloadJson.textContent = `Download ${shown.name}.json`;
-  ui.downloadJson.disabled = results.json.output.length === 0;
-  showRouting(results.routing, conversion);
+  offer(ui.downloadJson, result.json.bytes.length > 0);
+  showRouting(result.routing.dot, conversion);
+  // For the page's test: the converter's calls so far.
+  ui.listing.dataset.programConversions = String(result.counts.programConversions);
+  ui.listing.dataset.bankContentsListed = String(result.counts.bankContentsListed);
+  ui.listing.dataset.filesStaged = String(result.counts.filesStaged);
   ui.listing.dataset.status = String(listing.status);
 }
 
 // The routing picture under the listing: hidden unless the converter wrote a
 // routing graph; drawn after the listing shows, as Graphviz may first have to
 // load.  #routing-picture carries data-status once drawn ("0") or failed ("1").
-function showRouting(routing, conversion) {
-  const dot = routing.status === 0 ? decodeText(routing.output) : '';
+function showRouting(dot, conversion) {
   ui.routing.hidden = dot === '';
-  ui.downloadSvg.disabled = true;
+  offer(ui.downloadSvg, false);
   delete ui.routingPicture.dataset.status;
   if (!dot) {
     ui.routingPicture.replaceChildren();
@@ -190,7 +196,7 @@ function showRouting(routing, conversion) {
     shown.svgText = svgText;
     ui.routingPicture.replaceChildren(picture);
     ui.downloadSvg.textContent = `Download ${shown.name}.svg`;
-    ui.downloadSvg.disabled = false;
+    offer(ui.downloadSvg, true);
     ui.routingPicture.dataset.status = '0';
   };
   if (drawn?.dot === dot) {
@@ -206,59 +212,84 @@ function showRouting(routing, conversion) {
   });
 }
 
-function showFailure(text) {
+function clearResult() {
   shown = null;
+  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadSvg]) offer(button, false);
   ui.listing.textContent = '';
   ui.routing.hidden = true;
+  ui.hints.hidden = true;
   hideContents();
+}
+
+function showFailure(text) {
+  clearResult();
   setStatus(text, true);
   ui.listing.dataset.status = '1';
 }
 
+const checkedLetters = () =>
+  Object.keys(ui.options).filter((letter) => ui.options[letter].checked).join('');
+
 async function convertChosen() {
   const conversion = ++latestConversion;
+  const choice = chosen;
   delete ui.listing.dataset.status;
-  ui.downloadListing.disabled = true;
-  ui.downloadJson.disabled = true;
-  ui.downloadSvg.disabled = true;
+  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadSvg]) button.disabled = true;
+  startWork(conversion, 'Reading the files');
   try {
-    const [converter, files] = await Promise.all([converterReady, chosenFiles]);
+    const files = await choice.described;
     if (conversion !== latestConversion) return;
-    const dump = chosenDump(files);
+    const dumps = findDumps(files);
+    const dump = dumps.find((d) => d.name === ui.program.value) ?? dumps[0];
     if (!dump) {
-      shown = null;
-      ui.listing.textContent = '';
-      ui.routing.hidden = true;
-      hideContents();
+      clearResult();
       setStatus(files.length ? 'None of these files is a program dump.'
                              : 'Choose or drop a program dump.');
       return;
     }
-    // A bank's chosen program is converted from a file that holds its message
-    // alone, under the bank's name and date: as `tev --all` lists it.
-    const programs = await readBank(converter, dump);
+    startWork(conversion, `Reading ${dump.name}`);
+    const opened = await openDump(choice, dump.name);
     if (conversion !== latestConversion) return;
-    let source = dump, program = null;
-    if (programs.length > 1) {
-      if (!await showContents(converter, files, dump, programs, conversion)) return;
-      const index = Number(ui.bankProgram.value);
-      program = { position: index + 1, count: programs.length, fileName: programs[index].fileName };
-      source = { ...dump, bytes: programs[index].bytes };
+    // A bank's chosen program is converted from its message alone, under the
+    // bank's name and date: as `tev --all` lists it.
+    let place = null;
+    if (opened.count > 1) {
+      showContents(choice, dump.name, opened);
+      place = { index: contents.chosen, position: contents.chosen + 1, count: opened.count };
+      startWork(conversion, `Converting ${dump.name}, program ${place.position}`);
     } else {
       hideContents();
+      startWork(conversion, `Converting ${dump.name}`);
     }
-    const results = await convertProgram(converter, files.map((f) => (f === dump ? source : f)), source);
-    if (conversion === latestConversion) showResult(dump, program, results, conversion);
+    const linkTable = findLinkTable(files, dump);
+    const result = await converter.convert({
+      dump: dump.name,
+      program: place ? place.index : null,
+      linkTable: linkTable ? linkTable.name : null,
+      letters: checkedLetters(),
+    });
+    if (conversion === latestConversion) showResult(dump, place, result, conversion);
   } catch (error) {
-    if (conversion === latestConversion) showFailure(`Not converted: ${error.message ?? error}`);
+    if (conversion !== latestConversion) return;
+    if (error instanceof Cancelled) {
+      showFailure('Stopped before the conversion finished; choose files or an option to convert again.');
+    } else {
+      showFailure(`Not converted: ${error.message ?? error}`);
+    }
+  } finally {
+    endWork(conversion);
   }
 }
 
 function takeFiles(fileList) {
-  const reading = readFiles(fileList);
-  chosenFiles = reading;
-  reading.then((files) => {
-    if (reading === chosenFiles) showFiles(files);
+  stopSlowWork();
+  // What showed belongs to the files chosen before.
+  clearResult();
+  const described = converter.take(Array.from(fileList)).then((files) =>
+    files.map(({ name, content }) => ({ name, content, role: roleOf(name, content) })));
+  chosen = { described, opened: new Map() };
+  described.then((files) => {
+    if (chosen.described === described) showFiles(files);
   }, () => {});
   convertChosen();
 }
@@ -272,14 +303,17 @@ function offerDownload(content, fileName, type) {
 }
 
 ui.files.addEventListener('change', () => takeFiles(ui.files.files));
-ui.program.addEventListener('change', convertChosen);
-ui.bankProgram.addEventListener('change', convertChosen);
+ui.program.addEventListener('change', () => {
+  stopSlowWork();
+  convertChosen();
+});
 for (const box of Object.values(ui.options)) box.addEventListener('change', convertChosen);
+ui.stop.addEventListener('click', () => converter.cancel());
 ui.downloadListing.addEventListener('click', () => {
-  if (shown) offerDownload(shown.results.listing.output, `${shown.name}.tev`, 'text/plain');
+  if (shown) offerDownload(shown.result.listing.bytes, `${shown.name}.tev`, 'text/plain');
 });
 ui.downloadJson.addEventListener('click', () => {
-  if (shown) offerDownload(shown.results.json.output, `${shown.name}.json`, 'application/json');
+  if (shown) offerDownload(shown.result.json.bytes, `${shown.name}.json`, 'application/json');
 });
 ui.downloadSvg.addEventListener('click', () => {
   if (shown?.svgText) offerDownload(shown.svgText, `${shown.name}.svg`, 'image/svg+xml');
@@ -306,7 +340,7 @@ document.addEventListener('drop', (event) => {
   takeFiles(ui.files.files);
 });
 
-converterReady.then(
-  () => takeFiles(ui.files.files),
-  (error) => setStatus(`The converter could not be loaded (${error.message ?? error}); ` +
-                       'the page has to be served over HTTP.', true));
+converterReady.then(() => takeFiles(ui.files.files), (error) => {
+  if (!(error instanceof Cancelled))
+    setStatus(`The converter could not be loaded (${error.message ?? error}).`, true);
+});

@@ -9,12 +9,16 @@
 // everything in it, files the run wrote included, is removed afterwards, so
 // each conversion sees only its own files.
 //
-// Calling sequence from the page script: tev_stage_file for every file, then
-// tev_convert once; its texts stay readable until the next tev_convert.
+// Calling sequence from the page's converter thread: tev_stage_file (or
+// tev_stage_bank_program) for every file, then one tev_convert_program, which
+// gives a program's listing, JSON document and routing graph together.  Its
+// texts stay readable until the next conversion.
 //
-// A file of many programs (a bank) is cut here as `tev --all` cuts it: the
-// page stages the chosen program's message in place of the bank, under the
-// bank's name and date, and so gets that program's listing as --all prints it.
+// A file of many programs (a bank) is read here as `tev --all` reads it
+// (tev_read_bank), and its table of contents made from it as read
+// (tev_list_bank_contents).  The page stages the chosen program's message in
+// place of the bank, under the bank's name and date, and so gets that
+// program's listing as --all prints it.
 #include <dirent.h>
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
@@ -25,33 +29,43 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bank_reader.h"
-#include "split_files.h"
 #include "bytes.h"
 #include "name_fields.h"
-#include "run.h"
+#include "page_conversion.h"
 #include "sink.h"
+#include "split_files.h"
 
 namespace {
 
 constexpr const char* kHomeDir = "/";
 
+// The outputs tev_output_* read: a program conversion's three, and the table
+// of contents of the bank read last.
+enum Output { kListing, kJson, kRoutingGraph, kBankContents };
+
 // The directory that takes the files of the conversion being prepared; empty
 // until its first file comes.
 std::string stagingDir;
 unsigned conversionsStarted = 0;
-tev::Sink listingText, errorText;
+std::optional<tev::PageConversion> programConversion;
+std::optional<tev::CommandOutput> bankContents;
 
-// The bank read last: its bytes, as the bank reader cut them, and the file
-// name of each of its programs as --split names it.
+// What the page's test counts: conversions of a program, tables of contents
+// made, and files staged.
+unsigned programConversions = 0, bankContentsListed = 0, filesStaged = 0;
+
+// The bank read last: its bytes, as the bank reader cut them.
 std::vector<uint8_t> bankFile;
 tev::Bank bank;
 std::vector<tev::BankProgram> bankPrograms;
-std::vector<std::string> bankFileNames;
+std::string bankProgramFileName;
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -88,6 +102,83 @@ void removeStagingDir() {
   stagingDir.clear();
 }
 
+int stage(const char* name, const uint8_t* data, size_t size, double modifiedSeconds) {
+  bool staged = name && isPlainFileName(name) && openStagingDir();
+  if (staged) {
+    const std::string path = stagingDir + "/" + name;
+    const time_t modified = static_cast<time_t>(modifiedSeconds);
+    const utimbuf times{modified, modified};
+    staged = writeFile(path, data, size) && utime(path.c_str(), &times) == 0;
+  }
+  if (!staged) removeStagingDir();
+  filesStaged += staged ? 1 : 0;
+  return staged ? 1 : 0;
+}
+
+// Converts the staged files as convertForPage does, in their directory,
+// which is gone afterwards.  The converter answers its own errors; anything
+// else that escapes it still ends this conversion cleanly, with the reason
+// on the listing's standard error, so the next one starts afresh.
+void convertStaged(int argc, const char* const* argv, tev::PageConversion& conversion) {
+  tev::Sink& err = conversion.listing.err;
+  if (!openStagingDir() || chdir(stagingDir.c_str()) != 0) {
+    removeStagingDir();
+    err.put("tev: cannot prepare the files for conversion\n");
+    return;
+  }
+  try {
+    tev::convertForPage(argc, argv, conversion);
+  } catch (const std::bad_alloc&) {
+    err.put("tev: out of memory\n");
+    conversion.listing.status = 1;
+  } catch (const std::exception& e) {
+    err.printf("tev: internal error: %s\n", e.what());
+    conversion.listing.status = 1;
+  } catch (...) {
+    err.put("tev: internal error\n");
+    conversion.listing.status = 1;
+  }
+  if (chdir(kHomeDir) != 0) err.put("tev: cannot leave the conversion's directory\n");
+  removeStagingDir();
+}
+
+const tev::CommandOutput* findOutput(int output) {
+  if (output == kBankContents) return bankContents ? &*bankContents : nullptr;
+  if (!programConversion) return nullptr;
+  switch (output) {
+    case kListing: return &programConversion->listing;
+    case kJson: return &programConversion->json;
+    case kRoutingGraph: return &programConversion->routingGraph;
+    default: return nullptr;
+  }
+}
+
+const std::string& textOf(int output, int isErrors) {
+  static const std::string kNone;
+  const tev::CommandOutput* o = findOutput(output);
+  if (!o) return kNone;
+  return (isErrors ? o->err : o->out).text();
+}
+
+// The page's names for the kinds of problem, which it words its hints by.
+const char* nameOf(tev::ProblemKind kind) {
+  switch (kind) {
+    case tev::ProblemKind::kCannotOpenInput: return "cannotOpenInput";
+    case tev::ProblemKind::kNotADump: return "notADump";
+    case tev::ProblemKind::kLinkTableNotNamed: return "linkTableNotNamed";
+    case tev::ProblemKind::kLinkTableCannotOpen: return "linkTableCannotOpen";
+    case tev::ProblemKind::kLinkTableNotValid: return "linkTableNotValid";
+    case tev::ProblemKind::kLinkTableCutShort: return "linkTableCutShort";
+    case tev::ProblemKind::kStructureUnknown: return "structureUnknown";
+    case tev::ProblemKind::kLinkTableOfAnotherAlgorithm: return "linkTableOfAnotherAlgorithm";
+    case tev::ProblemKind::kDoesNotMatchAlgorithm: return "doesNotMatchAlgorithm";
+    case tev::ProblemKind::kDumpCutShort: return "dumpCutShort";
+  }
+  return "";
+}
+
+const tev::LoadProblem& problemAt(size_t index) { return programConversion->problems.at(index); }
+
 }  // namespace
 
 extern "C" {
@@ -98,42 +189,76 @@ extern "C" {
 // staged before are then dropped as well, so no conversion runs on half a set.
 EMSCRIPTEN_KEEPALIVE int tev_stage_file(const char* name, const uint8_t* data, size_t size,
                                         double modifiedSeconds) {
-  bool staged = name && isPlainFileName(name) && openStagingDir();
-  if (staged) {
-    const std::string path = stagingDir + "/" + name;
-    const time_t modified = static_cast<time_t>(modifiedSeconds);
-    const utimbuf times{modified, modified};
-    staged = writeFile(path, data, size) && utime(path.c_str(), &times) == 0;
-  }
-  if (!staged) removeStagingDir();
-  return staged ? 1 : 0;
+  return stage(name, data, size, modifiedSeconds);
 }
 
-// Runs the converter on the staged files with the command line `argv`
-// (argv[0] is the program name) and returns its exit status.  The staged
-// files are gone afterwards.
-EMSCRIPTEN_KEEPALIVE int tev_convert(int argc, const char* const* argv) {
-  listingText.clear();
-  errorText.clear();
-  if (!openStagingDir() || chdir(stagingDir.c_str()) != 0) {
+// Stages the message of program `index` (from 0) of the bank read last as a
+// file of its own under `name`, as tev_stage_file does.
+EMSCRIPTEN_KEEPALIVE int tev_stage_bank_program(const char* name, size_t index,
+                                                double modifiedSeconds) {
+  if (index >= bankPrograms.size()) {
     removeStagingDir();
-    errorText.put("tev: cannot prepare the files for conversion\n");
-    return 1;
+    return 0;
   }
-  int status = 1;
-  // The converter answers its own errors; anything else that escapes it
-  // still ends this conversion cleanly, so the next one starts afresh.
-  try {
-    // The page has no standard input: "-" names a file that cannot be opened.
-    status = tev::run(argc, argv, nullptr, listingText, errorText);
-  } catch (const std::exception& e) {
-    errorText.printf("tev: internal error: %s\n", e.what());
-  } catch (...) {
-    errorText.put("tev: internal error\n");
+  const tev::Bytes message =
+      tev::messageBytes(bank.bytes, bank.messages[bankPrograms[index].message]);
+  return stage(name, message.data(), message.size(), modifiedSeconds);
+}
+
+// Converts the staged files as `tev`, `tev --json` and `tev --dot` would with
+// the command line `argv` (argv[0] is the program name; no long option),
+// loading the program once.  Returns the listing's exit status.
+EMSCRIPTEN_KEEPALIVE int tev_convert_program(int argc, const char* const* argv) {
+  ++programConversions;
+  programConversion.emplace();
+  convertStaged(argc, argv, *programConversion);
+  return programConversion->listing.status;
+}
+
+// The exit status and texts of the last conversion's outputs: 0 the listing,
+// 1 the JSON document, 2 the routing graph (of tev_convert_program), 3 the
+// table of contents (of tev_list_bank_contents).  `isErrors` chooses
+// standard error.
+EMSCRIPTEN_KEEPALIVE int tev_output_status(int output) {
+  const tev::CommandOutput* o = findOutput(output);
+  return o ? o->status : 1;
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_output_data(int output, int isErrors) {
+  return textOf(output, isErrors).data();
+}
+EMSCRIPTEN_KEEPALIVE size_t tev_output_size(int output, int isErrors) {
+  return textOf(output, isErrors).size();
+}
+
+// The program of the last tev_convert_program: whether its listing holds
+// more than the lines that say why it cannot, and its problems, each a kind
+// (nameOf) with its facts.
+EMSCRIPTEN_KEEPALIVE int tev_holds_listing() {
+  return programConversion && programConversion->holdsListing ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE size_t tev_problem_count() {
+  return programConversion ? programConversion->problems.size() : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_problem_kind(size_t index) {
+  return nameOf(problemAt(index).kind);
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_problem_file_name(size_t index) {
+  return problemAt(index).fileName.c_str();
+}
+EMSCRIPTEN_KEEPALIVE double tev_problem_number(size_t index) { return problemAt(index).number; }
+EMSCRIPTEN_KEEPALIVE double tev_problem_second_number(size_t index) {
+  return problemAt(index).secondNumber;
+}
+
+// What the file `data` holds (page_conversion.h): 0 nothing the converter
+// reads as a dump or link table, 1 a program dump or bank, 2 a link table.
+EMSCRIPTEN_KEEPALIVE int tev_file_content(const uint8_t* data, size_t size) {
+  switch (tev::findFileContent(tev::Bytes(data, size))) {
+    case tev::FileContent::kOther: return 0;
+    case tev::FileContent::kProgramDump: return 1;
+    case tev::FileContent::kLinkTable: return 2;
   }
-  if (chdir(kHomeDir) != 0) errorText.put("tev: cannot leave the conversion's directory\n");
-  removeStagingDir();
-  return status;
+  return 0;
 }
 
 // Reads `data` as `tev --all` reads a bank and returns the number of program
@@ -141,36 +266,40 @@ EMSCRIPTEN_KEEPALIVE int tev_convert(int argc, const char* const* argv) {
 // only the single-program mode converts.
 EMSCRIPTEN_KEEPALIVE size_t tev_read_bank(const uint8_t* data, size_t size) {
   bankPrograms.clear();
-  bankFileNames.clear();
   if (size > tev::kMaxBankBytes) size = 0;
   bankFile.assign(data, data + size);
   tev::readBank(tev::Bytes(bankFile.data(), bankFile.size()), bank);
   bankPrograms = tev::findBankPrograms(bank);
-  for (const tev::BankProgram& program : bankPrograms) {
-    tev::NameFields names;
-    tev::decodeNameFields(tev::messageBytes(bank.bytes, bank.messages[program.message]), names);
-    bankFileNames.push_back(
-        tev::renderSplitFileName(program.position, bankPrograms.size(), names.programName));
-  }
   return bankPrograms.size();
 }
 
-// The message of the bank's program `index` (from 0), byte for byte, and the
-// name --split gives its file.
-EMSCRIPTEN_KEEPALIVE const uint8_t* tev_bank_program_data(size_t index) {
-  return tev::messageBytes(bank.bytes, bank.messages[bankPrograms.at(index).message]).data();
-}
-EMSCRIPTEN_KEEPALIVE size_t tev_bank_program_size(size_t index) {
-  return bank.messages[bankPrograms.at(index).message].length;
-}
-EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_file_name(size_t index) {
-  return bankFileNames.at(index).c_str();
+// Makes the table of contents of the bank read last, as `tev --list
+// fileName` prints it (argv[0] "tev"), and returns its exit status.
+EMSCRIPTEN_KEEPALIVE int tev_list_bank_contents(const char* fileName) {
+  ++bankContentsListed;
+  bankContents.emplace();
+  try {
+    tev::listBankContents(bank, fileName, "tev", *bankContents);
+  } catch (const std::bad_alloc&) {
+    bankContents->err.put("tev: out of memory\n");
+    bankContents->status = 1;
+  }
+  return bankContents->status;
 }
 
-// The standard output and standard error texts of the last conversion.
-EMSCRIPTEN_KEEPALIVE const char* tev_listing_data() { return listingText.text().data(); }
-EMSCRIPTEN_KEEPALIVE size_t tev_listing_size() { return listingText.text().size(); }
-EMSCRIPTEN_KEEPALIVE const char* tev_error_data() { return errorText.text().data(); }
-EMSCRIPTEN_KEEPALIVE size_t tev_error_size() { return errorText.text().size(); }
+// The name --split gives the file of the bank's program `index` (from 0).
+EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_file_name(size_t index) {
+  tev::NameFields names;
+  tev::decodeNameFields(
+      tev::messageBytes(bank.bytes, bank.messages[bankPrograms.at(index).message]), names);
+  bankProgramFileName = tev::renderSplitFileName(bankPrograms[index].position,
+                                                 bankPrograms.size(), names.programName);
+  return bankProgramFileName.c_str();
+}
+
+// How often each kind of call ran since the module started.
+EMSCRIPTEN_KEEPALIVE unsigned tev_program_conversions() { return programConversions; }
+EMSCRIPTEN_KEEPALIVE unsigned tev_bank_contents_listed() { return bankContentsListed; }
+EMSCRIPTEN_KEEPALIVE unsigned tev_files_staged() { return filesStaged; }
 
 }  // extern "C"

@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
@@ -30,6 +30,8 @@ const kTimeZone = 'America/New_York';
 const kFileTime = new Date('2026-01-05T03:30:00Z');
 const kSizeTargetBytes = 120 * 1000;
 const kTimeTargetMs = 1000;
+// How long the page may take to answer a click while the converter works.
+const kAnswerTargetMs = 500;
 
 const kContentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -79,14 +81,17 @@ function stage(files) {
 
 // The native tev in the staged files' directory, with the page's command
 // line: the long options, one option group, the dump, then the link table.
-function runNative(paths, letters, longOptions = []) {
+// The dump and link table go by their names unless `named` ({dump, link})
+// names them.
+function runNative(paths, letters, longOptions = [], named = {}) {
   const names = paths.map((p) => path.basename(p));
-  const dump = names.find((n) => !/\.(lnk|aut|txt|rig|use|atx|dat)$/.test(n));
+  const dump = named.dump ?? names.find((n) => !/\.(lnk|aut|txt|rig|use|atx|dat)$/.test(n));
   const args = [...longOptions, ...(letters ? [`-${letters}`] : []), dump];
-  const link = names.find((n) => n.endsWith('.lnk'));
+  const link = named.link ?? names.find((n) => n.endsWith('.lnk'));
   if (link) args.push(link);
   const run = spawnSync(tev, args, {
     argv0: 'tev', cwd: path.dirname(paths[0]), env: { ...process.env, TZ: kTimeZone },
+    maxBuffer: 512 * 1024 * 1024,
   });
   assert.equal(run.error, undefined);
   return { status: String(run.status), listing: run.stdout.toString('utf8'), bytes: run.stdout };
@@ -201,32 +206,52 @@ function nativeBankListings(paths, letters, longOptions = []) {
   const pieces = freshDir();
   const split = spawnSync(tev, ['--split', pieces, paths[0]]);
   assert.equal(split.status, 0, split.stderr.toString());
+  const named = { dump: path.basename(paths[0]) };
   const listings = fs.readdirSync(pieces).sort().map((piece) => ({
     name: path.basename(piece, '.syx'),
-    ...runNative(stage([[path.basename(paths[0]), fs.readFileSync(path.join(pieces, piece))],
-                        ...paths.slice(1)]), letters, longOptions),
+    ...runNative(stage([[named.dump, fs.readFileSync(path.join(pieces, piece))],
+                        ...paths.slice(1)]), letters, longOptions, named),
   }));
   if (longOptions.length === 0) {
-    assert.equal(listings.map((l) => l.listing).join(''),
-                 runNative(paths, letters, ['--all']).listing);
+    // --all heads each program's listing with a line of its own.
+    const all = runNative(paths, letters, ['--all'], named).listing
+      .replace(/^(\n)?# Program \d+ .*\n/gm, '');
+    assert.equal(listings.map((l) => l.listing).join(''), all);
   }
   return listings;
 }
 
-// The table of contents as the page shows it: its lines, blanks as blanks.
+// The table of contents as the page shows it: its lines.
 async function shownContents() {
   return page.evaluate(() => {
     if (document.getElementById('bank').hidden) return null;
-    const line = (text) => `${text.replaceAll('\u00a0', ' ')}\n`;
-    return [line(document.getElementById('bank-header').textContent),
-            ...[...document.getElementById('bank-program').options].map((o) => line(o.text)),
-            line(document.getElementById('bank-summary').textContent)].join('');
+    const line = (element) => `${element.textContent}\n`;
+    return [line(document.getElementById('bank-header')),
+            ...[...document.querySelectorAll('#bank-program [role="option"]')].map(line),
+            line(document.getElementById('bank-summary'))].join('');
   });
 }
 
 async function chooseBankProgram(index) {
-  await page.selectOption('#bank-program', String(index));
+  await page.click(`#bank-program-${index}`);
   return shownResult();
+}
+
+// The converter's calls so far, as the page last reported them.
+async function glueCounts() {
+  return page.evaluate(() => {
+    const { programConversions, bankContentsListed, filesStaged } = document.getElementById('listing').dataset;
+    return { programConversions: Number(programConversions), bankContentsListed: Number(bankContentsListed),
+             filesStaged: Number(filesStaged) };
+  });
+}
+
+// The hints beside the listing, a sentence each; [] when none show.
+async function shownHints() {
+  return page.evaluate(() => {
+    const hints = document.getElementById('hints');
+    return hints.hidden ? [] : [...hints.querySelectorAll('p')].map((p) => p.textContent);
+  });
 }
 
 async function assertSameAsNative(paths, letters) {
@@ -378,23 +403,51 @@ describe('conversions', () => {
       await convertInPage(stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']), '');
       await shownPicture();
       // Lines wider than the screen scroll inside the listing, not the page;
-      // the picture shrinks to the screen.
-      const widths = await page.evaluate(() => ({
-        page: document.documentElement.scrollWidth,
-        listingRight: document.getElementById('listing').getBoundingClientRect().right,
-        pictureRight: document.querySelector('#routing-picture svg').getBoundingClientRect().right,
-      }));
+      // the picture keeps its own size, its labels readable, and scrolls in
+      // its box.
+      const widths = await page.evaluate(() => {
+        const box = document.getElementById('routing-picture');
+        const svg = box.querySelector('svg');
+        return {
+          page: document.documentElement.scrollWidth,
+          listingRight: document.getElementById('listing').getBoundingClientRect().right,
+          boxRight: box.getBoundingClientRect().right,
+          pictureWidth: svg.getBoundingClientRect().width,
+          naturalWidth: svg.width.baseVal.value,
+          boxScrolls: box.scrollWidth > box.clientWidth,
+          boxWidth: box.clientWidth,
+        };
+      });
       assert.ok(widths.page <= 400, `the page is ${widths.page} px wide`);
       assert.ok(widths.listingRight <= 400, `the listing ends at ${widths.listingRight} px`);
-      assert.ok(widths.pictureRight <= 400, `the picture ends at ${widths.pictureRight} px`);
-      // A bank's table of contents scrolls inside its box as well.
-      await convertInPage(stage(kBanks[0].files()), '');
-      const bankWidths = await page.evaluate(() => ({
+      assert.ok(widths.boxRight <= 400, `the picture's box ends at ${widths.boxRight} px`);
+      assert.ok(Math.abs(widths.pictureWidth - widths.naturalWidth) < 1,
+                `the picture is ${widths.pictureWidth} px wide, drawn ${widths.naturalWidth} px`);
+      assert.ok(widths.naturalWidth > widths.boxWidth, 'the example is wider than the screen');
+      assert.ok(widths.boxScrolls, 'the wide picture scrolls');
+      // A bank's table of contents wraps its later columns under the first
+      // ones: the notes of a duplicate and of a truncated message show.
+      const cut = readSource('examples/f33_dual.syx').subarray(0, 300);
+      const [bank, ...others] = kBanks[0].files();
+      await convertInPage(stage([[bank[0], Buffer.concat([bank[1], cut])], ...others]), '');
+      const notes = await page.evaluate(() => ({
         page: document.documentElement.scrollWidth,
-        contentsRight: document.getElementById('bank-table').getBoundingClientRect().right,
+        scrolledBy: document.getElementById('bank-table').scrollLeft,
+        cells: [...document.querySelectorAll('#bank-header .column-4, #bank-program .column-4')]
+          .map((cell) => {
+            const { left, right, top, bottom } = cell.getBoundingClientRect();
+            return { text: cell.textContent, left, right, top, bottom };
+          }),
       }));
-      assert.ok(bankWidths.page <= 400, `the page is ${bankWidths.page} px wide with a bank`);
-      assert.ok(bankWidths.contentsRight <= 400, `the contents end at ${bankWidths.contentsRight} px`);
+      assert.ok(notes.page <= 400, `the page is ${notes.page} px wide with a bank`);
+      assert.equal(notes.scrolledBy, 0);
+      const texts = notes.cells.map((cell) => cell.text);
+      assert.ok(texts.includes('Notes') && texts.includes('same as 1') && texts.includes('truncated'),
+                texts.join('|'));
+      for (const cell of notes.cells.filter((c) => c.text)) {
+        assert.ok(cell.left >= 0 && cell.right <= 400, `"${cell.text}" at ${cell.left} to ${cell.right} px`);
+      }
+      await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-400.png'), fullPage: true });
     } finally {
       await page.setViewportSize({ width: 1100, height: 860 });
     }
@@ -541,6 +594,177 @@ describe('JSON document and routing picture', () => {
   });
 });
 
+// A bank of 16 MiB of program dump messages cut short after their first
+// bytes, each with other name bytes: a million programs, every one of which
+// fails.
+function cutHeaderBank() {
+  const header = readSource('examples/f2_lead.syx').subarray(0, 16);
+  const count = (16 * 1024 * 1024) / header.length;
+  const bank = Buffer.alloc(count * header.length);
+  for (let i = 0; i < count; ++i) {
+    header.copy(bank, i * header.length);
+    for (let digit = 0, rest = i; digit < 3; ++digit, rest = Math.floor(rest / 95))
+      bank[i * header.length + 11 + digit] = 0x20 + (rest % 95);
+  }
+  return { bank, count, first: bank.subarray(0, header.length) };
+}
+
+describe('one conversion, hints, file roles and a page that never freezes', () => {
+  test('a program\'s listing, JSON document and routing picture come from one conversion', async () => {
+    const paths = stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']);
+    await assertSameAsNative(paths, '');
+    const before = await glueCounts();
+    await page.check('#opt-v');
+    const shown = await shownResult();
+    const after = await glueCounts();
+    assert.deepEqual({
+      programConversions: after.programConversions - before.programConversions,
+      bankContentsListed: after.bankContentsListed - before.bankContentsListed,
+      filesStaged: after.filesStaged - before.filesStaged,
+    }, { programConversions: 1, bankContentsListed: 0, filesStaged: 2 });
+    assert.equal(shown.listing, runNative(paths, 'v').listing);
+    const json = await download('#download-json');
+    assert.deepEqual(json.bytes, runNative(paths, 'v', ['--json']).bytes);
+    const picture = await shownPicture();
+    const facts = routingFacts(runNative(paths, 'v', ['--dot']).listing);
+    for (const label of facts.nodeLabels) assert.ok(picture.texts.includes(label), label);
+    assert.equal(picture.edges, facts.edges);
+    assert.deepEqual(await glueCounts(), after);
+  });
+
+  // A factory program whose algorithm number names no algorithm.
+  const unknownAlgorithm = () => {
+    const dump = readSource('examples/f2_lead.syx');
+    dump[10] = 0x78;
+    return dump;
+  };
+  const hintCases = [
+    { name: 'a user program without its link table', files: ['examples/u5_chorus_echo.syx'],
+      hint: /user algorithm U5\b.*U5 link table \(the \.lnk file/, listing: false, json: false },
+    { name: 'a dump cut short', files: ['tests/golden/inputs/cut_lead.syx'],
+      hint: /^The dump is cut short/, listing: true, json: true },
+    { name: 'a structure that cannot be determined', files: [['unknown_algorithm.syx', unknownAlgorithm()]],
+      hint: /^The layout of this program's modules cannot be determined/, listing: false, json: false },
+    { name: 'a file that is no program dump', files: ['tests/golden/inputs/not_a_dump.syx'],
+      hint: /^This file holds no QMX-7400 program dump/, listing: false, json: false },
+    { name: 'a program without problems', files: ['examples/f2_lead.syx'],
+      hint: null, listing: true, json: true },
+  ];
+  for (const { name, files, hint, listing, json } of hintCases) {
+    test(`hints beside the listing, downloads only of a listing or document: ${name}`, async () => {
+      await setOptions('');
+      const shown = await assertSameAsNative(stage(files), '');
+      const hints = await shownHints();
+      if (hint) {
+        assert.equal(hints.length, 1, hints.join('|'));
+        assert.match(hints[0], hint);
+      } else {
+        assert.deepEqual(hints, []);
+      }
+      assert.equal(await page.isVisible('#download-listing'), listing, shown.listing);
+      assert.equal(await page.isVisible('#download-json'), json);
+    });
+  }
+
+  test('file roles come from what the files hold', async () => {
+    // A bank saved as hex text under a side file's extension, and a link
+    // table under a dump's.
+    const bank = kBanks[1].files()[0][1];
+    const hexBank = stage([['capture.txt', bank]]);
+    await setOptions('n');
+    await page.setInputFiles('#files', hexBank);
+    const first = await shownResult();
+    assert.equal(await page.textContent('#file-list'), 'capture.txt (program dump)');
+    const named = { dump: 'capture.txt' };
+    assert.equal(await shownContents(), runNative(hexBank, '', ['--list'], named).listing);
+    const native = nativeBankListings(hexBank, 'n');
+    assert.equal(first.listing, native[0].listing);
+    assert.equal((await chooseBankProgram(1)).listing, native[1].listing);
+
+    const userProgram = stage(['examples/u5_chorus_echo.syx',
+                               ['table.syx', readSource('examples/u5_chorus_echo.lnk')]]);
+    const shown = await convertInPage(userProgram, '');
+    assert.equal(await page.textContent('#file-list'),
+                 'u5_chorus_echo.syx (program dump)table.syx (link table)');
+    const expected = runNative(userProgram, '', [], { dump: 'u5_chorus_echo.syx', link: 'table.syx' });
+    assert.equal(shown.listing, expected.listing);
+    assert.equal(shown.status, '0');
+  });
+
+  test('a 16 MiB bank of cut headers: the page answers clicks while the converter works, ' +
+       'then shows the table of contents', async () => {
+    const { bank, count, first } = cutHeaderBank();
+    const paths = stage([['cut_headers.syx', bank]]);
+    await setOptions('');
+    await page.evaluate(() => {
+      window.clicksAnswered = 0;
+      document.querySelector('h1').addEventListener('click', () => { window.clicksAnswered += 1; });
+    });
+    const started = performance.now();
+    await page.setInputFiles('#files', paths);
+    // Slow work shows what it does and a way to stop it.
+    await page.waitForSelector('#stop', { state: 'visible', timeout: 10000 });
+    assert.match(await page.textContent('#status'), /^Reading (the files|cut_headers\.syx)…/);
+    const answers = [];
+    for (let i = 1; i <= 3; ++i) {
+      const clicked = performance.now();
+      await page.click('h1');
+      assert.equal(await page.evaluate(() => window.clicksAnswered), i);
+      answers.push(performance.now() - clicked);
+    }
+    assert.equal(await page.isVisible('#stop'), true, 'the converter was still at work');
+    console.log(`while converting the 16 MiB bank the page answered clicks in ` +
+                `${answers.map((ms) => ms.toFixed(0)).join(', ')} ms (test's round trip included)`);
+    for (const ms of answers) assert.ok(ms < kAnswerTargetMs, `a click took ${ms} ms`);
+
+    const shown = await page.waitForSelector('#listing[data-status]', { state: 'attached', timeout: 300000 })
+      .then(() => shownResult());
+    console.log(`16 MiB bank of ${count} cut headers: table of contents and first listing shown ` +
+                `${((performance.now() - started) / 1000).toFixed(1)} s after choosing it`);
+    assert.equal(await page.isHidden('#stop'), true);
+    assert.equal(shown.listing, runNative(stage([['cut_headers.syx', first]]), '').listing);
+    assert.match(shown.statusLine, new RegExp(`program 1 of ${count}: exit status 1`));
+    const nativeLines = runNative(paths, '', ['--list']).listing.split('\n');
+    await page.waitForFunction(() => document.querySelectorAll('#bank-program [role="option"]').length === 10000);
+    const lines = (await shownContents()).split('\n');
+    assert.deepEqual(lines.slice(0, 10001), nativeLines.slice(0, 10001));
+    assert.equal(lines[10001], nativeLines[count + 1]);
+    assert.equal(await page.textContent('#bank-note'),
+                 `The list shows the first 10,000 of the ${count.toLocaleString('en')} programs; ` +
+                 'tev --list and tev --split on the command line take them all.');
+  });
+
+  test('Stop ends slow work; the next conversion starts afresh', async () => {
+    const { bank } = cutHeaderBank();
+    await setOptions('');
+    await page.setInputFiles('#files', stage([['cut_headers.syx', bank]]));
+    await page.waitForSelector('#stop', { state: 'visible', timeout: 10000 });
+    await page.click('#stop');
+    const clicked = performance.now();
+    const shown = await shownResult();
+    assert.ok(performance.now() - clicked < kAnswerTargetMs);
+    assert.match(shown.statusLine, /^Stopped before the conversion finished/);
+    assert.equal(await page.isHidden('#bank'), true);
+    await assertSameAsNative(stage(['examples/f2_lead.syx']), '');
+  });
+
+  test('opened from the disk, the page says within 2 s how to serve it over HTTP', async () => {
+    const fromDisk = await browser.newPage();
+    try {
+      const started = performance.now();
+      await fromDisk.goto(pathToFileURL(path.join(site, 'index.html')).href);
+      await fromDisk.waitForFunction(() => /served over HTTP/.test(document.getElementById('status').textContent),
+                                     null, { timeout: 2000 });
+      const status = await fromDisk.textContent('#status');
+      console.log(`from the disk the page said how to serve it ${(performance.now() - started).toFixed(0)} ms ` +
+                  'after it was opened');
+      assert.ok(status.includes(`python3 -m http.server -d '${site}/' 8000`), status);
+    } finally {
+      await fromDisk.close();
+    }
+  });
+});
+
 describe('measures', () => {
   test('gzipped size of the .wasm and the scripts', () => {
     const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
@@ -595,7 +819,7 @@ describe('measures', () => {
     const paths = stage([['big_bank.syx', Buffer.concat(Array.from({ length: 999 }, (_, i) => programs[i % 3]))]]);
     const shown = await timeToListing(paths, 'v', 'bank of 999 programs -v');
     assert.equal(shown.listing, runNative(stage([['big_bank.syx', programs[0]]]), 'v').listing);
-    assert.equal(await page.locator('#bank-program option').count(), 999);
+    assert.equal(await page.locator('#bank-program [role="option"]').count(), 999);
   });
 
   test('time from choosing a user algorithm to its picture, Graphviz loaded first', async () => {

@@ -1,0 +1,64 @@
+// The browser page's conversions: a program's listing, JSON document and
+// routing graph from one reading of its files and one load of the program,
+// and a bank's table of contents from the bank as read, each output byte for
+// byte what its command line prints; and what a file the user picked holds,
+// told by the rules the command line reads files by.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "bank_reader.h"
+#include "bytes.h"
+#include "program_loader.h"
+#include "sink.h"
+
+namespace tev {
+
+// One output as a command line gives it: exit status, standard output and
+// standard error.
+struct CommandOutput {
+  int status = 1;
+  Sink out;
+  Sink err;
+};
+
+struct PageConversion {
+  CommandOutput listing;       // `tev ARGS`
+  CommandOutput json;          // `tev --json ARGS`
+  CommandOutput routingGraph;  // `tev --dot ARGS`
+  // The loaded program's problems, in the order met; empty when the command
+  // line or the dump file could not be read (then each output's `err` says
+  // why).
+  std::vector<LoadProblem> problems;
+  // The listing holds the program's modules, not only the lines that say
+  // why it cannot: the program was decoded.
+  bool holdsListing = false;
+};
+
+// Converts as `tev ARGS`, `tev --json ARGS` and `tev --dot ARGS` would, in
+// the current directory, where `argv` (argv[0] the program name) holds option
+// letters and file names but no long option.  The command line, "tev.dat",
+// the dump, the link table and the side files are each read once.
+void convertForPage(int argc, const char* const* argv, PageConversion& conversion);
+
+// What `tev --list FILE` prints, where `bank` is FILE read whole (at most
+// kMaxBankBytes) and `toolName` is argv[0]: the bank's table of contents.
+void listBankContents(const Bank& bank, const std::string& fileName, const std::string& toolName,
+                      CommandOutput& output);
+
+// What a file holds, as the command line would read it.
+enum class FileContent {
+  kOther,
+  // A program dump: one `tev FILE` converts (binary or hex text), or a bank
+  // whose messages `tev --all FILE` finds one among.
+  kProgramDump,
+  kLinkTable,  // a link table message where one must start, ending in its end mark
+};
+
+// What `file`, a whole file's bytes, holds.  Reads the whole file only when
+// its first 64,000 bytes hold no dump and it is no larger than a bank.
+FileContent findFileContent(const Bytes& file);
+
+}  // namespace tev

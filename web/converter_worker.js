@@ -1,0 +1,242 @@
+// The converter's own thread: the WebAssembly module and the files a user
+// picked live here, so that a long conversion (a bank of a million cut
+// messages, say) never holds up the page.  The page (converter.js) sends
+// requests {id, type, ...} and gets {id, result} or {id, error} back, in the
+// order sent:
+//   take {files: [File]}  keeps the files; result [{name, content}], content
+//                         "dump", "linkTable" or "other" (what tev reads in it)
+//   open {dump}           result {count, contents}: the number of program
+//                         dumps of the file as `tev --all` cuts it and, for
+//                         more than one, its table of contents (listContents)
+//   convert {dump, program, linkTable, letters}
+//                         the listing, JSON document and routing graph of the
+//                         dump file, or of its bank's program `program` (from
+//                         0), from one conversion (convertProgram)
+import createTevModule from './tev.js';
+
+const kProgramName = 'tev';
+// A bank is read whole up to 16 MiB; any file is read no further than that
+// and a byte more, which tells the converter that it is larger.
+const kMaxReadBytes = 16 * 1024 * 1024 + 1;
+// The table of contents lists at most this many programs: a longer one
+// helps nobody and would only slow the page.
+const kMaxListedPrograms = 10000;
+const kContentNames = ['other', 'dump', 'linkTable'];
+const kOutputs = { listing: 0, json: 1, routing: 2, bankContents: 3 };
+
+const encoder = new TextEncoder();
+const cStringDecoder = new TextDecoder();
+
+let module = createTevModule();
+// The files taken last: [{name, bytes, lastModified}].
+let files = [];
+// The dump file whose bank the module holds, and its program count.
+let bankRead = null;
+
+// The output is bytes as the command line prints them: UTF-8 where the side
+// files were written so, else the 8-bit character set of the device's names.
+const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+const eightBit = new TextDecoder('windows-1252');
+function decoderFor(bytes) {
+  try {
+    utf8.decode(bytes);
+    return utf8;
+  } catch {
+    return eightBit;
+  }
+}
+const decodeText = (bytes) => decoderFor(bytes).decode(bytes);
+
+// A file name as an argument: one starting with "-" would read as options.
+const asArgument = (name) => (name.startsWith('-') ? `./${name}` : name);
+
+function copyIn(wasm, bytes, allocations, terminate = false) {
+  const pointer = wasm._malloc(bytes.length + (terminate ? 1 : 0));
+  if (!pointer) throw new Error('out of memory');
+  allocations.push(pointer);
+  // The heap view is fetched after each allocation: growing the memory
+  // replaces it.
+  wasm.HEAPU8.set(bytes, pointer);
+  if (terminate) wasm.HEAPU8[pointer + bytes.length] = 0;
+  return pointer;
+}
+
+const copyOut = (wasm, pointer, size) => wasm.HEAPU8.slice(pointer, pointer + size);
+
+// A string that ends at its first zero byte.
+const readString = (wasm, pointer) =>
+  cStringDecoder.decode(wasm.HEAPU8.subarray(pointer, wasm.HEAPU8.indexOf(0, pointer)));
+
+// Runs `call(wasm, allocations)` and frees what it allocated.  After a
+// failure of the module the next call gets a fresh one.
+async function withModule(call) {
+  const wasm = await module;
+  const allocations = [];
+  try {
+    return call(wasm, allocations);
+  } catch (error) {
+    module = createTevModule();
+    bankRead = null;
+    throw error;
+  } finally {
+    for (const pointer of allocations) wasm._free(pointer);
+  }
+}
+
+function stageFiles(wasm, allocations, dump, program) {
+  for (const file of files) {
+    const name = copyIn(wasm, encoder.encode(file.name), allocations, true);
+    const modifiedSeconds = Math.floor(file.lastModified / 1000);
+    const staged = file.name === dump && program !== null
+      ? wasm._tev_stage_bank_program(name, program, modifiedSeconds)
+      : wasm._tev_stage_file(name, copyIn(wasm, file.bytes, allocations), file.bytes.length,
+                             modifiedSeconds);
+    if (!staged) throw new Error(`cannot take the file "${file.name}"`);
+  }
+}
+
+function passArguments(wasm, allocations, args) {
+  const argv = [kProgramName, ...args].map((arg) => copyIn(wasm, encoder.encode(arg), allocations, true));
+  const pointer = wasm._malloc(argv.length * 4);
+  allocations.push(pointer);
+  wasm.HEAPU32.set(argv, pointer / 4);
+  return [argv.length, pointer];
+}
+
+// An output: its exit status, the bytes of its standard output and the text
+// of its standard error.
+function readOutput(wasm, output) {
+  return {
+    status: wasm._tev_output_status(output),
+    bytes: copyOut(wasm, wasm._tev_output_data(output, 0), wasm._tev_output_size(output, 0)),
+    errors: readErrors(wasm, output),
+  };
+}
+
+const readErrors = (wasm, output) =>
+  decodeText(copyOut(wasm, wasm._tev_output_data(output, 1), wasm._tev_output_size(output, 1)));
+
+const glueCounts = (wasm) => ({
+  programConversions: wasm._tev_program_conversions(),
+  bankContentsListed: wasm._tev_bank_contents_listed(),
+  filesStaged: wasm._tev_files_staged(),
+});
+
+async function take(picked) {
+  files = await Promise.all(picked.map(async (file) => ({
+    name: file.name,
+    bytes: new Uint8Array(await file.slice(0, kMaxReadBytes).arrayBuffer()),
+    lastModified: file.lastModified,
+  })));
+  bankRead = null;
+  return withModule((wasm, allocations) => files.map((file) => ({
+    name: file.name,
+    content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
+  })));
+}
+
+function findFile(name) {
+  const file = files.find((f) => f.name === name);
+  if (!file) throw new Error(`no file "${name}" was chosen`);
+  return file;
+}
+
+// Has the module read `dump` as a bank; returns its program count.
+function readBank(wasm, allocations, dump) {
+  if (bankRead?.dump !== dump) {
+    const file = findFile(dump);
+    bankRead = { dump, count: wasm._tev_read_bank(copyIn(wasm, file.bytes, allocations), file.bytes.length) };
+  }
+  return bankRead.count;
+}
+
+// The table of contents of the bank the module holds, as `tev --list`
+// prints it: {header, entries, summary, count}, the lines without their line
+// ends; entries only for the first kMaxListedPrograms programs.
+function listContents(wasm, allocations, dump, count) {
+  wasm._tev_list_bank_contents(copyIn(wasm, encoder.encode(asArgument(dump)), allocations, true));
+  const output = kOutputs.bankContents;
+  // Read in place: the text of a bank of a million programs runs to tens of
+  // megabytes, of which the page gets only the lines it lists.
+  const start = wasm._tev_output_data(output, 0);
+  const bytes = wasm.HEAPU8.subarray(start, start + wasm._tev_output_size(output, 0));
+  const decoder = decoderFor(bytes);
+  const lines = [];
+  let lineStart = 0;
+  while (lines.length <= Math.min(count, kMaxListedPrograms) && lineStart < bytes.length) {
+    const end = bytes.indexOf(10, lineStart);
+    if (end < 0) break;
+    lines.push(decoder.decode(bytes.subarray(lineStart, end)));
+    lineStart = end + 1;
+  }
+  const lastEnd = bytes.lastIndexOf(10, bytes.length - 2);
+  const summary = decoder.decode(bytes.subarray(lastEnd + 1)).replace(/\n$/, '');
+  // Without its lines (a file of programs that all failed, say) the table
+  // is its error text.
+  if (lines.length < 2) {
+    return { header: '', entries: [], summary: summary || readErrors(wasm, output).trim(), count };
+  }
+  return { header: lines[0], entries: lines.slice(1, count + 1), summary, count };
+}
+
+function open({ dump }) {
+  return withModule((wasm, allocations) => {
+    const count = readBank(wasm, allocations, dump);
+    return { count, contents: count > 1 ? listContents(wasm, allocations, dump, count) : null };
+  });
+}
+
+function convertProgram({ dump, program, linkTable, letters }) {
+  return withModule((wasm, allocations) => {
+    let downloadName = null;
+    if (program !== null) {
+      if (program >= readBank(wasm, allocations, dump)) throw new Error('no such program');
+      downloadName = readString(wasm, wasm._tev_bank_program_file_name(program)).replace(/\.syx$/, '');
+    }
+    stageFiles(wasm, allocations, dump, program);
+    const args = [];
+    if (letters) args.push(`-${letters}`);
+    args.push(asArgument(dump));
+    if (linkTable) args.push(asArgument(linkTable));
+    wasm._tev_convert_program(...passArguments(wasm, allocations, args));
+    const listing = readOutput(wasm, kOutputs.listing);
+    const json = readOutput(wasm, kOutputs.json);
+    const routing = readOutput(wasm, kOutputs.routing);
+    const problems = Array.from({ length: wasm._tev_problem_count() }, (_, index) => ({
+      kind: readString(wasm, wasm._tev_problem_kind(index)),
+      fileName: readString(wasm, wasm._tev_problem_file_name(index)),
+      number: wasm._tev_problem_number(index),
+      secondNumber: wasm._tev_problem_second_number(index),
+    }));
+    return {
+      listing: { ...listing, text: decodeText(listing.bytes) },
+      json,
+      routing: { status: routing.status, dot: routing.status === 0 ? decodeText(routing.bytes) : '' },
+      problems,
+      holdsListing: wasm._tev_holds_listing() === 1,
+      downloadName,
+      counts: glueCounts(wasm),
+    };
+  });
+}
+
+const kHandlers = {
+  ready: () => module.then(() => true),
+  take: ({ files: picked }) => take(picked),
+  open,
+  convert: convertProgram,
+};
+
+// One request at a time, in the order they came.
+let queue = Promise.resolve();
+self.addEventListener('message', ({ data }) => {
+  queue = queue.then(async () => {
+    try {
+      const result = await kHandlers[data.type](data);
+      const transfer = result?.listing ? [result.listing.bytes.buffer, result.json.bytes.buffer] : [];
+      self.postMessage({ id: data.id, result }, transfer);
+    } catch (error) {
+      self.postMessage({ id: data.id, error: String(error?.message ?? error) });
+    }
+  });
+});

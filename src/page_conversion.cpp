@@ -10,47 +10,14 @@
 #include "file_io.h"
 #include "input_files.h"
 #include "link_table.h"
-#include "linkage.h"
 #include "options.h"
 #include "problem_messages.h"
-#include "program_json.h"
-#include "program_listing.h"
-#include "routing_graph.h"
+#include "program_modes.h"
 #include "sysex_messages.h"
 
 namespace tev {
 
 namespace {
-
-// The listing mode's output: the problems the listing leaves to standard
-// error, then the listing.
-int writeListingOutput(CommandOutput& output, const CommandLine& line, const CommentFacts& facts,
-                       const LoadedProgram& loaded, const ListingFiles& files) {
-  for (const LoadProblem& p : loaded.problems)
-    if (isSaidOnlyOnStandardError(p))
-      output.err.put(renderProblemMessage(p, line.programName, {line.dumpFileName}));
-  return writeListing(output.out, line.options, facts, loaded, files);
-}
-
-// --json's output: the problems on standard error, the document of a
-// decoded program, and under -a its algorithm text file.
-int writeJsonOutput(CommandOutput& output, const CommandLine& line, const CommentFacts& facts,
-                    const LoadedProgram& loaded, const ListingFiles& files) {
-  writeProblemReport(output.err, loaded, line.programName, {line.dumpFileName});
-  if (!loaded.isDecoded()) return 1;
-  int status = loaded.problems.empty() ? 0 : 1;
-  if (line.options.saveAlgorithmTextFile && !saveAlgorithmTextFileOf(loaded, files)) {
-    output.err.put(renderAlgorithmTextFileProblem(loaded.program));
-    status = 1;
-  }
-  JsonDocumentWriter writer(output.out, {line.dumpFileName, line.linkFileName,
-                                         line.options.withCommentBlocks ? &facts : nullptr});
-  ProgramPlace place;
-  place.isTruncated = loaded.isTruncatedMessage;
-  writeProgramEntry(writer, place, loaded);
-  writer.finish();
-  return status;
-}
 
 // What every output says when nothing could be converted: the same texts
 // as the listing's, and status 1.
@@ -83,14 +50,12 @@ void convertForPage(int argc, const char* const* argv, PageConversion& conversio
   conversion.problems = loaded.problems;
   conversion.holdsListing = loaded.isDecoded();
 
-  const ListingFiles files{line.dumpFileName, line.linkFileName};
-  const CommentFacts facts =
-      line.options.withCommentBlocks ? readCommentFacts(line.dumpFileName) : CommentFacts();
-  conversion.listing.status = writeListingOutput(conversion.listing, line, facts, loaded, files);
-  conversion.json.status = writeJsonOutput(conversion.json, line, facts, loaded, files);
+  const CommentFacts facts = readRunCommentFacts(line);
+  conversion.listing.status =
+      runListingMode(conversion.listing.out, conversion.listing.err, line, facts, loaded);
+  conversion.json.status = runJsonMode(conversion.json.out, conversion.json.err, line, facts, loaded);
   conversion.routingGraph.status =
-      writeRoutingGraph(conversion.routingGraph.out, conversion.routingGraph.err, loaded,
-                        line.programName, line.dumpFileName);
+      runRoutingGraphMode(conversion.routingGraph.out, conversion.routingGraph.err, line, loaded);
 }
 
 void listBankContents(const Bank& bank, const std::string& fileName, const std::string& toolName,

@@ -13,14 +13,11 @@
 #include "comparison.h"
 #include "file_io.h"
 #include "input_files.h"
-#include "linkage.h"
 #include "options.h"
 #include "problem_messages.h"
 #include "program_edit.h"
-#include "program_json.h"
-#include "program_listing.h"
+#include "program_modes.h"
 #include "program_loader.h"
-#include "routing_graph.h"
 #include "split_files.h"
 #include "version.h"
 
@@ -52,31 +49,6 @@ int answerHelpOrVersion(int argc, const char* const* argv, Sink& out) {
   return -1;
 }
 
-// The facts of the comment blocks, read once per run from the side files of
-// the dump file's name; none under -n.
-CommentFacts readRunCommentFacts(const CommandLine& line) {
-  return line.options.withCommentBlocks ? readCommentFacts(line.dumpFileName) : CommentFacts();
-}
-
-int writeJson(Sink& out, Sink& err, const CommandLine& line, const LoadedProgram& loaded,
-              const ListingFiles& files) {
-  writeProblemReport(err, loaded, line.programName, {line.dumpFileName});
-  if (!loaded.isDecoded()) return 1;
-  int status = loaded.problems.empty() ? 0 : 1;
-  if (line.options.saveAlgorithmTextFile && !saveAlgorithmTextFileOf(loaded, files)) {
-    err.put(renderAlgorithmTextFileProblem(loaded.program));
-    status = 1;
-  }
-  const CommentFacts facts = readRunCommentFacts(line);
-  JsonDocumentWriter writer(
-      out, {line.dumpFileName, line.linkFileName, line.options.withCommentBlocks ? &facts : nullptr});
-  ProgramPlace place;
-  place.isTruncated = loaded.isTruncatedMessage;
-  writeProgramEntry(writer, place, loaded);
-  writer.finish();
-  return status;
-}
-
 RunLinkTable linkTableOf(const CommandLine& line, const InputBytes& read) {
   return RunLinkTable(line.linkFileName,
                       read.linkTableFromStandardInput ? &*read.linkTableFromStandardInput : nullptr);
@@ -96,15 +68,9 @@ int convertProgram(const CommandLine& line, const Bytes& input, RunLinkTable& li
                    Sink& err) {
   const LoadedProgram loaded =
       loadProgram(Bytes(input.data(), std::min(input.size(), kMaxFileBytes)), linkTable);
-  const ListingFiles files{line.dumpFileName, line.linkFileName};
-  if (line.mode == Mode::kRoutingGraph)
-    return writeRoutingGraph(out, err, loaded, line.programName, line.dumpFileName);
-  if (line.options.json) return writeJson(out, err, line, loaded, files);
-
-  for (const LoadProblem& p : loaded.problems)
-    if (isSaidOnlyOnStandardError(p))
-      err.put(renderProblemMessage(p, line.programName, {line.dumpFileName}));
-  return writeListing(out, line.options, readRunCommentFacts(line), loaded, files);
+  if (line.mode == Mode::kRoutingGraph) return runRoutingGraphMode(out, err, line, loaded);
+  if (line.options.json) return runJsonMode(out, err, line, readRunCommentFacts(line), loaded);
+  return runListingMode(out, err, line, readRunCommentFacts(line), loaded);
 }
 
 // --all, --list and --split: the file read whole, up to 16 MiB.

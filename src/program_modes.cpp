@@ -1,0 +1,46 @@
+#include "program_modes.h"
+
+#include "json_writer.h"
+#include "linkage.h"
+#include "problem_messages.h"
+#include "program_json.h"
+#include "routing_graph.h"
+
+namespace tev {
+
+int runListingMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
+                   const LoadedProgram& loaded) {
+  for (const LoadProblem& p : loaded.problems)
+    if (isSaidOnlyOnStandardError(p))
+      err.put(renderProblemMessage(p, line.programName, {line.dumpFileName}));
+  return writeListing(out, line.options, facts, loaded, {line.dumpFileName, line.linkFileName});
+}
+
+int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
+                const LoadedProgram& loaded) {
+  writeProblemReport(err, loaded, line.programName, {line.dumpFileName});
+  if (!loaded.isDecoded()) return 1;
+  int status = loaded.problems.empty() ? 0 : 1;
+  if (line.options.saveAlgorithmTextFile &&
+      !saveAlgorithmTextFileOf(loaded, {line.dumpFileName, line.linkFileName})) {
+    err.put(renderAlgorithmTextFileProblem(loaded.program));
+    status = 1;
+  }
+  JsonDocumentWriter writer(
+      out, {line.dumpFileName, line.linkFileName, line.options.withCommentBlocks ? &facts : nullptr});
+  ProgramPlace place;
+  place.isTruncated = loaded.isTruncatedMessage;
+  writeProgramEntry(writer, place, loaded);
+  writer.finish();
+  return status;
+}
+
+int runRoutingGraphMode(Sink& out, Sink& err, const CommandLine& line, const LoadedProgram& loaded) {
+  return writeRoutingGraph(out, err, loaded, line.programName, line.dumpFileName);
+}
+
+CommentFacts readRunCommentFacts(const CommandLine& line) {
+  return line.options.withCommentBlocks ? readCommentFacts(line.dumpFileName) : CommentFacts();
+}
+
+}  // namespace tev

@@ -1,0 +1,33 @@
+// The modes of one loaded program as the command line runs them, each with
+// its output and its messages: the listing, the JSON document (--json) and
+// the routing graph (--dot).  The command line and the browser page both
+// run them, so the page shows what `tev` prints.
+#pragma once
+
+#include "comment_blocks.h"
+#include "options.h"
+#include "program_listing.h"
+#include "program_loader.h"
+#include "sink.h"
+
+namespace tev {
+
+// The listing, after the problems the listing leaves to standard error.
+// Returns the exit status.
+int runListingMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
+                   const LoadedProgram& loaded);
+
+// --json: the problems on standard error, the document of a decoded program
+// (none otherwise), and under -a its algorithm text file.  Returns the exit
+// status.
+int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
+                const LoadedProgram& loaded);
+
+// --dot: the routing graph of a program on a user algorithm.
+int runRoutingGraphMode(Sink& out, Sink& err, const CommandLine& line, const LoadedProgram& loaded);
+
+// The comment-block facts a run's listing and document show: from the side
+// files of the dump file's name, none under -n.
+CommentFacts readRunCommentFacts(const CommandLine& line);
+
+}  // namespace tev

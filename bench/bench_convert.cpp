@@ -476,16 +476,10 @@ void BM_Set_100AssignmentsLargestF33(benchmark::State& state) {
       if (p.isPlaceholder()) continue;
       const auto choices = tev::listValueChoices(program.dump(), p, tev::ValueRole::kOwnValue, 3);
       if (choices.size() < 2) continue;
-      std::string title(p.definition->title);
-      int same = 0, before = 0;
-      for (const tev::Parameter& q : params) {
-        if (q.definition->title != p.definition->title) continue;
-        ++same;
-        if (&q < &p) ++before;
-      }
-      if (same > 1) title += "#" + std::to_string(before + 1);
+      const size_t index = static_cast<size_t>(&p - program.parameters.data());
       assignments.push_back(
-          {"@" + std::to_string(m + 1) + " " + title + "=" + choices[1].text, "--set"});
+          {tev::renderAssignmentTarget(program, *loaded.texts, index) + "=" + choices[1].text,
+           "--set"});
     }
   }
   if (assignments.size() < 100) {

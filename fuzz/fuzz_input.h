@@ -419,19 +419,6 @@ inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
   return nullptr;
 }
 
-// "@k TITLE" for a parameter, with "#k" where its module repeats the title.
-inline std::string targetOf(const tev::Program& program, size_t module, const tev::Parameter& p) {
-  std::string title(p.definition->title);
-  int same = 0, before = 0;
-  for (const tev::Parameter& q : program.parametersOf(program.modules[module])) {
-    if (q.definition->title != p.definition->title) continue;
-    ++same;
-    if (&q < &p) ++before;
-  }
-  if (same > 1) title += "#" + std::to_string(before + 1);
-  return "@" + std::to_string(module + 1) + " " + title;
-}
-
 // Assignments made of the case's bytes, four a piece (what, module,
 // parameter, value), applied to the dump when it loads without a problem:
 // an edit may be refused, but a dump it writes must load again, decoded and
@@ -451,7 +438,8 @@ inline const char* brokenEditRule(const FuzzCase& c) {
     if (params.size() == 0) continue;
     const tev::Parameter& p = params[r[2] % params.size()];
     if (p.isPlaceholder()) continue;
-    const std::string target = targetOf(program, module, p);
+    const std::string target = tev::renderAssignmentTarget(
+        program, *loaded.texts, static_cast<size_t>(&p - program.parameters.data()));
     std::string text;
     switch (r[0] % 6) {
       case 0: {

@@ -59,17 +59,8 @@ std::vector<std::string> onePerModule(const ByteVec& bytes, const std::string& l
       for (const ValueChoice& c : listValueChoices(program.dump(), p, ValueRole::kOwnValue, 3))
         if (c.text != t.value) other = c.text;
       if (other.empty()) continue;
-      std::string name = loaded.texts->moduleNames[m];
-      if (program.usesSecondChip) name.erase(0, 2);
-      std::string title(p.definition->title);
-      int same = 0, before = 0;
-      for (const Parameter& q : params) {
-        if (q.definition->title != p.definition->title) continue;
-        ++same;
-        if (&q < &p) ++before;
-      }
-      if (same > 1) title += "#" + std::to_string(before + 1);
-      assignments.push_back(name + " " + title + "=" + other);
+      const size_t index = static_cast<size_t>(&p - program.parameters.data());
+      assignments.push_back(renderAssignmentTarget(program, *loaded.texts, index) + "=" + other);
       break;
     }
   }
@@ -155,24 +146,11 @@ TEST(SetValues, TheTextAValueShowsChangesNoByte) {
     const LoadedProgram loaded = loadProgram(Bytes(c.dump.data(), c.dump.size()), linkTable);
     ASSERT_TRUE(loaded.isDecoded());
     std::vector<Assignment> assignments;
-    for (size_t m = 0; m < loaded.program.modules.size(); ++m) {
-      std::string name = loaded.texts->moduleNames[m];
-      if (loaded.program.usesSecondChip) name.erase(0, 2);
-      const ParameterSpan params = loaded.program.parametersOf(loaded.program.modules[m]);
-      for (const Parameter& p : params) {
-        if (p.isPlaceholder()) continue;
-        std::string title(p.definition->title);
-        int same = 0, before = 0;
-        for (const Parameter& q : params) {
-          if (q.definition->title != p.definition->title) continue;
-          ++same;
-          if (&q < &p) ++before;
-        }
-        if (same > 1) title += "#" + std::to_string(before + 1);
-        const size_t index = static_cast<size_t>(&p - loaded.program.parameters.data());
-        const std::string text(loaded.texts->parameters[index].value);
-        assignments.push_back({"@" + std::to_string(m + 1) + " " + title + "=" + text, "--set"});
-      }
+    for (size_t index = 0; index < loaded.program.parameters.size(); ++index) {
+      if (loaded.program.parameters[index].isPlaceholder()) continue;
+      const std::string text(loaded.texts->parameters[index].value);
+      assignments.push_back(
+          {renderAssignmentTarget(loaded.program, *loaded.texts, index) + "=" + text, "--set"});
     }
     const EditOutcome outcome =
         editProgram(Bytes(c.dump.data(), c.dump.size()), loaded, assignments, linkTable);

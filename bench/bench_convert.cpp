@@ -458,6 +458,7 @@ BENCHMARK(BM_Bank_List1000LargestF33)->Unit(benchmark::kMillisecond);
 // conversion): the target is under ten of those.
 #include "program_edit.h"
 #include "value_entry.h"
+#include "value_types.h"
 
 namespace {
 
@@ -467,19 +468,27 @@ void BM_Set_100AssignmentsLargestF33(benchmark::State& state) {
   tev::RunLinkTable noLinkTable;
   const tev::LoadedProgram loaded = tev::loadProgram(input, noLinkTable);
   const tev::Program& program = loaded.program;
+  // Every titled parameter but a module's first (which may switch it off),
+  // in turn, until there are 100: a parameter's second turn takes a third
+  // text.
   std::vector<tev::Assignment> assignments;
-  for (size_t m = 0; m < program.modules.size() && assignments.size() < 100; ++m) {
-    const tev::ParameterSpan params = program.parametersOf(program.modules[m]);
-    // The first parameter may switch the module off; it is left alone.
-    for (size_t i = 1; i < params.size() && assignments.size() < 100; ++i) {
-      const tev::Parameter& p = params[i];
-      if (p.isPlaceholder()) continue;
-      const auto choices = tev::listValueChoices(program.dump(), p, tev::ValueRole::kOwnValue, 3);
-      if (choices.size() < 2) continue;
-      const size_t index = static_cast<size_t>(&p - program.parameters.data());
-      assignments.push_back(
-          {tev::renderAssignmentTarget(program, *loaded.texts, index) + "=" + choices[1].text,
-           "--set"});
+  for (size_t round = 1; round <= 2 && assignments.size() < 100; ++round) {
+    for (size_t m = 0; m < program.modules.size() && assignments.size() < 100; ++m) {
+      const tev::ParameterSpan params = program.parametersOf(program.modules[m]);
+      for (size_t i = 1; i < params.size() && assignments.size() < 100; ++i) {
+        const tev::Parameter& p = params[i];
+        // A tied value's texts follow the value that ties it, which an
+        // earlier assignment may change.
+        if (p.isPlaceholder() || !p.definition->valueType ||
+            p.definition->valueType->rule == tev::Rule::Tied)
+          continue;
+        const auto choices = tev::listValueChoices(program.dump(), p, tev::ValueRole::kOwnValue, 3);
+        if (choices.size() <= round) continue;
+        const size_t index = static_cast<size_t>(&p - program.parameters.data());
+        assignments.push_back(
+            {tev::renderAssignmentTarget(program, *loaded.texts, index) + "=" + choices[round].text,
+             "--set"});
+      }
     }
   }
   if (assignments.size() < 100) {

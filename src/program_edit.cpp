@@ -28,10 +28,12 @@ constexpr int kMostControllerSources = 256;
 // holds its value (decode.cpp): a program is decoded again after it changes.
 constexpr int kDistortionNumber = -2;
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string_view trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return std::string_view();
-  return s.substr(first, s.find_last_not_of(" \t\r\n") + 1 - first);
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 std::string lowered(std::string_view s) {
@@ -40,7 +42,17 @@ std::string lowered(std::string_view s) {
   return l;
 }
 
-bool isSameText(std::string_view a, std::string_view b) { return lowered(trimmed(a)) == lowered(trimmed(b)); }
+// Names, titles and keywords are ASCII: letter case is folded without the
+// locale.
+char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isSameText(std::string_view a, std::string_view b) {
+  a = trimmed(a);
+  b = trimmed(b);
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return foldCase(x) == foldCase(y);
+         });
+}
 
 // "Level#2" -> "Level" and 2; "Level" -> "Level" and 0.  A "#" not followed
 // by digits alone is part of the name.
@@ -157,15 +169,16 @@ const Parameter* Editor::findParameter(const Module& m, size_t moduleIndex, std:
   int ordinal = 0;
   const std::string_view plain = splitOrdinal(trimmed(title), ordinal);
   std::vector<const Parameter*> titled;
-  std::string titles;
-  for (const Parameter& p : program_.parametersOf(m)) {
-    if (p.isPlaceholder()) continue;
-    if (isSameText(p.definition->title, plain)) titled.push_back(&p);
-    if (!titles.empty()) titles += ", ";
-    titles += std::string(trimmed(p.definition->title));
-  }
-  const std::string module = moduleNames_[moduleIndex];
+  for (const Parameter& p : program_.parametersOf(m))
+    if (!p.isPlaceholder() && isSameText(p.definition->title, plain)) titled.push_back(&p);
+  const std::string& module = moduleNames_[moduleIndex];
   if (titled.empty()) {
+    std::string titles;
+    for (const Parameter& p : program_.parametersOf(m)) {
+      if (p.isPlaceholder()) continue;
+      if (!titles.empty()) titles += ", ";
+      titles += std::string(trimmed(p.definition->title));
+    }
     reason = "module " + module + " has no parameter " + std::string(trimmed(title)) + "; its titles: " + titles;
     return nullptr;
   }
@@ -253,6 +266,11 @@ std::string Editor::setValue(const Parameter& p, std::string_view value) {
   const Bytes dump = view();
   const EnteredValue entered = parseValueEntry(dump, p, ValueRole::kOwnValue, value);
   if (!entered.isAccepted()) return entered.refusal;
+  RawWords current;
+  current.count = entered.raw.count;
+  for (int k = 0; k < current.count; ++k)
+    current.words[static_cast<size_t>(k)] = readMidiWord(dump, p.valueAt + 2L * k);
+  if (current == entered.raw) return std::string();
   // A text that the value already shows keeps its raw words, whichever of
   // several raw values showing it they are.
   if (lowered(trimmed(value)).rfind("raw:", 0) != 0) {

@@ -13,6 +13,7 @@
 #include "bytes.h"
 #include "program_loader.h"
 #include "sink.h"
+#include "value_entry.h"
 
 namespace tev {
 
@@ -22,6 +23,14 @@ struct CommandOutput {
   int status = 1;
   Sink out;
   Sink err;
+};
+
+// A value the listing shows, which the page lets the user change there.
+struct PageValue {
+  size_t offset = 0;   // of its listed text in the listing's standard output, in bytes
+  size_t length = 0;
+  size_t parameter = 0;  // index in Program::parameters
+  std::string target;    // naming it in an assignment: "Dly2 Delay"
 };
 
 struct PageConversion {
@@ -35,13 +44,31 @@ struct PageConversion {
   // The listing holds the program's modules, not only the lines that say
   // why it cannot: the program was decoded.
   bool holdsListing = false;
+  // Each value the listing shows, in listing order (none when it holds no
+  // listing).
+  std::vector<PageValue> values;
+  // The program listed: after the assignments, when there were any.
+  LoadedProgram loaded;
+  // With assignments: the edited file as `tev --set` writes it, or why the
+  // first refused assignment was refused (then no output is made).
+  std::vector<uint8_t> editedBytes;
+  std::string editRefusal;
 };
 
 // Converts as `tev ARGS`, `tev --json ARGS` and `tev --dot ARGS` would, in
 // the current directory, where `argv` (argv[0] the program name) holds option
 // letters and file names but no long option.  The command line, "tev.dat",
 // the dump, the link table and the side files are each read once.
-void convertForPage(int argc, const char* const* argv, PageConversion& conversion);
+// Non-empty `assignments` (program_edit.h) are applied first, as
+// `tev --set A ... ARGS` applies them, and the edited dump is converted:
+// its outputs are those of the edited file under the dump's name.
+void convertForPage(int argc, const char* const* argv, PageConversion& conversion,
+                    const std::vector<std::string>& assignments = {});
+
+// The valid texts of the own value of `conversion.values[value]` as the
+// program stands, at most `limit` of them (listValueChoices).
+std::vector<ValueChoice> listPageValueChoices(const PageConversion& conversion, size_t value,
+                                              size_t limit);
 
 // What `tev --list FILE` prints, where `bank` is FILE read whole (at most
 // kMaxBankBytes) and `toolName` is argv[0]: the bank's table of contents.

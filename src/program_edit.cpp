@@ -374,8 +374,9 @@ std::string renderAssignmentTarget(const Program& program, const ProgramTexts& t
     ++module;
   std::string target = texts.moduleNames[module];
   if (program.usesSecondChip) target.erase(0, std::min<size_t>(2, target.size()));
-  target += ' ';
-  target += trimmed(p.definition->title);
+  // The master volume and mix have a blank title: the module alone names it.
+  const std::string_view title = trimmed(p.definition->title);
+  if (!title.empty()) target.append(" ").append(title);
   int same = 0, before = 0;
   for (const Parameter& q : program.parametersOf(program.modules[module])) {
     if (q.isPlaceholder() || !isSameText(q.definition->title, p.definition->title)) continue;

@@ -9,11 +9,12 @@
 namespace tev {
 
 int runListingMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
-                   const LoadedProgram& loaded) {
+                   const LoadedProgram& loaded, std::vector<ListedValue>* listedValues) {
   for (const LoadProblem& p : loaded.problems)
     if (isSaidOnlyOnStandardError(p))
       err.put(renderProblemMessage(p, line.programName, {line.dumpFileName}));
-  return writeListing(out, line.options, facts, loaded, {line.dumpFileName, line.linkFileName});
+  return writeListing(out, line.options, facts, loaded, {line.dumpFileName, line.linkFileName},
+                      listedValues);
 }
 
 int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,

@@ -4,6 +4,8 @@
 // run them, so the page shows what `tev` prints.
 #pragma once
 
+#include <vector>
+
 #include "comment_blocks.h"
 #include "options.h"
 #include "program_listing.h"
@@ -13,9 +15,10 @@
 namespace tev {
 
 // The listing, after the problems the listing leaves to standard error.
-// Returns the exit status.
+// `listedValues`, when given, gets where each listed value stands in `out`
+// (listing.h).  Returns the exit status.
 int runListingMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
-                   const LoadedProgram& loaded);
+                   const LoadedProgram& loaded, std::vector<ListedValue>* listedValues = nullptr);
 
 // --json: the problems on standard error, the document of a decoded program
 // (none otherwise), and under -a its algorithm text file.  Returns the exit

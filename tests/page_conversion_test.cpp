@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,10 +32,21 @@ ByteVec readSource(const std::string& name) {
   return ByteVec(s.begin(), s.end());
 }
 
-void convert(const std::vector<std::string>& args, PageConversion& conversion) {
+void convert(const std::vector<std::string>& args, PageConversion& conversion,
+             const std::vector<std::string>& assignments = {}) {
   std::vector<const char*> argv{"tev"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  convertForPage(static_cast<int>(argv.size()), argv.data(), conversion);
+  convertForPage(static_cast<int>(argv.size()), argv.data(), conversion, assignments);
+}
+
+const PageValue* findValue(const PageConversion& conversion, const std::string& target) {
+  for (const PageValue& v : conversion.values)
+    if (v.target == target) return &v;
+  return nullptr;
+}
+
+std::string listedText(const PageConversion& conversion, const PageValue& value) {
+  return conversion.listing.out.text().substr(value.offset, value.length);
 }
 
 void expectSameAs(const CommandOutput& output, const tevtest::RunResult& expected) {
@@ -126,6 +138,107 @@ TEST(ConvertForPage, ProblemsComeAsValues) {
   convert({"missing.syx"}, missing);
   EXPECT_TRUE(missing.problems.empty());
   EXPECT_FALSE(missing.holdsListing);
+}
+
+TEST(ConvertForPage, ListedValuesNameTheirTargetsAndChoices) {
+  TempDir dir;
+  copyExample("examples/f2_lead.syx");
+  PageConversion conversion;
+  convert({"-v", "f2_lead.syx"}, conversion);
+  ASSERT_EQ(conversion.listing.out.text(), runTev({"-v", "f2_lead.syx"}).out);
+  ASSERT_FALSE(conversion.values.empty());
+  size_t end = 0;
+  for (const PageValue& v : conversion.values) {
+    EXPECT_GE(v.offset, end) << v.target;
+    end = v.offset + v.length;
+  }
+  EXPECT_LE(end, conversion.listing.out.text().size());
+
+  const PageValue* delay = findValue(conversion, "Dly2 Delay");
+  ASSERT_NE(delay, nullptr);
+  EXPECT_EQ(listedText(conversion, *delay), "0.425");
+  // A time has thousands of texts; the page asks for a few.
+  const std::vector<ValueChoice> times =
+      listPageValueChoices(conversion, static_cast<size_t>(delay - conversion.values.data()), 3);
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_EQ(times[0].text, "0.000");
+
+  const PageValue* volume = findValue(conversion, "MVol");
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(listedText(conversion, *volume), "0 cc:EXP[-16dB,+15dB] fk[2]");
+  EXPECT_TRUE(listPageValueChoices(conversion, conversion.values.size(), 10).empty());
+}
+
+// Every listed value, set by its target to the text it shows, is taken and
+// changes no byte: the targets name their parameters, in programs on one
+// chip and on two, compact and verbose.
+TEST(ConvertForPage, EveryListedValueCanBeSetByItsTarget) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {{"examples/f2_lead.syx"}, {"f2_lead.syx"}},
+      {{"examples/f33_dual.syx"}, {"-v", "f33_dual.syx"}},
+      {{"examples/u5_chorus_echo.syx", "examples/u5_chorus_echo.lnk"},
+       {"u5_chorus_echo.syx", "u5_chorus_echo.lnk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    TempDir dir;
+    for (const std::string& f : c.files) copyExample(f);
+    PageConversion listed;
+    convert(c.args, listed);
+    ASSERT_FALSE(listed.values.empty());
+    std::vector<std::string> assignments;
+    for (const PageValue& v : listed.values) {
+      std::string text = listedText(listed, v);
+      text = text.substr(0, std::min(text.find(" cc:"), text.find(" fk[")));
+      assignments.push_back(v.target + "=" + text);
+    }
+    PageConversion edited;
+    convert(c.args, edited, assignments);
+    EXPECT_EQ(edited.editRefusal, "");
+    EXPECT_EQ(edited.editedBytes, readSource(c.files.front()));
+    EXPECT_EQ(edited.listing.out.text(), listed.listing.out.text());
+  }
+}
+
+TEST(ConvertForPage, AssignmentsEditAsTevSetDoes) {
+  TempDir dir;
+  copyExample("examples/u5_chorus_echo.syx");
+  copyExample("examples/u5_chorus_echo.lnk");
+  const std::vector<std::string> args{"-n", "u5_chorus_echo.syx", "u5_chorus_echo.lnk"};
+  const std::vector<std::string> assignments{"Dly Delay=0.500", "name=Night Lead"};
+
+  PageConversion edited;
+  convert(args, edited, assignments);
+  EXPECT_EQ(edited.editRefusal, "");
+  const tevtest::RunResult set = runTev({"--set", assignments[0], "--set", assignments[1],
+                                         "u5_chorus_echo.syx", "u5_chorus_echo.lnk"});
+  ASSERT_EQ(set.status, 0);
+  EXPECT_EQ(std::string(edited.editedBytes.begin(), edited.editedBytes.end()), set.out);
+  // The outputs are those of the edited file.
+  tevtest::writeText("u5_chorus_echo.syx", set.out);
+  expectSameAs(edited.listing, runTev(args));
+  expectSameAs(edited.json, runTev(withLongOption("--json", args)));
+  const PageValue* delay = findValue(edited, "Dly Delay");
+  ASSERT_NE(delay, nullptr);
+  EXPECT_EQ(listedText(edited, *delay), "0.500");
+
+  PageConversion refused;
+  convert(args, refused, {"Dly Delay=0.5"});
+  EXPECT_EQ(refused.editRefusal.rfind("--set: Dly Delay=0.5: no value shows \"0.5\"", 0), 0u)
+      << refused.editRefusal;
+  EXPECT_EQ(refused.listing.status, 1);
+  EXPECT_TRUE(refused.editedBytes.empty());
+  EXPECT_TRUE(refused.values.empty());
+
+  // A program that does not load cleanly is not edited.
+  PageConversion unlinked;
+  convert({"u5_chorus_echo.syx"}, unlinked, {"Dly Delay=0.500"});
+  EXPECT_NE(unlinked.editRefusal, "");
+  EXPECT_TRUE(unlinked.editedBytes.empty());
 }
 
 ByteVec asHexText(const ByteVec& bytes);

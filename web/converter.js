@@ -45,13 +45,25 @@ export class Converter {
 
   // Converts the dump file, or its bank's program `program` (from 0; null for
   // the file as it is), with its link table (a name, or null) and option
-  // letters.  Resolves to {listing, json, routing, problems, holdsListing,
-  // downloadName, counts}: listing {status, bytes, text, errors}, json
+  // letters, edited by `assignments` (texts of `tev --set`; none: not
+  // edited).  Resolves to {listing, json, routing, problems, holdsListing,
+  // downloadName, edited, editRefusal, counts}: listing {status, bytes,
+  // text, errors, pieces}, pieces the listing cut at the values it shows
+  // ([{text, value, target}], value -1 between them); edited the edited
+  // file's bytes (null when not edited), editRefusal why the assignments
+  // were refused ("" when they were not); json
   // {status, bytes, errors}, routing {status, dot}; problems [{kind,
   // fileName, number, secondNumber}]; downloadName the --split name of a bank
   // program, else null; counts the module's calls so far.
   convert(request) {
     return this.#call({ type: 'convert', ...request });
+  }
+
+  // Resolves to at most `limit` valid texts of value `value` of the
+  // conversion whose counts.programConversions is `conversion`, as the
+  // program stands there; rejects when another conversion came since.
+  choices(conversion, value, limit) {
+    return this.#call({ type: 'choices', conversion, value, limit });
   }
 
   // How long the converter has been busy (ms), or 0 when it waits.

@@ -8,10 +8,15 @@
 //   open {dump}           result {count, contents}: the number of program
 //                         dumps of the file as `tev --all` cuts it and, for
 //                         more than one, its table of contents (listContents)
-//   convert {dump, program, linkTable, letters}
+//   convert {dump, program, linkTable, letters, assignments}
 //                         the listing, JSON document and routing graph of the
 //                         dump file, or of its bank's program `program` (from
-//                         0), from one conversion (convertProgram)
+//                         0), edited by the assignments (`tev --set`), from
+//                         one conversion (convertProgram)
+//   choices {conversion, value, limit}
+//                         result [text]: at most `limit` valid texts of value
+//                         `value` of conversion `conversion` (its
+//                         counts.programConversions), which must be the last
 import createTevModule from './tev.js';
 
 const kProgramName = 'tev';
@@ -186,7 +191,26 @@ function open({ dump }) {
   });
 }
 
-function convertProgram({ dump, program, linkTable, letters }) {
+// The listing's text cut at its values: [{text, value}], value the index of
+// a value the page lets the user change (tev_value_*), or -1 between them.
+function cutAtValues(wasm, bytes) {
+  const decoder = decoderFor(bytes);
+  const pieces = [];
+  let at = 0;
+  for (let value = 0, count = wasm._tev_value_count(); value < count; ++value) {
+    const offset = wasm._tev_value_offset(value);
+    const end = offset + wasm._tev_value_length(value);
+    if (offset < at || end > bytes.length) continue;
+    if (offset > at) pieces.push({ text: decoder.decode(bytes.subarray(at, offset)), value: -1 });
+    pieces.push({ text: decoder.decode(bytes.subarray(offset, end)), value,
+                  target: readString(wasm, wasm._tev_value_target(value)) });
+    at = end;
+  }
+  if (at < bytes.length) pieces.push({ text: decoder.decode(bytes.subarray(at)), value: -1 });
+  return pieces;
+}
+
+function convertProgram({ dump, program, linkTable, letters, assignments = [] }) {
   return withModule((wasm, allocations) => {
     let downloadName = null;
     if (program !== null) {
@@ -198,7 +222,14 @@ function convertProgram({ dump, program, linkTable, letters }) {
     if (letters) args.push(`-${letters}`);
     args.push(asArgument(dump));
     if (linkTable) args.push(asArgument(linkTable));
-    wasm._tev_convert_program(...passArguments(wasm, allocations, args));
+    const edits = assignments.map((a) => copyIn(wasm, encoder.encode(a), allocations, true));
+    const editsPointer = wasm._malloc(Math.max(edits.length, 1) * 4);
+    allocations.push(editsPointer);
+    wasm.HEAPU32.set(edits, editsPointer / 4);
+    wasm._tev_convert_program(...passArguments(wasm, allocations, args), edits.length, editsPointer);
+    const editRefusal = readString(wasm, wasm._tev_edit_refusal());
+    const edited = assignments.length && !editRefusal
+      ? copyOut(wasm, wasm._tev_edited_data(), wasm._tev_edited_size()) : null;
     const listing = readOutput(wasm, kOutputs.listing);
     const json = readOutput(wasm, kOutputs.json);
     const routing = readOutput(wasm, kOutputs.routing);
@@ -209,7 +240,9 @@ function convertProgram({ dump, program, linkTable, letters }) {
       secondNumber: wasm._tev_problem_second_number(index),
     }));
     return {
-      listing: { ...listing, text: decodeText(listing.bytes) },
+      listing: { ...listing, text: decodeText(listing.bytes), pieces: cutAtValues(wasm, listing.bytes) },
+      edited,
+      editRefusal,
       json,
       routing: { status: routing.status, dot: routing.status === 0 ? decodeText(routing.bytes) : '' },
       problems,
@@ -220,11 +253,20 @@ function convertProgram({ dump, program, linkTable, letters }) {
   });
 }
 
+function listChoices({ conversion, value, limit }) {
+  return withModule((wasm) => {
+    if (wasm._tev_program_conversions() !== conversion) throw new Error('the listing has changed');
+    const count = wasm._tev_list_choices(value, limit);
+    return Array.from({ length: count }, (_, index) => readString(wasm, wasm._tev_choice_text(index)));
+  });
+}
+
 const kHandlers = {
   ready: () => module.then(() => true),
   take: ({ files: picked }) => take(picked),
   open,
   convert: convertProgram,
+  choices: listChoices,
 };
 
 // One request at a time, in the order they came.

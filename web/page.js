@@ -3,12 +3,16 @@
 // reaches the page as text content, never as markup.  The converter works
 // in a thread of its own (converter.js): the page answers while it works,
 // shows a note with a Stop button when that takes long, and a new choice of
-// files stops slow work that it makes useless.
+// files stops slow work that it makes useless.  A value clicked in the
+// listing can be changed (value_chooser.js): the changes are applied by the
+// converter as `tev --set` applies them, and the edited dump and the changes
+// as a --set-file text can be downloaded.
 import { Cancelled, Converter } from './converter.js';
 import { ContentsList } from './contents_list.js';
 import { describeProblems } from './hints.js';
 import { Role, baseName, findDumps, findLinkTable, roleOf } from './inputs.js';
 import { drawRoutingPicture } from './routing_picture.js';
+import { ValueChooser, showListingValues } from './value_chooser.js';
 
 // Work that takes longer than this shows the progress note and the Stop
 // button.
@@ -33,6 +37,13 @@ const ui = {
   routing: byId('routing'),
   routingPicture: byId('routing-picture'),
   downloadSvg: byId('download-svg'),
+  editHint: byId('edit-hint'),
+  edits: byId('edits'),
+  editList: byId('edit-list'),
+  editRefusal: byId('edit-refusal'),
+  setFile: byId('set-file'),
+  downloadEdited: byId('download-edited'),
+  downloadSetFile: byId('download-set-file'),
 };
 
 const converter = new Converter();
@@ -51,7 +62,14 @@ let drawn = null;
 let contentsShown = null;
 const contents = new ContentsList(
   { header: byId('bank-header'), list: byId('bank-program'), summary: byId('bank-summary') },
-  () => convertChosen());
+  () => {
+    edits = [];
+    convertChosen();
+  });
+// The changes of the program shown, in the order made: [{target, text}].
+// Each target appears once; a new text for it replaces the old.
+let edits = [];
+const asAssignment = (edit) => `${edit.target}=${edit.text}`;
 // The latest conversion while it waits for the converter: what it does, for
 // the progress note.
 let working = null;
@@ -159,7 +177,8 @@ function showHints(problems) {
 function showResult(dump, place, result, conversion) {
   const { listing } = result;
   shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null };
-  ui.listing.textContent = listing.text;
+  showListingValues(ui.listing, listing.pieces);
+  showEdits(result);
   const errors = listing.errors.trim();
   const what = place ? `${dump.name}, program ${place.position} of ${place.count}` : dump.name;
   setStatus(`${what}: exit status ${listing.status}${errors ? `. ${errors}` : ''}`,
@@ -212,8 +231,49 @@ function showRouting(dot, conversion) {
   });
 }
 
+// The changes under the listing, each with its undo, and the hint that says
+// how to make them.
+function showEdits(result) {
+  ui.editHint.hidden = edits.length > 0 || !result.listing.pieces.some((piece) => piece.value >= 0);
+  ui.edits.hidden = edits.length === 0;
+  ui.editRefusal.hidden = true;
+  ui.editList.replaceChildren(...edits.map((edit, index) => {
+    const item = document.createElement('li');
+    const text = document.createElement('code');
+    text.textContent = asAssignment(edit);
+    const undo = document.createElement('button');
+    undo.type = 'button';
+    undo.className = 'undo';
+    undo.textContent = 'Undo';
+    undo.setAttribute('aria-label', `Undo ${asAssignment(edit)}`);
+    undo.addEventListener('click', () => changeEdits(edits.filter((_, i) => i !== index))
+      .then((refusal) => {
+        if (!refusal) return;
+        ui.editRefusal.textContent = `Cannot undo: ${refusal}`;
+        ui.editRefusal.hidden = false;
+      }));
+    item.append(text, ' ', undo);
+    return item;
+  }));
+  ui.setFile.value = edits.map((edit) => `${asAssignment(edit)}\n`).join('');
+}
+
+// Converts with the changes `next` in place of those shown; resolves to ""
+// when they were taken, else to why not (the changes shown stay).
+async function changeEdits(next) {
+  const refusal = await convertChosen(next);
+  if (refusal) await convertChosen();
+  return refusal;
+}
+
+function setValue(target, text) {
+  return changeEdits([...edits.filter((edit) => edit.target !== target), { target, text }]);
+}
+
 function clearResult() {
   shown = null;
+  ui.edits.hidden = true;
+  ui.editHint.hidden = true;
   for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadSvg]) offer(button, false);
   ui.listing.textContent = '';
   ui.routing.hidden = true;
@@ -230,7 +290,9 @@ function showFailure(text) {
 const checkedLetters = () =>
   Object.keys(ui.options).filter((letter) => ui.options[letter].checked).join('');
 
-async function convertChosen() {
+// Converts the chosen dump edited by `assignments`; resolves to why they
+// were refused, "" when they were not (or the conversion failed otherwise).
+async function convertChosen(assignments = edits) {
   const conversion = ++latestConversion;
   const choice = chosen;
   delete ui.listing.dataset.status;
@@ -238,18 +300,18 @@ async function convertChosen() {
   startWork(conversion, 'Reading the files');
   try {
     const files = await choice.described;
-    if (conversion !== latestConversion) return;
+    if (conversion !== latestConversion) return '';
     const dumps = findDumps(files);
     const dump = dumps.find((d) => d.name === ui.program.value) ?? dumps[0];
     if (!dump) {
       clearResult();
       setStatus(files.length ? 'None of these files is a program dump.'
                              : 'Choose or drop a program dump.');
-      return;
+      return '';
     }
     startWork(conversion, `Reading ${dump.name}`);
     const opened = await openDump(choice, dump.name);
-    if (conversion !== latestConversion) return;
+    if (conversion !== latestConversion) return '';
     // A bank's chosen program is converted from its message alone, under the
     // bank's name and date: as `tev --all` lists it.
     let place = null;
@@ -267,10 +329,14 @@ async function convertChosen() {
       program: place ? place.index : null,
       linkTable: linkTable ? linkTable.name : null,
       letters: checkedLetters(),
+      assignments: assignments.map(asAssignment),
     });
-    if (conversion === latestConversion) showResult(dump, place, result, conversion);
+    if (conversion !== latestConversion) return '';
+    if (result.editRefusal) return result.editRefusal;
+    edits = assignments;
+    showResult(dump, place, result, conversion);
   } catch (error) {
-    if (conversion !== latestConversion) return;
+    if (conversion !== latestConversion) return '';
     if (error instanceof Cancelled) {
       showFailure('Stopped before the conversion finished; choose files or an option to convert again.');
     } else {
@@ -279,12 +345,14 @@ async function convertChosen() {
   } finally {
     endWork(conversion);
   }
+  return '';
 }
 
 function takeFiles(fileList) {
   stopSlowWork();
   // What showed belongs to the files chosen before.
   clearResult();
+  edits = [];
   const described = converter.take(Array.from(fileList)).then((files) =>
     files.map(({ name, content }) => ({ name, content, role: roleOf(name, content) })));
   chosen = { described, opened: new Map() };
@@ -305,9 +373,10 @@ function offerDownload(content, fileName, type) {
 ui.files.addEventListener('change', () => takeFiles(ui.files.files));
 ui.program.addEventListener('change', () => {
   stopSlowWork();
+  edits = [];
   convertChosen();
 });
-for (const box of Object.values(ui.options)) box.addEventListener('change', convertChosen);
+for (const box of Object.values(ui.options)) box.addEventListener('change', () => convertChosen());
 ui.stop.addEventListener('click', () => converter.cancel());
 ui.downloadListing.addEventListener('click', () => {
   if (shown) offerDownload(shown.result.listing.bytes, `${shown.name}.tev`, 'text/plain');
@@ -315,6 +384,23 @@ ui.downloadListing.addEventListener('click', () => {
 ui.downloadJson.addEventListener('click', () => {
   if (shown) offerDownload(shown.result.json.bytes, `${shown.name}.json`, 'application/json');
 });
+ui.downloadEdited.addEventListener('click', () => {
+  if (shown?.result.edited) offerDownload(shown.result.edited, `${shown.name}-edited.syx`, 'application/octet-stream');
+});
+ui.downloadSetFile.addEventListener('click', () => {
+  if (shown) offerDownload(ui.setFile.value, `${shown.name}-changes.txt`, 'text/plain');
+});
+new ValueChooser({
+  dialog: byId('chooser'),
+  title: byId('chooser-title'),
+  list: byId('choice-list'),
+  entry: byId('choice-entry'),
+  range: byId('choice-range'),
+  refusal: byId('choice-refusal'),
+  set: byId('choice-set'),
+  cancel: byId('choice-cancel'),
+}, ui.listing, (value, limit) => converter.choices(shown.result.counts.programConversions, value, limit),
+setValue);
 ui.downloadSvg.addEventListener('click', () => {
   if (shown?.svgText) offerDownload(shown.svgText, `${shown.name}.svg`, 'image/svg+xml');
 });

@@ -11,8 +11,10 @@
 //
 // Calling sequence from the page's converter thread: tev_stage_file (or
 // tev_stage_bank_program) for every file, then one tev_convert_program, which
-// gives a program's listing, JSON document and routing graph together.  Its
-// texts stay readable until the next conversion.
+// gives a program's listing, JSON document and routing graph together, of
+// the program as staged or edited by a list of assignments.  Its texts, the
+// values its listing shows and the edited file's bytes stay readable until
+// the next conversion.
 //
 // A file of many programs (a bank) is read here as `tev --all` reads it
 // (tev_read_bank), and its table of contents made from it as read
@@ -25,6 +27,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -56,6 +59,8 @@ std::string stagingDir;
 unsigned conversionsStarted = 0;
 std::optional<tev::PageConversion> programConversion;
 std::optional<tev::CommandOutput> bankContents;
+// The valid texts of the value asked about last.
+std::vector<tev::ValueChoice> choices;
 
 // What the page's test counts: conversions of a program, tables of contents
 // made, and files staged.
@@ -119,7 +124,8 @@ int stage(const char* name, const uint8_t* data, size_t size, double modifiedSec
 // which is gone afterwards.  The converter answers its own errors; anything
 // else that escapes it still ends this conversion cleanly, with the reason
 // on the listing's standard error, so the next one starts afresh.
-void convertStaged(int argc, const char* const* argv, tev::PageConversion& conversion) {
+void convertStaged(int argc, const char* const* argv, const std::vector<std::string>& assignments,
+                   tev::PageConversion& conversion) {
   tev::Sink& err = conversion.listing.err;
   if (!openStagingDir() || chdir(stagingDir.c_str()) != 0) {
     removeStagingDir();
@@ -127,7 +133,7 @@ void convertStaged(int argc, const char* const* argv, tev::PageConversion& conve
     return;
   }
   try {
-    tev::convertForPage(argc, argv, conversion);
+    tev::convertForPage(argc, argv, conversion, assignments);
   } catch (const std::bad_alloc&) {
     err.put("tev: out of memory\n");
     conversion.listing.status = 1;
@@ -207,12 +213,55 @@ EMSCRIPTEN_KEEPALIVE int tev_stage_bank_program(const char* name, size_t index,
 
 // Converts the staged files as `tev`, `tev --json` and `tev --dot` would with
 // the command line `argv` (argv[0] is the program name; no long option),
-// loading the program once.  Returns the listing's exit status.
-EMSCRIPTEN_KEEPALIVE int tev_convert_program(int argc, const char* const* argv) {
+// loading the program once; with `assignmentCount` assignments, the dump as
+// `tev --set` edits it by them (tev_edit_refusal says when it does not).
+// Returns the listing's exit status.
+EMSCRIPTEN_KEEPALIVE int tev_convert_program(int argc, const char* const* argv,
+                                             int assignmentCount, const char* const* assignments) {
   ++programConversions;
   programConversion.emplace();
-  convertStaged(argc, argv, *programConversion);
+  choices.clear();
+  const std::vector<std::string> edits(assignments, assignments + std::max(assignmentCount, 0));
+  convertStaged(argc, argv, edits, *programConversion);
   return programConversion->listing.status;
+}
+
+// The edit of the last conversion: why it was refused ("" when it was not),
+// and the edited file's bytes.
+EMSCRIPTEN_KEEPALIVE const char* tev_edit_refusal() {
+  return programConversion ? programConversion->editRefusal.c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* tev_edited_data() {
+  return programConversion ? programConversion->editedBytes.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE size_t tev_edited_size() {
+  return programConversion ? programConversion->editedBytes.size() : 0;
+}
+
+// The values the last conversion's listing shows: where each stands in the
+// listing's bytes and the target that names it in an assignment.
+EMSCRIPTEN_KEEPALIVE size_t tev_value_count() {
+  return programConversion ? programConversion->values.size() : 0;
+}
+EMSCRIPTEN_KEEPALIVE size_t tev_value_offset(size_t value) {
+  return programConversion->values.at(value).offset;
+}
+EMSCRIPTEN_KEEPALIVE size_t tev_value_length(size_t value) {
+  return programConversion->values.at(value).length;
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_value_target(size_t value) {
+  return programConversion->values.at(value).target.c_str();
+}
+
+// Lists at most `limit` valid texts of value `value` of the last conversion
+// and returns their number; tev_choice_text reads them.
+EMSCRIPTEN_KEEPALIVE size_t tev_list_choices(size_t value, size_t limit) {
+  choices = programConversion ? tev::listPageValueChoices(*programConversion, value, limit)
+                              : std::vector<tev::ValueChoice>();
+  return choices.size();
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_choice_text(size_t index) {
+  return choices.at(index).text.c_str();
 }
 
 // The exit status and texts of the last conversion's outputs: 0 the listing,

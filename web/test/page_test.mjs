@@ -339,7 +339,9 @@ describe('conversions', () => {
   test('markup in a program name shows as text', async () => {
     const shown = await assertSameAsNative(stage(['tests/golden/inputs/markup_name.syx']), '');
     assert.match(shown.listing, /<b>Lead & Co<\/b>/);
-    assert.equal(await page.locator('#listing *').count(), 0);
+    // The only elements in the listing are its values, which hold text only.
+    assert.equal(await page.locator('#listing :not(span.value), #listing span.value *').count(), 0);
+    assert.ok(await page.locator('#listing span.value').count() > 0);
     assert.equal(await page.locator('b, i, a').count(), 0);
   });
 
@@ -762,6 +764,83 @@ describe('one conversion, hints, file roles and a page that never freezes', () =
     } finally {
       await fromDisk.close();
     }
+  });
+});
+
+describe('the editor', () => {
+  // Opens the chooser of the value the listing names `target` by, by a click
+  // or from the keyboard.
+  async function openChooser(target, byKeyboard) {
+    const value = `#listing .value[data-target="${target}"]`;
+    if (byKeyboard) {
+      await page.focus(value);
+      await page.keyboard.press('Enter');
+    } else {
+      await page.click(value);
+    }
+    await page.waitForSelector('#chooser[open]');
+  }
+
+  async function setInChooser() {
+    await page.click('#choice-set');
+    await page.waitForSelector('#chooser', { state: 'hidden' });
+    return shownResult();
+  }
+
+  test('change two values, undo the second, download: the bytes of tev --set', async () => {
+    const paths = stage(['examples/f2_lead.syx']);
+    await convertInPage(paths, '');
+    assert.equal(await page.isVisible('#edits'), false);
+    assert.equal(await page.isVisible('#edit-hint'), true);
+
+    // A time has too many texts for a list: a text field, checked by the
+    // converter.
+    const first = 'Dly2 Delay=0.500';
+    await openChooser('Dly2 Delay', false);
+    assert.equal(await page.isVisible('#choice-entry'), true);
+    assert.equal(await page.inputValue('#choice-entry'), '0.425');
+    await page.fill('#choice-entry', '0.5');
+    await page.click('#choice-set');
+    await page.waitForSelector('#choice-refusal:not([hidden])');
+    assert.match(await page.textContent('#choice-refusal'), /no value shows "0\.5"; valid: 0\.000 to/);
+    await page.fill('#choice-entry', '0.500');
+    let shown = await setInChooser();
+    // The listing shown is that of the edited file.
+    const editedByTev = runNative(paths, '', ['--set', first]).bytes;
+    assert.equal(shown.listing, runNative(stage([['f2_lead.syx', editedByTev]]), '').listing);
+    assert.equal(await page.textContent('#listing .value[data-target="Dly2 Delay"]'), '0.500');
+
+    // A value of few texts is chosen from a list, here from the keyboard.
+    const target = await page.getAttribute('#listing .value[data-target^="NGt"]', 'data-target');
+    await openChooser(target, true);
+    assert.equal(await page.isVisible('#choice-list'), true);
+    const options = await page.$$eval('#choice-list option', (all) => all.map((o) => o.value));
+    const current = await page.inputValue('#choice-list');
+    const other = options.find((o) => o !== current);
+    await page.selectOption('#choice-list', other);
+    await setInChooser();
+    assert.deepEqual(await page.$$eval('#edit-list code', (all) => all.map((c) => c.textContent)),
+                     [first, `${target}=${other}`]);
+    assert.equal(await page.inputValue('#set-file'), `${first}\n${target}=${other}\n`);
+
+    await page.click('#edit-list li:nth-child(2) .undo');
+    await page.waitForFunction(() => document.querySelectorAll('#edit-list li').length === 1);
+    shown = await shownResult();
+    assert.equal(await page.inputValue('#set-file'), `${first}\n`);
+    assert.equal(shown.listing, runNative(stage([['f2_lead.syx', editedByTev]]), '').listing);
+    const setFile = await download('#download-set-file');
+    assert.equal(setFile.bytes.toString(), `${first}\n`);
+    const edited = await download('#download-edited');
+    assert.equal(edited.name, 'f2_lead-edited.syx');
+    assert.deepEqual(edited.bytes, editedByTev);
+    // The same through --set-file.
+    const listFile = path.join(path.dirname(paths[0]), 'changes.txt');
+    fs.writeFileSync(listFile, setFile.bytes);
+    assert.deepEqual(edited.bytes, runNative(paths, '', ['--set-file', listFile]).bytes);
+
+    // Other files start without changes.
+    await convertInPage(stage(['examples/f33_dual.syx']), '');
+    assert.equal(await page.isVisible('#edits'), false);
   });
 });
 

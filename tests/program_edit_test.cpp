@@ -79,6 +79,9 @@ std::vector<EditCase> editCases() {
       {"F33 example", asBytes(example("f33_dual.syx")), {}},
       {"U5 example", asBytes(example("u5_chorus_echo.syx")), asBytes(example("u5_chorus_echo.lnk"))},
   };
+  const std::string golden = std::string(TEV_SOURCE_DIR) + "/tests/golden/inputs/";
+  cases.push_back({"U12 on two chips", asBytes(tevtest::readText(golden + "user_dual.syx")),
+                   asBytes(tevtest::readText(golden + "user_dual.lnk"))});
   for (int f = 1; f <= kFactoryAlgorithmCount; ++f)
     cases.push_back({"F" + std::to_string(f), tevtest::factoryDump(63 + f, 1).build(), {}});
   return cases;

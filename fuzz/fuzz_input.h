@@ -315,8 +315,10 @@ inline const char* brokenComparisonRule(const FuzzCase& c, const Outcome& o) {
   if (o.status < 0 || o.status > 2) return "comparison status other than 0, 1 and 2";
   if (o.status == 2) {
     if (o.err.empty()) return "comparison trouble without a message";
-    // A dump cut short is compared all the same, and reported.
-    if (!o.out.empty() && o.err.find("is cut short") == std::string::npos)
+    // A dump cut short, or a program read with another algorithm's link
+    // table, is compared all the same, and reported.
+    if (!o.out.empty() && o.err.find("is cut short") == std::string::npos &&
+        o.err.find("may belong to another user algorithm") == std::string::npos)
       return "comparison trouble with output";
   } else if (!o.err.empty()) {
     return "text on standard error";

@@ -430,7 +430,7 @@ inline const char* brokenEditRule(const FuzzCase& c) {
   const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));
   tev::RunLinkTable linkTable((c.files & kLinkNamed) ? kLinkName : "", nullptr);
   const tev::LoadedProgram loaded = tev::loadProgram(tev::Bytes(input.data(), input.size()), linkTable);
-  if (!loaded.isDecoded() || !loaded.problems.empty()) return nullptr;
+  if (!tev::isEditable(loaded)) return nullptr;
   const tev::Program& program = loaded.program;
   std::vector<tev::Assignment> assignments;
   for (size_t k = 0; k + 3 < c.restSize && assignments.size() < 8; k += 4) {

@@ -14,14 +14,16 @@ Bytes programBytes(const Bank& bank, const BankProgram& program) {
   return Bytes(message.data(), std::min(message.size(), kMaxFileBytes));
 }
 
+bool holdsProgramDump(const Bank& bank) {
+  return std::any_of(bank.messages.begin(), bank.messages.end(),
+                     [](const SysexMessage& m) { return m.isProgramDump; });
+}
+
 void readBank(const Bytes& file, Bank& bank) {
   bank.spelled.clear();
   bank.bytes = file;
   bank.messages = findSysexMessages(file);
-  const bool holdsProgram =
-      std::any_of(bank.messages.begin(), bank.messages.end(),
-                  [](const SysexMessage& m) { return m.isProgramDump; });
-  if (!holdsProgram && decodeHexText(file, false, bank.spelled)) {
+  if (!holdsProgramDump(bank) && decodeHexText(file, false, bank.spelled)) {
     bank.bytes = Bytes(bank.spelled.data(), bank.spelled.size());
     bank.messages = findSysexMessages(bank.bytes);
   }

@@ -32,6 +32,9 @@ struct Bank {
 // stands but is hex text is read as the bytes it spells.
 void readBank(const Bytes& file, Bank& bank);
 
+// Whether any of the bank's messages is a program dump.
+bool holdsProgramDump(const Bank& bank);
+
 // One program dump message of a bank.
 struct BankProgram {
   size_t message = 0;   // index in Bank::messages

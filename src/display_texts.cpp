@@ -71,8 +71,7 @@ ProgramTexts renderProgramTexts(const Program& program) {
   for (size_t i = 0; i < program.parameters.size(); ++i) {
     const Parameter& p = program.parameters[i];
     ParameterTexts& t = texts.parameters[i];
-    const ControllerAssignment* c =
-        p.controller == kNoController ? nullptr : &program.controllers[static_cast<size_t>(p.controller)];
+    const ControllerAssignment* c = program.controllerOf(p);
     if (c) {
       appendValueText(store, dump, p, c->upperBoundAt, ValueRole::kControllerBound);
       t.upperBound = store.finish();

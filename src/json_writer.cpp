@@ -51,11 +51,12 @@ void writeBound(JsonOutput& json, const std::array<unsigned, 2>& words, std::str
 // The entry that moves parameter `p`, with its bounds in the parameter's units.
 void writeParameterController(JsonOutput& json, const Program& program, const Parameter& p,
                               const ParameterTexts& t) {
-  if (p.controller == kNoController) {
+  const ControllerAssignment* entry = program.controllerOf(p);
+  if (!entry) {
     json.null();
     return;
   }
-  const ControllerAssignment& c = program.controllers[static_cast<size_t>(p.controller)];
+  const ControllerAssignment& c = *entry;
   json.startObject();
   json.key("entry");
   json.number(p.controller);
@@ -292,13 +293,18 @@ const char* renderMessageKind(DiagnosticKind kind) {
   return "";
 }
 
-const char* renderMessageKind(LinkTableProblem problem) {
-  switch (problem) {
-    case LinkTableProblem::kCannotOpen: return "linkTableCannotBeOpened";
-    case LinkTableProblem::kCannotValidate: return "linkTableNotValid";
-    case LinkTableProblem::kCutShort: return "linkTableCutShort";
-    case LinkTableProblem::kNone:
-    case LinkTableProblem::kNoFileNamed: break;
+const char* renderMessageKind(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kLinkTableCannotOpen: return "linkTableCannotBeOpened";
+    case ProblemKind::kLinkTableNotValid: return "linkTableNotValid";
+    case ProblemKind::kLinkTableCutShort: return "linkTableCutShort";
+    case ProblemKind::kStructureUnknown: return "algorithmStructureUnknown";
+    case ProblemKind::kDoesNotMatchAlgorithm: return "programDoesNotMatchAlgorithm";
+    case ProblemKind::kDumpCutShort: return "dumpCutShort";
+    case ProblemKind::kCannotOpenInput:
+    case ProblemKind::kNotADump:
+    case ProblemKind::kLinkTableNotNamed:
+    case ProblemKind::kLinkTableOfAnotherAlgorithm: break;
   }
   return "";
 }

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "algorithm_layout.h"
-#include "link_table.h"
 #include "comment_blocks.h"
 #include "display_texts.h"
 #include "program.h"
+#include "program_loader.h"
 #include "sink.h"
 
 namespace tev {
@@ -71,9 +70,10 @@ class JsonDocumentWriter {
   std::unique_ptr<JsonOutput> json_;  // the document, open until finish()
 };
 
-// The schema's names for the kinds of message.
+// The schema's names for the kinds of message: the decoder's diagnostics,
+// and the load problems the listing prints in place of a program ("" for
+// one it does not print).
 const char* renderMessageKind(DiagnosticKind kind);
-const char* renderMessageKind(LinkTableProblem problem);
-inline constexpr const char* kStructureUnknownKind = "algorithmStructureUnknown";
+const char* renderMessageKind(ProblemKind kind);
 
 }  // namespace tev

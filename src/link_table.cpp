@@ -54,27 +54,6 @@ LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table)
   return LinkTableProblem::kNone;
 }
 
-std::string renderLinkTableProblem(LinkTableProblem problem, const std::string& fileName) {
-  const char* format = nullptr;
-  switch (problem) {
-    case LinkTableProblem::kCannotOpen:
-      format = "# ERROR: Cannot open algorithm link table file [%s]\n";
-      break;
-    case LinkTableProblem::kCannotValidate:
-      format = "# ERROR: Cannot validate midi buffer data in file [%s]\n";
-      break;
-    case LinkTableProblem::kCutShort:
-      format = "# ERROR: Algorithm link table file [%s] is cut short\n";
-      break;
-    case LinkTableProblem::kNone:
-    case LinkTableProblem::kNoFileNamed:
-      return std::string();
-  }
-  std::string line = format;
-  line.replace(line.find("%s"), 2, fileName);
-  return line;
-}
-
 std::optional<AlgorithmLayout> userAlgorithmLayout(int number, const LinkTable& table) {
   AlgorithmLayout layout = startAlgorithmLayout(true, number);
   const Bytes b = table.view();

@@ -41,8 +41,6 @@ LinkTableProblem readLinkTable(const std::string& fileName, LinkTable& table);
 // Validates link table bytes already read: the message's start, and the end
 // mark after the last record.
 LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table);
-// The listing's line for a problem ("" for none and for no file named).
-std::string renderLinkTableProblem(LinkTableProblem problem, const std::string& fileName);
 
 // The layout of user algorithm U<number> from its link table, or nothing
 // when the table holds more module records than a program can (29).

@@ -38,7 +38,7 @@ bool editForPage(const CommandLine& line, const Bytes& input,
                  const std::vector<std::string>& assignments, RunLinkTable& linkTable,
                  PageConversion& conversion) {
   const LoadedProgram& loaded = conversion.loaded;
-  if (!loaded.isDecoded() || !loaded.problems.empty()) {
+  if (!isEditable(loaded)) {
     conversion.editRefusal = line.dumpFileName + " cannot be edited: it does not load without problems";
   } else {
     std::vector<Assignment> taken;
@@ -46,14 +46,14 @@ bool editForPage(const CommandLine& line, const Bytes& input,
     EditOutcome edited = editProgram(input, loaded, taken, linkTable);
     conversion.editRefusal = std::move(edited.refusal);
     conversion.editedBytes = std::move(edited.bytes);
+    // The edit loaded the edited file already, to check it.
+    if (conversion.editRefusal.empty()) conversion.loaded = std::move(edited.program);
   }
   if (!conversion.editRefusal.empty()) {
     conversion.listing.err.put(conversion.editRefusal + "\n");
     failEvery(conversion);
     return false;
   }
-  conversion.loaded = loadProgram(Bytes(conversion.editedBytes.data(), conversion.editedBytes.size()),
-                                  linkTable);
   return true;
 }
 
@@ -128,7 +128,7 @@ FileContent findFileContent(const Bytes& file) {
   if (file.size() <= kMaxBankBytes) {
     Bank bank;
     readBank(file, bank);
-    if (!findBankPrograms(bank).empty()) return FileContent::kProgramDump;
+    if (holdsProgramDump(bank)) return FileContent::kProgramDump;
   }
   LinkTable table;
   if (validateLinkTable(std::vector<uint8_t>(head.data(), head.data() + head.size()), table) ==

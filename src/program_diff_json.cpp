@@ -40,8 +40,8 @@ void writeParameterSide(JsonOutput& json, const Program& p, const ProgramTexts& 
   json.key("raw");
   writeWords(json, parameter.words.data(), std::max(1, parameter.definition->wordCount));
   json.key("controller");
-  if (parameter.controller != kNoController) {
-    const ControllerAssignment& c = p.controllers[static_cast<size_t>(parameter.controller)];
+  if (const ControllerAssignment* entry = p.controllerOf(parameter)) {
+    const ControllerAssignment& c = *entry;
     json.startObject();
     json.key("source");
     json.number(c.source);

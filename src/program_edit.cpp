@@ -387,6 +387,8 @@ std::string renderAssignmentTarget(const Program& program, const ProgramTexts& t
   return target;
 }
 
+bool isEditable(const LoadedProgram& loaded) { return loaded.isDecoded() && loaded.problems.empty(); }
+
 std::vector<Assignment> readAssignments(std::string_view text, const std::string& fileName) {
   std::vector<Assignment> assignments;
   size_t lineNumber = 0;
@@ -426,8 +428,9 @@ EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
   if (loaded.dumpAt && dumpEnd < input.size())
     bytes.insert(bytes.end(), input.data() + dumpEnd, input.data() + input.size());
 
-  const LoadedProgram again = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
-  if (!again.isDecoded() || !again.problems.empty()) {
+  outcome.program = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
+  const LoadedProgram& again = outcome.program;
+  if (!isEditable(again)) {
     const LoadProblem problem =
         again.problems.empty() ? LoadProblem{ProblemKind::kNotADump, "", 0, 0, 0} : again.problems.front();
     std::string why = renderProblemMessage(problem, "", {"the edited program"});

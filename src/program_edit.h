@@ -54,12 +54,17 @@ std::vector<Assignment> readAssignments(std::string_view text, const std::string
 
 struct EditOutcome {
   std::vector<uint8_t> bytes;  // the whole input, edited, when every assignment was taken
+  LoadedProgram program;       // those bytes loaded again
   std::string refusal;         // else why the first one that was not: "<origin>: <text>: <reason>"
   bool isEdited() const { return refusal.empty(); }
 };
 
+// Whether a loaded program may be edited: decoded, and without a problem
+// (an edit could not tell a value it sets from one past a cut or misread).
+bool isEditable(const LoadedProgram& loaded);
+
 // Applies `assignments` in order to the program of `input` (the bytes it was
-// loaded from; `loaded` must be decoded): a tied value takes its row from
+// loaded from; `loaded` must be editable): a tied value takes its row from
 // the edits before it.  Setting a value to the text it shows changes no
 // byte.  The edited program is loaded again on `linkTable` and refused if
 // that shows a problem.

@@ -1,24 +1,9 @@
-#include "link_table.h"
 #include "program_json.h"
 
 #include "linkage.h"
 #include "problem_messages.h"
 
 namespace tev {
-
-namespace {
-
-const char* renderMessageKind(ProblemKind kind) {
-  switch (kind) {
-    case ProblemKind::kLinkTableCannotOpen: return renderMessageKind(LinkTableProblem::kCannotOpen);
-    case ProblemKind::kLinkTableNotValid: return renderMessageKind(LinkTableProblem::kCannotValidate);
-    case ProblemKind::kLinkTableCutShort: return renderMessageKind(LinkTableProblem::kCutShort);
-    case ProblemKind::kStructureUnknown: return kStructureUnknownKind;
-    default: return "";
-  }
-}
-
-}  // namespace
 
 std::vector<ProgramMessage> renderProgramMessages(const LoadedProgram& loaded) {
   std::vector<ProgramMessage> messages;

@@ -84,7 +84,7 @@ int convertBank(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
   }
   Bank bank;
   readBank(Bytes(read.dump.data(), read.dump.size()), bank);
-  const bool holdsProgram = !findBankPrograms(bank).empty();
+  const bool holdsProgram = holdsProgramDump(bank);
   if (line.mode == Mode::kSplit) {
     if (!holdsProgram) {
       err.printf("%s: ERROR: %s holds no QMX-7400 program dump.\n", tool, line.dumpFileName.c_str());
@@ -145,7 +145,7 @@ int editProgramFile(const CommandLine& line, std::FILE* in, Sink& out, Sink& err
   const Bytes input(read.dump.data(), read.dump.size());
   RunLinkTable linkTable = linkTableOf(line, read);
   const LoadedProgram loaded = loadProgram(input, linkTable);
-  if (!loaded.isDecoded() || !loaded.problems.empty()) {
+  if (!isEditable(loaded)) {
     writeProblemMessages(err, loaded, line.programName, {line.dumpFileName});
     err.printf("%s: ERROR: %s is not edited.\n", tool, line.dumpFileName.c_str());
     return 1;

@@ -16,16 +16,7 @@
 namespace tev {
 namespace {
 
-using tevtest::ByteVec;
-using tevtest::LinkTableBuilder;
-
-const std::vector<int> kAnalog = {-1, -2, -3, -4, -5, -6, -7};
-
-std::vector<int> withAnalog(const std::vector<int>& modules) {
-  std::vector<int> v = kAnalog;
-  v.insert(v.end(), modules.begin(), modules.end());
-  return v;
-}
+using tevtest::withAnalog;
 
 TEST(FactoryAlgorithms, EveryAlgorithmHasItsModules) {
   struct Case {
@@ -50,7 +41,7 @@ TEST(FactoryAlgorithms, EveryAlgorithmHasItsModules) {
     EXPECT_EQ(modules.size(), static_cast<size_t>(c.count));
     EXPECT_EQ(layout->secondChipStart, c.secondChipStart);
     ASSERT_GE(modules.size(), 7u);
-    EXPECT_EQ(std::vector<int>(modules.begin(), modules.begin() + 7), kAnalog);
+    EXPECT_EQ(std::vector<int>(modules.begin(), modules.begin() + 7), withAnalog({}));
     // Every module after the analog section is a catalog DSP module.
     for (size_t i = 7; i < modules.size(); ++i) {
       const ModuleType* type = findModuleType(modules[i]);

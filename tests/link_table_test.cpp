@@ -19,13 +19,7 @@ namespace {
 using tevtest::ByteVec;
 using tevtest::LinkTableBuilder;
 
-const std::vector<int> kAnalog = {-1, -2, -3, -4, -5, -6, -7};
-
-std::vector<int> withAnalog(const std::vector<int>& modules) {
-  std::vector<int> v = kAnalog;
-  v.insert(v.end(), modules.begin(), modules.end());
-  return v;
-}
+using tevtest::withAnalog;
 
 ByteVec header(std::initializer_list<std::pair<int, uint8_t>> set, size_t size) {
   ByteVec b(size, 0x00);
@@ -80,17 +74,6 @@ TEST(LinkTableFile, HeaderLayouts) {
     EXPECT_EQ(read.bodyAt, table.bodyAt);
     EXPECT_EQ(read.bytes, table.bytes);
   }
-}
-
-TEST(LinkTableFile, ProblemLines) {
-  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kNone, "link.syx"), "");
-  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kNoFileNamed, ""), "");
-  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCannotOpen, "a b/%s.syx"),
-            "# ERROR: Cannot open algorithm link table file [a b/%s.syx]\n");
-  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCannotValidate, "link.syx"),
-            "# ERROR: Cannot validate midi buffer data in file [link.syx]\n");
-  EXPECT_EQ(renderLinkTableProblem(LinkTableProblem::kCutShort, "link.syx"),
-            "# ERROR: Algorithm link table file [link.syx] is cut short\n");
 }
 
 TEST(LinkTableFile, FilesThatCannotBeRead) {

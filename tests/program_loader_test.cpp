@@ -40,6 +40,15 @@ LinkTableBuilder chorusTable() {
   return LinkTableBuilder{false, 0, {{0x7F, {}, 1}, {0x7F, {}, 1}, {30, {{0, 1}}, 2}}};
 }
 
+// A program on U5 with the analog section and that chorus, every word 1.
+tevtest::DumpBuilder chorusProgram() {
+  tevtest::DumpBuilder d;
+  d.algorithm = 4;
+  d.words = tevtest::analogWords();
+  d.words.insert(d.words.end(), static_cast<size_t>(findModuleType(30)->wordCount), 1);
+  return d;
+}
+
 TEST(LoadProgram, NumbersBelow64AreUserAlgorithms) {
   tevtest::TempDir dir;
   tevtest::writeFile("link.syx", chorusTable().build());
@@ -119,10 +128,7 @@ TEST(LoadProgram, LinkFileProblemsAreProblemsWithTheListingsLines) {
 TEST(LoadProgram, TheLinkTableIsReadOncePerRun) {
   tevtest::TempDir dir;
   tevtest::writeFile("link.syx", chorusTable().build());
-  tevtest::DumpBuilder d;
-  d.algorithm = 4;
-  d.words = tevtest::analogWords();
-  d.words.insert(d.words.end(), static_cast<size_t>(findModuleType(30)->wordCount), 1);
+  tevtest::DumpBuilder d = chorusProgram();
   RunLinkTable linkTable("link.syx", nullptr);
   EXPECT_TRUE(loadBytes(d.build(), linkTable).isDecoded());
   std::filesystem::remove("link.syx");
@@ -134,16 +140,12 @@ TEST(LoadProgram, TheLinkTableIsReadOncePerRun) {
 TEST(LoadProgram, MoreWordsThanTheLinkTablesModulesHoldIsAnotherAlgorithmsTable) {
   tevtest::TempDir dir;
   tevtest::writeFile("link.syx", chorusTable().build());
-  tevtest::DumpBuilder d;
-  d.algorithm = 4;
-  d.words = tevtest::analogWords();
-  const int analog = static_cast<int>(d.words.size());
-  const int chorusWords = findModuleType(30)->wordCount;
-  d.words.insert(d.words.end(), chorusWords, 1);
+  tevtest::DumpBuilder d = chorusProgram();
+  const int held = static_cast<int>(d.words.size());
   struct Case {
     int declared;
     bool isAnother;
-  } cases[] = {{analog + chorusWords, false}, {analog + chorusWords + 1, true}, {200, true}};
+  } cases[] = {{held, false}, {held + 1, true}, {200, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declared);
     d.numberOfParameters = c.declared;
@@ -156,7 +158,7 @@ TEST(LoadProgram, MoreWordsThanTheLinkTablesModulesHoldIsAnotherAlgorithmsTable)
               "tev: ERROR: the program declares " + std::to_string(c.declared) +
                   " parameter words, but the modules of algorithm link table file [link.syx] "
                   "hold " +
-                  std::to_string(analog + chorusWords) +
+                  std::to_string(held) +
                   "; the table may belong to another user algorithm.\n");
   }
 }
@@ -185,19 +187,10 @@ TEST(LoadProgram, FindsTheDumpAsTheListingDoes) {
   EXPECT_EQ(kindsOf(cut), std::vector{ProblemKind::kDumpCutShort});
 }
 
-}  // namespace
-}  // namespace tev
-
-namespace tev {
-namespace {
-
 TEST(LoadProgram, AnotherAlgorithmsTableFailsEveryModeButKeepsTheListing) {
   tevtest::TempDir dir;
   tevtest::writeFile("link.syx", chorusTable().build());
-  tevtest::DumpBuilder d;
-  d.algorithm = 4;
-  d.words = tevtest::analogWords();
-  d.words.insert(d.words.end(), static_cast<size_t>(findModuleType(30)->wordCount), 1);
+  tevtest::DumpBuilder d = chorusProgram();
   const int held = static_cast<int>(d.words.size());
   tevtest::writeFile("right.syx", d.build());
   d.words.insert(d.words.end(), 6, 1);  // a delay the table does not have

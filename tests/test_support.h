@@ -103,6 +103,14 @@ inline std::string readText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The module numbers of a layout: the seven analog-section modules every
+// program starts with, then `modules`.
+inline std::vector<int> withAnalog(const std::vector<int>& modules) {
+  std::vector<int> v = {-1, -2, -3, -4, -5, -6, -7};
+  v.insert(v.end(), modules.begin(), modules.end());
+  return v;
+}
+
 // A dump on factory algorithm `alg` with every module word set to `value`
 // (1 renders every value type without a data error).
 inline DumpBuilder factoryDump(int alg, int value) {

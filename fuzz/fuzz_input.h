@@ -424,7 +424,7 @@ inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
 // Assignments made of the case's bytes, four a piece (what, module,
 // parameter, value), applied to the dump when it loads without a problem:
 // an edit may be refused, but a dump it writes must load again, decoded and
-// without a problem.
+// without a problem, and `tev --set` with the same assignments must agree.
 inline const char* brokenEditRule(const FuzzCase& c) {
   if ((c.files & kCompare) || bankMode(c) != kNoBank || readsStandardInput(c)) return nullptr;
   const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));
@@ -466,6 +466,22 @@ inline const char* brokenEditRule(const FuzzCase& c) {
   }
   const tev::EditOutcome edited =
       tev::editProgram(tev::Bytes(input.data(), input.size()), loaded, assignments, linkTable);
+  // The command line gives the same: the bytes and status 0, or a message
+  // and status 1 with nothing written.  (A file past 64,000 bytes it refuses
+  // whole.)
+  if (!assignments.empty() && c.dumpSize <= 64000) {
+    std::vector<std::string> args;
+    for (const tev::Assignment& a : assignments) args.insert(args.end(), {"--set", a.text});
+    args.push_back(kDumpName);
+    if (c.files & kLinkNamed) args.push_back(kLinkName);
+    const Outcome o = runConverter(c, args);
+    if (edited.isEdited()) {
+      if (o.status != 0 || o.out != std::string(edited.bytes.begin(), edited.bytes.end()))
+        return "--set: the command line wrote other bytes than the edit";
+    } else if (o.status != 1 || !o.out.empty() || !holdsOnlyErrorLines(o.err)) {
+      return "--set: a refused edit without status 1 and one message";
+    }
+  }
   if (!edited.isEdited()) return nullptr;
   tev::RunLinkTable again((c.files & kLinkNamed) ? kLinkName : "", nullptr);
   const tev::LoadedProgram reloaded =

@@ -96,8 +96,6 @@ struct LoadedProgram {
 
   bool isDecoded() const { return texts.has_value(); }
   bool hasProblem(ProblemKind kind) const;
-  // The listing stops after its diagnostics: no module lines, no footer.
-  bool stopsListing() const { return !isDecoded() && holdsDump; }
 };
 
 // Loads the program of `input`, a file's bytes (at most 64,000 of them) or

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "algorithm_layout.h"
-#include "factory_layouts.h"
+#include "bytes.h"
 #include "catalog.h"
 #include "dump_builder.h"
+#include "factory_layouts.h"
 #include "run.h"
 #include "sink.h"
 
@@ -102,6 +103,15 @@ inline std::string readText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
+
+// A run of MIDI words as a dump; word i lies at byte offset 2 * i.
+struct Words {
+  explicit Words(std::vector<int> values) {
+    for (int v : values) pushWord(bytes, v);
+  }
+  tev::Bytes view() const { return tev::Bytes(bytes.data(), bytes.size()); }
+  ByteVec bytes;
+};
 
 // The module numbers of a layout: the seven analog-section modules every
 // program starts with, then `modules`.

@@ -23,14 +23,7 @@
 namespace tev {
 namespace {
 
-// A run of MIDI words as a dump; word i lies at byte offset 2 * i.
-struct Words {
-  explicit Words(std::vector<int> values) {
-    for (int v : values) tevtest::pushWord(bytes, v);
-  }
-  Bytes view() const { return Bytes(bytes.data(), bytes.size()); }
-  tevtest::ByteVec bytes;
-};
+using tevtest::Words;
 
 // A parameter of value type `type` whose own value is word `valueWord`, tied
 // (for a tied type) to the word `tieOffsetWords` from it.

@@ -15,18 +15,12 @@
 #include "catalog.h"
 #include "display_texts.h"
 #include "dump_builder.h"
+#include "test_support.h"
 
 namespace tev {
 namespace {
 
-// A run of MIDI words as a dump; word i lies at byte offset 2 * i.
-struct Words {
-  explicit Words(std::vector<int> values) {
-    for (int v : values) tevtest::pushWord(bytes, v);
-  }
-  Bytes view() const { return Bytes(bytes.data(), bytes.size()); }
-  tevtest::ByteVec bytes;
-};
+using tevtest::Words;
 
 // A parameter of value type `type` whose own value lies at `valueAt`.  Its
 // definition is parsed from an item and its value type resolved by name, as

@@ -456,6 +456,7 @@ BENCHMARK(BM_Bank_List1000LargestF33)->Unit(benchmark::kMillisecond);
 // setting a titled parameter to another text it can show; the edit ends by
 // loading the edited dump again.  Against BM_Decode_LargestF33 (one
 // conversion): the target is under ten of those.
+#include "problem_messages.h"
 #include "program_edit.h"
 #include "value_entry.h"
 #include "value_types.h"
@@ -498,7 +499,7 @@ void BM_Set_100AssignmentsLargestF33(benchmark::State& state) {
   for (auto _ : state) {
     const tev::EditOutcome outcome = tev::editProgram(input, loaded, assignments, noLinkTable);
     if (!outcome.isEdited()) {
-      state.SkipWithError(outcome.refusal.c_str());
+      state.SkipWithError(renderEditRefusal(*outcome.refusal).c_str());
       break;
     }
     benchmark::DoNotOptimize(outcome.bytes.data());

@@ -293,22 +293,6 @@ const char* renderMessageKind(DiagnosticKind kind) {
   return "";
 }
 
-const char* renderMessageKind(ProblemKind kind) {
-  switch (kind) {
-    case ProblemKind::kLinkTableCannotOpen: return "linkTableCannotBeOpened";
-    case ProblemKind::kLinkTableNotValid: return "linkTableNotValid";
-    case ProblemKind::kLinkTableCutShort: return "linkTableCutShort";
-    case ProblemKind::kStructureUnknown: return "algorithmStructureUnknown";
-    case ProblemKind::kDoesNotMatchAlgorithm: return "programDoesNotMatchAlgorithm";
-    case ProblemKind::kDumpCutShort: return "dumpCutShort";
-    case ProblemKind::kCannotOpenInput:
-    case ProblemKind::kNotADump:
-    case ProblemKind::kLinkTableNotNamed:
-    case ProblemKind::kLinkTableOfAnotherAlgorithm: break;
-  }
-  return "";
-}
-
 // The document stays open from the constructor to finish(): the file's
 // facts, then "programs" and its entries as they come.  Each call hands all
 // it wrote to the sink before it returns.

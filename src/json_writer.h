@@ -74,6 +74,5 @@ class JsonDocumentWriter {
 // and the load problems the listing prints in place of a program ("" for
 // one it does not print).
 const char* renderMessageKind(DiagnosticKind kind);
-const char* renderMessageKind(ProblemKind kind);
 
 }  // namespace tev

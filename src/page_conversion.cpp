@@ -44,7 +44,7 @@ bool editForPage(const CommandLine& line, const Bytes& input,
     std::vector<Assignment> taken;
     for (const std::string& text : assignments) taken.push_back({text, "--set"});
     EditOutcome edited = editProgram(input, loaded, taken, linkTable);
-    conversion.editRefusal = std::move(edited.refusal);
+    if (edited.refusal) conversion.editRefusal = renderEditRefusal(*edited.refusal);
     conversion.editedBytes = std::move(edited.bytes);
     // The edit loaded the edited file already, to check it.
     if (conversion.editRefusal.empty()) conversion.loaded = std::move(edited.program);

@@ -40,7 +40,7 @@ struct PageConversion {
   // The loaded program's problems, in the order met; empty when the command
   // line or the dump file could not be read (then each output's `err` says
   // why).
-  std::vector<LoadProblem> problems;
+  std::vector<Problem> problems;
   // The listing holds the program's modules, not only the lines that say
   // why it cannot: the program was decoded.
   bool holdsListing = false;

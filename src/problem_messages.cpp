@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "display_texts.h"
 #include "listing_format.h"
@@ -31,12 +32,50 @@ std::string withFileName(const char* format, const std::string& fileName) {
   return line;
 }
 
-bool isLinkTableProblem(ProblemKind kind) {
-  return kind == ProblemKind::kLinkTableNotNamed || kind == ProblemKind::kLinkTableCannotOpen ||
-         kind == ProblemKind::kLinkTableNotValid || kind == ProblemKind::kLinkTableCutShort;
-}
 
 }  // namespace
+
+const char* nameOfProblemKind(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kCannotOpenInput: return "cannotOpenInput";
+    case ProblemKind::kNotADump: return "notADump";
+    case ProblemKind::kLinkTableNotNamed: return "linkTableNotNamed";
+    case ProblemKind::kLinkTableCannotOpen: return "linkTableCannotBeOpened";
+    case ProblemKind::kLinkTableNotValid: return "linkTableNotValid";
+    case ProblemKind::kLinkTableCutShort: return "linkTableCutShort";
+    case ProblemKind::kStructureUnknown: return "algorithmStructureUnknown";
+    case ProblemKind::kLinkTableOfAnotherAlgorithm: return "linkTableOfAnotherAlgorithm";
+    case ProblemKind::kDoesNotMatchAlgorithm: return "programDoesNotMatchAlgorithm";
+    case ProblemKind::kDumpCutShort: return "dumpCutShort";
+    case ProblemKind::kUnknownOption: return "unknownOption";
+    case ProblemKind::kOptionsClash: return "optionsClash";
+    case ProblemKind::kAssignmentMissing: return "assignmentMissing";
+    case ProblemKind::kAssignmentFileMissing: return "assignmentFileMissing";
+    case ProblemKind::kSplitNeedsDirectory: return "splitNeedsDirectory";
+    case ProblemKind::kNoDumpFileNamed: return "noDumpFileNamed";
+    case ProblemKind::kDiffNeedsTwoFiles: return "diffNeedsTwoFiles";
+    case ProblemKind::kBankTooLarge: return "bankTooLarge";
+    case ProblemKind::kHoldsNoProgramDump: return "holdsNoProgramDump";
+    case ProblemKind::kDirectoryMissing: return "directoryMissing";
+    case ProblemKind::kDirectoryUnusable: return "directoryUnusable";
+    case ProblemKind::kNotADirectory: return "notADirectory";
+    case ProblemKind::kSplitFileExists: return "splitFileExists";
+    case ProblemKind::kSplitFileUnwritable: return "splitFileUnwritable";
+    case ProblemKind::kSplitFileNotRenamed: return "splitFileNotRenamed";
+    case ProblemKind::kAlgorithmTextFileUnwritable: return "algorithmTextFileUnwritable";
+    case ProblemKind::kRoutingNotInDump: return "routingNotInDump";
+    case ProblemKind::kBinaryToTerminal: return "binaryToTerminal";
+    case ProblemKind::kAssignmentFileUnreadable: return "assignmentFileUnreadable";
+    case ProblemKind::kAssignmentFileTooLarge: return "assignmentFileTooLarge";
+    case ProblemKind::kDumpTooLargeToEdit: return "dumpTooLargeToEdit";
+    case ProblemKind::kNotEdited: return "notEdited";
+    case ProblemKind::kAssignmentRefused: return "assignmentRefused";
+    case ProblemKind::kLinkageMismatch: return "linkageMismatch";
+    case ProblemKind::kEditedProgramDoesNotLoad: return "editedProgramDoesNotLoad";
+    case ProblemKind::kOutOfMemory: return "outOfMemory";
+  }
+  return "";
+}
 
 std::string renderProblemSubject(const ProblemSubject& subject) {
   if (subject.position == 0) return subject.fileName;
@@ -45,7 +84,7 @@ std::string renderProblemSubject(const ProblemSubject& subject) {
   return text + " of " + subject.fileName;
 }
 
-std::string renderProblemLine(const LoadProblem& problem) {
+std::string renderProblemLine(const Problem& problem) {
   switch (problem.kind) {
     case ProblemKind::kNotADump: return kNotADumpLine;
     case ProblemKind::kLinkTableCannotOpen:
@@ -56,96 +95,136 @@ std::string renderProblemLine(const LoadProblem& problem) {
     case ProblemKind::kLinkTableCutShort:
       return withFileName("# ERROR: Algorithm link table file [%s] is cut short\n", problem.fileName);
     case ProblemKind::kStructureUnknown: return kStructureErrorLine;
-    case ProblemKind::kCannotOpenInput:
-    case ProblemKind::kLinkTableNotNamed:
-    case ProblemKind::kLinkTableOfAnotherAlgorithm:
-    case ProblemKind::kDoesNotMatchAlgorithm:
-    case ProblemKind::kDumpCutShort: break;
+    case ProblemKind::kAlgorithmTextFileUnwritable:
+      return "# ERROR: can't open algorithm output file [" + problem.fileName + "].\n";
+    case ProblemKind::kLinkageMismatch:
+      return " # " + problem.text + " doesn't match " + problem.secondText + "\n";
+    default: break;  // said on standard error only, or among the diagnostics
   }
   return std::string();
 }
 
-bool isSaidOnlyOnStandardError(const LoadProblem& problem) {
+bool isSaidOnlyOnStandardError(const Problem& problem) {
   return problem.kind == ProblemKind::kCannotOpenInput ||
          problem.kind == ProblemKind::kLinkTableNotNamed ||
          problem.kind == ProblemKind::kLinkTableOfAnotherAlgorithm;
 }
 
-std::string renderProblemMessage(const LoadProblem& problem, const std::string& tool,
-                                 const ProblemSubject& subject) {
+std::string renderEditRefusal(const Problem& problem) {
+  if (problem.kind == ProblemKind::kAssignmentRefused)
+    return problem.fileName + ": " + problem.text + ": " + problem.secondText;
+  const ProblemSubject edited("the edited program");
+  std::string cause = renderProblemSentence(
+      problem.causes.empty() ? Problem(ProblemKind::kNotADump) : problem.causes.front(), edited);
+  if (!cause.empty() && cause.back() == '.') cause.pop_back();
+  return "the edits would give a program that does not load: " + cause;
+}
+
+std::string renderProblemSentence(const Problem& problem, const ProblemSubject& subject) {
   const std::string who = renderProblemSubject(subject);
-  const char* t = tool.c_str();
   const char* w = who.c_str();
-  const char* link = problem.fileName.c_str();
-  std::string line;
+  const char* file = problem.fileName.c_str();
+  const char* text = problem.text.c_str();
   switch (problem.kind) {
-    case ProblemKind::kCannotOpenInput:
-      line = formatted("%s: ERROR: cannot open input file %s.\n", t, w);
-      break;
+    case ProblemKind::kCannotOpenInput: return formatted("cannot open input file %s.", w);
     case ProblemKind::kNotADump:
-      line = formatted("%s: ERROR: %s is not a valid QMX-7400 SYSEX Program Dump file.\n",
-                    t, w);
-      break;
+      return formatted("%s is not a valid QMX-7400 SYSEX Program Dump file.", w);
     case ProblemKind::kLinkTableNotNamed:
-      line = formatted(
-                    "%s: ERROR: %s is on user algorithm U%ld, and no algorithm link table file is "
-                    "named.\n",
-                    t, w, problem.number);
-      break;
+      return formatted("%s is on user algorithm U%ld, and no algorithm link table file is named.",
+                       w, problem.number);
     case ProblemKind::kLinkTableCannotOpen:
-      line = formatted(
-                    "%s: ERROR: cannot determine the algorithm structure of %s: cannot open "
-                    "algorithm link table file [%s].\n",
-                    t, w, link);
-      break;
+      return formatted("cannot determine the algorithm structure of %s: cannot open algorithm "
+                       "link table file [%s].", w, file);
     case ProblemKind::kLinkTableNotValid:
-      line = formatted(
-                    "%s: ERROR: cannot determine the algorithm structure of %s: [%s] is not a "
-                    "valid algorithm link table file.\n",
-                    t, w, link);
-      break;
+      return formatted("cannot determine the algorithm structure of %s: [%s] is not a valid "
+                       "algorithm link table file.", w, file);
     case ProblemKind::kLinkTableCutShort:
-      line = formatted(
-                    "%s: ERROR: cannot determine the algorithm structure of %s: algorithm link "
-                    "table file [%s] is cut short.\n",
-                    t, w, link);
-      break;
+      return formatted("cannot determine the algorithm structure of %s: algorithm link table "
+                       "file [%s] is cut short.", w, file);
     case ProblemKind::kStructureUnknown:
-      line = formatted("%s: ERROR: cannot determine the algorithm structure of %s.\n",
-                    t, w);
-      break;
+      return formatted("cannot determine the algorithm structure of %s.", w);
     case ProblemKind::kLinkTableOfAnotherAlgorithm: {
       // A file of one program is named by the link table alone; a bank's
       // program needs its place first.
       const std::string place = subject.position == 0 ? std::string() : who + ": ";
-      line = formatted(
-                    "%s: ERROR: %sthe program declares %ld parameter words, but the modules of "
-                    "algorithm link table file [%s] hold %ld; the table may belong to another "
-                    "user algorithm.\n",
-                    t, place.c_str(), problem.number, link, problem.secondNumber);
-      break;
+      return formatted("%sthe program declares %ld parameter words, but the modules of algorithm "
+                       "link table file [%s] hold %ld; the table may belong to another user "
+                       "algorithm.", place.c_str(), problem.number, file, problem.secondNumber);
     }
     case ProblemKind::kDoesNotMatchAlgorithm:
-      line = formatted("%s: ERROR: the program in %s does not match its algorithm.\n",
-                    t, w);
-      break;
+      return formatted("the program in %s does not match its algorithm.", w);
     case ProblemKind::kDumpCutShort:
-      line = formatted(
-                    "%s: ERROR: the program dump in %s is cut short; its values past the end are "
-                    "read as 0.\n",
-                    t, w);
-      break;
+      return formatted("the program dump in %s is cut short; its values past the end are read "
+                       "as 0.", w);
+    case ProblemKind::kUnknownOption: return formatted("unknown option %s.", text);
+    case ProblemKind::kOptionsClash:
+      return formatted("%s cannot be combined with %s.", text, problem.secondText.c_str());
+    case ProblemKind::kAssignmentMissing:
+      return formatted("%s needs an assignment (TARGET=VALUE).", text);
+    case ProblemKind::kAssignmentFileMissing:
+      return formatted("%s needs a file of assignments.", text);
+    case ProblemKind::kSplitNeedsDirectory:
+      return formatted("--split needs the directory to write into, then the bank file%s.",
+                       problem.number ? " (--split <directory> <bank file>)" : "");
+    case ProblemKind::kNoDumpFileNamed:
+      return "Please specify a QMX-7400 sysex program dump file.\n";
+    case ProblemKind::kDiffNeedsTwoFiles:
+      return "--diff compares two program dump files; please name both.\n";
+    case ProblemKind::kBankTooLarge: return formatted("input file %s is larger than 16 MiB.", file);
+    case ProblemKind::kHoldsNoProgramDump:
+      return formatted("%s holds no QMX-7400 program dump.", file);
+    case ProblemKind::kDirectoryMissing: return formatted("directory %s does not exist.", file);
+    case ProblemKind::kDirectoryUnusable:
+      return formatted("cannot use directory %s: %s.", file, std::strerror(problem.systemError));
+    case ProblemKind::kNotADirectory: return formatted("%s is not a directory.", file);
+    case ProblemKind::kSplitFileExists:
+      return formatted("%s already exists; nothing was written.", file);
+    case ProblemKind::kSplitFileUnwritable:
+      return formatted("cannot write %s: %s; nothing was written.", file,
+                       std::strerror(problem.systemError));
+    case ProblemKind::kSplitFileNotRenamed:
+      return formatted("cannot write %s: %s; the files before it are written.", file,
+                       std::strerror(problem.systemError));
+    case ProblemKind::kAlgorithmTextFileUnwritable:
+      return formatted("%s: cannot write algorithm text file %s.", w, file);
+    case ProblemKind::kLinkageMismatch:
+      return formatted("the linkage of %s stops where %s doesn't match %s.", w, text,
+                       problem.secondText.c_str());
+    case ProblemKind::kRoutingNotInDump:
+      return formatted("%s is on factory algorithm F%ld, whose routing is not in the dump.", w,
+                       problem.number);
+    case ProblemKind::kBinaryToTerminal:
+      return formatted("--set writes a binary program dump; redirect standard output to a file "
+                       "(%s --set ... %s > edited.syx).", text, w);
+    case ProblemKind::kAssignmentFileUnreadable:
+      return formatted("cannot read assignment file %s.", file);
+    case ProblemKind::kAssignmentFileTooLarge:
+      return formatted("assignment file %s is larger than 64,000 bytes.", file);
+    case ProblemKind::kDumpTooLargeToEdit:
+      return formatted("%s is larger than 64,000 bytes; it is not edited.", w);
+    case ProblemKind::kNotEdited: return formatted("%s is not edited.", w);
+    case ProblemKind::kAssignmentRefused:
+    case ProblemKind::kEditedProgramDoesNotLoad:
+      return renderEditRefusal(problem) + "; nothing was written.";
+    case ProblemKind::kOutOfMemory: return "out of memory";
   }
+  return std::string();
+}
+
+std::string renderProblemMessage(const Problem& problem, const std::string& tool,
+                                 const ProblemSubject& subject) {
+  // Out of memory is said without the ERROR mark, as the first version did.
+  if (problem.kind == ProblemKind::kOutOfMemory) return "tev: out of memory\n";
+  std::string line = tool + ": ERROR: " + renderProblemSentence(problem, subject);
+  if (line.back() != '\n') line += '\n';
   return line;
 }
 
 void writeProblemMessages(Sink& err, const LoadedProgram& loaded, const std::string& tool,
                           const ProblemSubject& subject, bool firstOnly) {
   for (size_t i = 0; i < loaded.problems.size(); ++i) {
-    const LoadProblem& p = loaded.problems[i];
-    if (p.kind == ProblemKind::kStructureUnknown && i > 0 &&
-        isLinkTableProblem(loaded.problems[i - 1].kind))
-      continue;
+    const Problem& p = loaded.problems[i];
+    if (p.isPartOfPrevious) continue;
     err.put(renderProblemMessage(p, tool, subject));
     if (firstOnly) return;
   }
@@ -158,7 +237,7 @@ namespace tev {
 void writeProblemReport(Sink& err, const LoadedProgram& loaded, const std::string& tool,
                         const ProblemSubject& subject) {
   const Program& program = loaded.program;
-  for (const LoadProblem& p : loaded.problems) {
+  for (const Problem& p : loaded.problems) {
     if (isSaidOnlyOnStandardError(p)) {
       err.put(renderProblemMessage(p, tool, subject));
     } else if (p.kind == ProblemKind::kDoesNotMatchAlgorithm) {

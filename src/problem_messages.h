@@ -11,13 +11,17 @@
 
 namespace tev {
 
+// The kind's name in the JSON documents and the page: one spelling each,
+// as the program schema's messages name them.
+const char* nameOfProblemKind(ProblemKind kind);
+
 // The listing's lines for a problem ("# ERROR: ..."), or "" for one the
 // listing does not print: those said only on standard error, and the
 // decoder's findings, which the listing prints among its diagnostics.
-std::string renderProblemLine(const LoadProblem& problem);
+std::string renderProblemLine(const Problem& problem);
 
 // Whether the listing leaves the problem to standard error.
-bool isSaidOnlyOnStandardError(const LoadProblem& problem);
+bool isSaidOnlyOnStandardError(const Problem& problem);
 
 // What a message calls the program: its file, or a program of a bank file
 // ("program 3 (Chorus Echo) of backup.syx").
@@ -35,8 +39,16 @@ struct ProblemSubject {
 // "backup.syx", or "program 3 (Chorus Echo) of backup.syx".
 std::string renderProblemSubject(const ProblemSubject& subject);
 
+// What a problem says, without the tool's name and mark: "cannot open input
+// file x.syx."
+std::string renderProblemSentence(const Problem& problem, const ProblemSubject& subject);
+
+// Why an edit was refused (kAssignmentRefused, kEditedProgramDoesNotLoad):
+// "edits.txt:3: Dly2 Delay=9: no value shows ...".
+std::string renderEditRefusal(const Problem& problem);
+
 // "<tool>: ERROR: ...\n" for standard error.
-std::string renderProblemMessage(const LoadProblem& problem, const std::string& tool,
+std::string renderProblemMessage(const Problem& problem, const std::string& tool,
                                  const ProblemSubject& subject);
 
 // The messages of every problem of `loaded` (a structure error after a link

@@ -413,7 +413,9 @@ EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
   for (const Assignment& a : assignments) {
     const std::string reason = editor.apply(a.text);
     if (!reason.empty()) {
-      outcome.refusal = a.origin + ": " + a.text + ": " + reason;
+      outcome.refusal.emplace(ProblemKind::kAssignmentRefused, a.origin);
+      outcome.refusal->text = a.text;
+      outcome.refusal->secondText = reason;
       return outcome;
     }
   }
@@ -431,13 +433,9 @@ EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
   outcome.program = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
   const LoadedProgram& again = outcome.program;
   if (!isEditable(again)) {
-    const LoadProblem problem =
-        again.problems.empty() ? LoadProblem{ProblemKind::kNotADump, "", 0, 0, 0} : again.problems.front();
-    std::string why = renderProblemMessage(problem, "", {"the edited program"});
-    why.erase(0, why.find("ERROR: ") + 7);
-    if (!why.empty() && why.back() == '\n') why.pop_back();
     outcome.bytes.clear();
-    outcome.refusal = "the edits would give a program that does not load: " + why;
+    outcome.refusal.emplace(ProblemKind::kEditedProgramDoesNotLoad);
+    outcome.refusal->causes = again.problems;
   }
   return outcome;
 }

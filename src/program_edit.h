@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,10 @@ std::vector<Assignment> readAssignments(std::string_view text, const std::string
 struct EditOutcome {
   std::vector<uint8_t> bytes;  // the whole input, edited, when every assignment was taken
   LoadedProgram program;       // those bytes loaded again
-  std::string refusal;         // else why the first one that was not: "<origin>: <text>: <reason>"
-  bool isEdited() const { return refusal.empty(); }
+  // Else why not: the first assignment refused, or the edited program that
+  // would not load.
+  std::optional<Problem> refusal;
+  bool isEdited() const { return !refusal; }
 };
 
 // Whether a loaded program may be edited: decoded, and without a problem

@@ -13,9 +13,9 @@ std::vector<ProgramMessage> renderProgramMessages(const LoadedProgram& loaded) {
       messages.push_back({renderMessageKind(d.kind), renderDiagnostic(program, d)});
     return messages;
   }
-  for (const LoadProblem& p : loaded.problems) {
+  for (const Problem& p : loaded.problems) {
     std::string line = renderProblemLine(p);
-    if (!line.empty()) messages.push_back({renderMessageKind(p.kind), std::move(line)});
+    if (!line.empty()) messages.push_back({nameOfProblemKind(p.kind), std::move(line)});
   }
   return messages;
 }

@@ -10,7 +10,7 @@ namespace tev {
 ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
                                const LoadedProgram& loaded, const ListingFiles& files,
                                std::vector<ListedValue>* listedValues) {
-  for (const LoadProblem& problem : loaded.problems) out.put(renderProblemLine(problem));
+  for (const Problem& problem : loaded.problems) out.put(renderProblemLine(problem));
   if (!loaded.holdsDump) return ListingEnd::kFailed;
   const Program& program = loaded.program;
   // What the decoder met, a fatal error included (none when the structure

@@ -31,21 +31,25 @@ ProblemKind kindOf(LinkTableProblem problem) {
 // The layout of the dump's algorithm, or nothing after the problems that
 // keep it from being known.
 std::optional<AlgorithmLayout> findLayout(const Bytes& dump, RunLinkTable& linkTable,
-                                          std::vector<LoadProblem>& problems) {
+                                          std::vector<Problem>& problems) {
   const int number = decodeAlgorithmNumber(dump);
   std::optional<AlgorithmLayout> layout;
   if (number >= kFirstFactoryAlgorithm) {
     layout = factoryAlgorithmLayout(number - kFirstFactoryAlgorithm + 1);
   } else if (!linkTable.isNamed()) {
-    problems.push_back({ProblemKind::kLinkTableNotNamed, std::string(), 0, number + 1, 0});
+    problems.emplace_back(ProblemKind::kLinkTableNotNamed, std::string(), number + 1);
   } else {
     LinkTableProblem problem = LinkTableProblem::kNone;
     if (const LinkTable* table = linkTable.read(problem))
       layout = userAlgorithmLayout(number + 1, *table);
     else
-      problems.push_back({kindOf(problem), linkTable.fileName(), 0, 0, 0});
+      problems.emplace_back(kindOf(problem), linkTable.fileName());
   }
-  if (!layout) problems.push_back({ProblemKind::kStructureUnknown, linkTable.fileName(), 0, 0, 0});
+  if (!layout) {
+    const bool afterLinkTable = !problems.empty();
+    problems.emplace_back(ProblemKind::kStructureUnknown, linkTable.fileName());
+    problems.back().isPartOfPrevious = afterLinkTable;
+  }
   return layout;
 }
 
@@ -75,11 +79,11 @@ const LinkTable* RunLinkTable::read(LinkTableProblem& problem) {
 
 bool LoadedProgram::hasProblem(ProblemKind kind) const {
   return std::any_of(problems.begin(), problems.end(),
-                     [kind](const LoadProblem& p) { return p.kind == kind; });
+                     [kind](const Problem& p) { return p.kind == kind; });
 }
 
-LoadProblem cannotOpenInput(const std::string& fileName) {
-  return {ProblemKind::kCannotOpenInput, fileName, 0, 0, 0};
+Problem cannotOpenInput(const std::string& fileName) {
+  return Problem(ProblemKind::kCannotOpenInput, fileName);
 }
 
 LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable) {
@@ -87,7 +91,7 @@ LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable) {
   std::vector<uint8_t> spelled;  // the bytes of a file saved as hex text
   const std::optional<Bytes> found = findProgramDumpOfFileOrText(input, spelled);
   if (!found) {
-    loaded.problems.push_back({ProblemKind::kNotADump, std::string(), 0, 0, 0});
+    loaded.problems.emplace_back(ProblemKind::kNotADump);
     return loaded;
   }
   const Bytes dump = *found;
@@ -110,16 +114,17 @@ LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable) {
   const long layoutWords = layout->isUser ? countLayoutWords(*layout) : 0;
   program = decodeProgram(dump, std::move(*layout));
   if (program.doesNotMatchAlgorithm) {
-    loaded.problems.push_back(
-        {ProblemKind::kDoesNotMatchAlgorithm, std::string(), program.diagnostics.back().at, 0, 0});
+    loaded.problems.emplace_back(ProblemKind::kDoesNotMatchAlgorithm);
+    loaded.problems.back().offset = program.diagnostics.back().at;
     return loaded;
   }
   if (program.layout.isUser && program.parameterWordCount > layoutWords)
-    loaded.problems.push_back({ProblemKind::kLinkTableOfAnotherAlgorithm, linkTable.fileName(), 0,
-                               program.parameterWordCount, layoutWords});
-  if (program.isCutShort)
-    loaded.problems.push_back(
-        {ProblemKind::kDumpCutShort, std::string(), program.diagnostics.back().at, 0, 0});
+    loaded.problems.emplace_back(ProblemKind::kLinkTableOfAnotherAlgorithm, linkTable.fileName(),
+                                 program.parameterWordCount, layoutWords);
+  if (program.isCutShort) {
+    loaded.problems.emplace_back(ProblemKind::kDumpCutShort);
+    loaded.problems.back().offset = program.diagnostics.back().at;
+  }
   loaded.texts.emplace(renderProgramTexts(program));
   return loaded;
 }

@@ -9,7 +9,7 @@
 // is then decoded and its display texts rendered.
 //
 // What keeps a program from being converted, or makes its conversion fail,
-// is kept as a LoadProblem: a kind and its facts, never rendered text.  Each
+// is kept as a Problem (problem.h): a kind and its facts, never rendered text.  Each
 // writer says it in its own form (problem_messages.h).
 #pragma once
 
@@ -22,42 +22,10 @@
 #include "link_table.h"
 #include "bytes.h"
 #include "display_texts.h"
+#include "problem.h"
 #include "program.h"
 
 namespace tev {
-
-enum class ProblemKind {
-  kCannotOpenInput,    // the input file cannot be read (fileName)
-  kNotADump,           // it holds no QMX-7400 program dump
-  // The program is on a user algorithm and the run names no link table
-  // (number: the U number).
-  kLinkTableNotNamed,
-  kLinkTableCannotOpen,  // fileName: the link table
-  kLinkTableNotValid,    // no link table message where one must start
-  kLinkTableCutShort,    // its records run to the end without the end mark
-  // The layout cannot be determined: after a link table problem, or for an
-  // algorithm number that names no algorithm, or a table of more modules
-  // than a program holds.
-  kStructureUnknown,
-  // The program states more parameter words than the modules of the link
-  // table hold: the table is most likely another user algorithm's.
-  // number: the stated count; secondNumber: the table's; fileName: the table.
-  kLinkTableOfAnotherAlgorithm,
-  // The dump holds fewer words than its modules need; decoding stopped at
-  // `offset`.  The listing ends there.
-  kDoesNotMatchAlgorithm,
-  // The module blocks run past the end of the dump's bytes (at `offset`);
-  // the values there read as 0.
-  kDumpCutShort,
-};
-
-struct LoadProblem {
-  ProblemKind kind{};
-  std::string fileName;
-  long offset = 0;
-  long number = 0;
-  long secondNumber = 0;
-};
 
 // The link table a run names, read at most once, when the first program on
 // a user algorithm needs it.  "-" names standard input, whose bytes the
@@ -87,7 +55,7 @@ struct LoadedProgram {
   // number names none) are known.
   Program program;
   std::optional<ProgramTexts> texts;
-  std::vector<LoadProblem> problems;  // in the order met
+  std::vector<Problem> problems;  // in the order met
   bool holdsDump = false;             // false: kNotADump
   bool isTruncatedMessage = false;    // the dump's message lacks its closing 0xF7
   // Where the dump starts in the input bytes, when they hold it as they
@@ -103,6 +71,6 @@ struct LoadedProgram {
 LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable);
 
 // The problem of reading an input file that cannot be opened.
-LoadProblem cannotOpenInput(const std::string& fileName);
+Problem cannotOpenInput(const std::string& fileName);
 
 }  // namespace tev

@@ -10,7 +10,7 @@ namespace tev {
 
 int runListingMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
                    const LoadedProgram& loaded, std::vector<ListedValue>* listedValues) {
-  for (const LoadProblem& p : loaded.problems)
+  for (const Problem& p : loaded.problems)
     if (isSaidOnlyOnStandardError(p))
       err.put(renderProblemMessage(p, line.programName, {line.dumpFileName}));
   return writeListing(out, line.options, facts, loaded, {line.dumpFileName, line.linkFileName},

@@ -152,7 +152,7 @@ int editProgramFile(const CommandLine& line, std::FILE* in, Sink& out, Sink& err
   }
   const EditOutcome edited = editProgram(input, loaded, assignments, linkTable);
   if (!edited.isEdited()) {
-    err.printf("%s: ERROR: %s; nothing was written.\n", tool, edited.refusal.c_str());
+    err.put(renderProblemMessage(*edited.refusal, line.programName, {line.dumpFileName}));
     return 1;
   }
   out.put(std::string_view(reinterpret_cast<const char*>(edited.bytes.data()), edited.bytes.size()));

@@ -9,7 +9,7 @@ namespace {
 
 TEST(ProblemMessages, ListingLinesOfLinkTableProblems) {
   auto lineOf = [](ProblemKind kind, const std::string& file) {
-    return renderProblemLine({kind, file, 0, 0, 0});
+    return renderProblemLine(Problem(kind, file));
   };
   // A missing link table is said on standard error only.
   EXPECT_EQ(lineOf(ProblemKind::kLinkTableNotNamed, ""), "");

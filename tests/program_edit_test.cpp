@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalog.h"
+#include "problem_messages.h"
 #include "program_loader.h"
 #include "test_support.h"
 #include "value_entry.h"
@@ -157,7 +158,7 @@ TEST(SetValues, TheTextAValueShowsChangesNoByte) {
     }
     const EditOutcome outcome =
         editProgram(Bytes(c.dump.data(), c.dump.size()), loaded, assignments, linkTable);
-    ASSERT_TRUE(outcome.isEdited()) << outcome.refusal;
+    ASSERT_TRUE(outcome.isEdited()) << renderEditRefusal(*outcome.refusal);
     EXPECT_EQ(outcome.bytes, c.dump);
   }
 }

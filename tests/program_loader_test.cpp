@@ -31,7 +31,7 @@ LoadedProgram loadAlgorithm(int algorithmNumber, const std::string& linkFileName
 
 std::vector<ProblemKind> kindsOf(const LoadedProgram& loaded) {
   std::vector<ProblemKind> kinds;
-  for (const LoadProblem& p : loaded.problems) kinds.push_back(p.kind);
+  for (const Problem& p : loaded.problems) kinds.push_back(p.kind);
   return kinds;
 }
 
@@ -118,7 +118,7 @@ TEST(LoadProgram, LinkFileProblemsAreProblemsWithTheListingsLines) {
     EXPECT_FALSE(loaded.isDecoded());
     EXPECT_TRUE(loaded.hasProblem(ProblemKind::kStructureUnknown));
     std::string lines;
-    for (const LoadProblem& p : loaded.problems) lines += renderProblemLine(p);
+    for (const Problem& p : loaded.problems) lines += renderProblemLine(p);
     EXPECT_EQ(lines, std::string(c.lines) + "# ERROR: Cannot determine algorithm structure. \n");
     // The names are known all the same.
     EXPECT_EQ(loaded.program.names.programName, "Lead");

@@ -183,7 +183,7 @@ const char* nameOf(tev::ProblemKind kind) {
   return "";
 }
 
-const tev::LoadProblem& problemAt(size_t index) { return programConversion->problems.at(index); }
+const tev::Problem& problemAt(size_t index) { return programConversion->problems.at(index); }
 
 }  // namespace
 

@@ -1,0 +1,109 @@
+// Every refusal and finding of a run as a value: a kind and its facts.
+//
+// Loading a program, reading a link table, the command line, size limits,
+// splitting a bank, editing and the files a run writes all report what goes
+// wrong this way, never as text.  problem_messages is the one place that words
+// a problem: as the listing's comment lines, as one-line messages on standard
+// error, and as the names the JSON documents and the page use.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tev {
+
+enum class ProblemKind {
+  // Loading a program (program_loader.h).
+  kCannotOpenInput,  // fileName: an input file that cannot be read
+  kNotADump,         // the input holds no QMX-7400 program dump
+  // The program is on a user algorithm and the run names no link table
+  // (number: the U number).
+  kLinkTableNotNamed,
+  kLinkTableCannotOpen,  // fileName: the link table
+  kLinkTableNotValid,    // no link table message where one must start
+  kLinkTableCutShort,    // its records run to the end without the end mark
+  // The layout cannot be determined: after a link table problem, or for an
+  // algorithm number that names no algorithm, or a table of more modules
+  // than a program holds.  isPartOfPrevious when a link table problem just
+  // before it is the reason.
+  kStructureUnknown,
+  // The program states more parameter words than the modules of the link
+  // table hold: the table is most likely another user algorithm's.
+  // number: the stated count; secondNumber: the table's; fileName: the table.
+  kLinkTableOfAnotherAlgorithm,
+  // The dump holds fewer words than its modules need; decoding stopped at
+  // `offset`.  The listing ends there.
+  kDoesNotMatchAlgorithm,
+  // The module blocks run past the end of the dump's bytes (at `offset`);
+  // the values there read as 0.
+  kDumpCutShort,
+
+  // The command line (text: the option as given).
+  kUnknownOption,
+  kOptionsClash,        // text clashes with secondText, which came first
+  kAssignmentMissing,   // --set without its assignment
+  kAssignmentFileMissing,  // --set-file without its file name
+  kSplitNeedsDirectory,    // number 1: the bank file is missing too
+  kNoDumpFileNamed,
+  kDiffNeedsTwoFiles,
+
+  // Banks (fileName: the bank file).
+  kBankTooLarge,         // more than 16 MiB
+  kHoldsNoProgramDump,
+
+  // --split (fileName: the directory or the file; systemError: errno).
+  kDirectoryMissing,
+  kDirectoryUnusable,
+  kNotADirectory,
+  kSplitFileExists,
+  kSplitFileUnwritable,   // nothing was written
+  kSplitFileNotRenamed,   // the files before it are written
+
+  // The linkage section stops at a link record of another module (text: the
+  // record's module, secondText: the module listed there).
+  kLinkageMismatch,
+  // -a: U<number>.atx cannot be written (fileName: its name).
+  kAlgorithmTextFileUnwritable,
+  // --dot of a program on factory algorithm F<number>.
+  kRoutingNotInDump,
+
+  // Editing (--set, --set-file).
+  kBinaryToTerminal,           // fileName: the dump file
+  kAssignmentFileUnreadable,   // fileName: the assignment file
+  kAssignmentFileTooLarge,
+  kDumpTooLargeToEdit,         // fileName: the dump file
+  kNotEdited,                  // after the problems that keep it from loading
+  // An assignment that cannot be taken: text is the refusal as worded by
+  // the editor (fileName: where it was written; text: the assignment;
+  // secondText: the reason); nothing is written.
+  kAssignmentRefused,
+  // The edited program would not load (causes: its first problem).
+  kEditedProgramDoesNotLoad,
+
+  kOutOfMemory,
+};
+
+struct Problem {
+  Problem() = default;
+  explicit Problem(ProblemKind problemKind, std::string file = std::string(), long first = 0,
+                   long second = 0)
+      : kind(problemKind), fileName(std::move(file)), number(first), secondNumber(second) {}
+
+  ProblemKind kind{};
+  std::string fileName;
+  std::string text;
+  std::string secondText;
+  long offset = 0;
+  long number = 0;
+  long secondNumber = 0;
+  int systemError = 0;  // errno of a failed file operation
+  // A structure error caused by the link table problem just before it: the
+  // messages say them as one.
+  bool isPartOfPrevious = false;
+  std::vector<Problem> causes;  // the problems behind this one
+};
+
+using Problems = std::vector<Problem>;
+
+}  // namespace tev

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "file_access.h"
+
 namespace tev {
 
 // Both the program dump and the link table are read whole, cut at this size.
@@ -65,14 +67,6 @@ bool isSameFile(const std::string& a, const std::string& b);
 // on.  A read error after opening keeps what was read before it.  The side
 // files and the saved algorithm texts are read so.
 bool readRegularFile(const std::string& path, size_t max, std::string& out);
-
-// What a file written through a temporary name may replace at its path.
-enum class Replacing {
-  kNothing,      // any existing name, a dangling symbolic link too, fails
-  kRegularFile,  // a writable regular file, never a symbolic link
-  kNonSysexFile, // as kRegularFile, unless its first byte is 0xF0: a System
-                 // Exclusive file, such as a dump saved under that name
-};
 
 // Writes `bytes` to `path` whole or not at all: to a new temporary file in
 // the same directory, which is then renamed to `path` if `replacing` allows

@@ -1,0 +1,75 @@
+// The core's only view of files.  The command line reads and writes them on
+// disk (file_io.h); the browser page hands over the files the user picked and
+// keeps what a run writes in memory.  The core names files but never opens,
+// stats or renames one itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "problem.h"
+
+namespace tev {
+
+// Whole-file reads are bounded: a dump or link table by 64,000 bytes, a bank
+// by 16 MiB.
+enum class FileKind {
+  kAny,          // the dump, a bank or a link table: any file that can be read
+  kRegularOnly,  // side files, saved algorithm texts, tev.dat: a regular file
+                 // (or a link to one); a FIFO or a device counts as missing,
+                 // so that a stray name never stalls a run
+};
+
+// Where a run's inputs come from.  "-" names standard input, which is read
+// once, whatever asks for it.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  // At most `limit` bytes of `name` into `bytes`; false when it cannot be
+  // read (missing, a directory, or not what `kind` allows).  A read error
+  // after opening keeps what was read before it.
+  virtual bool readFile(const std::string& name, size_t limit, FileKind kind,
+                        std::vector<uint8_t>& bytes) = 0;
+  // When the file was last changed; for standard input, now.  Nothing when
+  // its status cannot be read.
+  virtual std::optional<std::time_t> modificationTime(const std::string& name) = 0;
+};
+
+// What a file written through a temporary name may replace at its path.
+enum class Replacing {
+  kNothing,       // any existing name, a dangling symbolic link too, fails
+  kRegularFile,   // a writable regular file, never a symbolic link
+  kNonSysexFile,  // as kRegularFile, unless its first byte is 0xF0: a System
+                  // Exclusive file, such as a dump saved under that name
+};
+
+// One file a run writes: its path and its whole content.
+struct FileToWrite {
+  std::string path;
+  std::string_view bytes;
+};
+
+// Where a run's files go.  Every file is written whole or not at all.
+class FileTarget {
+ public:
+  virtual ~FileTarget() = default;
+  // Writes `file` if `replacing` allows what is at its path.  Nothing, or
+  // the problem `failure` (kind and file filled in, systemError added).
+  virtual std::optional<Problem> writeFile(const FileToWrite& file, Replacing replacing,
+                                           ProblemKind failure) = 0;
+  // Writes every file into the existing `directory`: none when a target
+  // exists or the directory cannot be used; every file complete under a
+  // temporary name before any is renamed into place.  `written` is called
+  // with each path as it is renamed.  Nothing, or the problem.
+  virtual std::optional<Problem> writeFilesTogether(
+      const std::string& directory, const std::vector<FileToWrite>& files,
+      const std::function<void(const std::string& path)>& written) = 0;
+};
+
+}  // namespace tev

@@ -43,6 +43,8 @@
 #include <nlohmann/json.hpp>
 
 #include "../tests/dot_reader.h"
+#include "../tests/test_support.h"
+#include "file_io.h"
 #include "program_edit.h"
 #include "program_loader.h"
 #include "run.h"
@@ -428,7 +430,7 @@ inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
 inline const char* brokenEditRule(const FuzzCase& c) {
   if ((c.files & kCompare) || bankMode(c) != kNoBank || readsStandardInput(c)) return nullptr;
   const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));
-  tev::RunLinkTable linkTable((c.files & kLinkNamed) ? kLinkName : "", nullptr);
+  tev::RunLinkTable linkTable = tevtest::linkTableOnDisk((c.files & kLinkNamed) ? kLinkName : "");
   const tev::LoadedProgram loaded = tev::loadProgram(tev::Bytes(input.data(), input.size()), linkTable);
   if (!tev::isEditable(loaded)) return nullptr;
   const tev::Program& program = loaded.program;
@@ -483,7 +485,7 @@ inline const char* brokenEditRule(const FuzzCase& c) {
     }
   }
   if (!edited.isEdited()) return nullptr;
-  tev::RunLinkTable again((c.files & kLinkNamed) ? kLinkName : "", nullptr);
+  tev::RunLinkTable again = tevtest::linkTableOnDisk((c.files & kLinkNamed) ? kLinkName : "");
   const tev::LoadedProgram reloaded =
       tev::loadProgram(tev::Bytes(edited.bytes.data(), edited.bytes.size()), again);
   if (!reloaded.isDecoded() || !reloaded.problems.empty()) return "--set: a written dump that does not load again";

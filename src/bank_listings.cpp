@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kNoAlgorithm = "?";
 
 ProblemSubject subjectOf(const BankRun& run, const BankProgram& p, const LoadedProgram& loaded) {
-  return {run.files.dumpFileName, p.position, loaded.program.names.programName};
+  return {run.bankFileName, p.position, loaded.program.names.programName};
 }
 
 // One line on standard error for a program that failed: its first problem,
@@ -29,17 +29,10 @@ void reportFailure(Sink& err, const BankRun& run, const BankProgram& p, const Lo
   if (!loaded.problems.empty()) {
     writeProblemMessages(err, loaded, run.toolName, subject, true);
   } else if (!textFileSaved) {
-    err.printf("%s: ERROR: %s: cannot write algorithm text file %s.\n", run.toolName.c_str(),
-               renderProblemSubject(subject).c_str(),
-               renderAlgorithmTextFileName(loaded.program).c_str());
+    err.put(renderProblemMessage(Problem(ProblemKind::kAlgorithmTextFileUnwritable,
+                                         renderAlgorithmTextFileName(loaded.program)),
+                                 run.toolName, subject));
   }
-}
-
-// "# Program 3 (Chorus Echo) of backup.syx": where a program's listing
-// starts, named as its error message names it.
-std::string renderProgramHeading(const ProblemSubject& subject) {
-  std::string heading = "# P" + renderProblemSubject(subject).substr(1);
-  return heading + "\n";
 }
 
 struct ContentsRow {
@@ -98,7 +91,8 @@ int writeAllListings(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
     const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
     if (p.position > 1) out.put("\n");
     out.put(renderProgramHeading(subjectOf(run, p, loaded)));
-    const ListingEnd end = writeProgramListing(out, run.options, run.facts, loaded, run.files);
+    const ListingEnd end = writeProgramListing(
+        out, run.options, {run.facts, run.savedAlgorithmTexts, run.files}, loaded);
     if (end != ListingEnd::kStopped && run.options.withCommentBlocks) writeFooterBlock(out, run.facts);
     if (end == ListingEnd::kFinished) continue;
     status = 1;
@@ -113,11 +107,12 @@ int writeJsonOfBank(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
   const std::vector<BankProgram> programs = findBankPrograms(bank, true);
   const bool withFacts = run.options.withCommentBlocks;
   JsonDocumentWriter writer(
-      out, {run.files.dumpFileName, run.files.linkFileName, withFacts ? &run.facts : nullptr});
+      out, {run.bankFileName, run.linkFileName, withFacts ? &run.facts : nullptr});
   int status = 0;
   for (const BankProgram& p : programs) {
     const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
-    const bool saved = !run.options.saveAlgorithmTextFile || saveAlgorithmTextFileOf(loaded, run.files);
+    const bool saved =
+        !run.options.saveAlgorithmTextFile || !saveAlgorithmTextFileOf(loaded, run.files);
     writeProgramEntry(writer, {p.position, bank.messages[p.message].isTruncated, p.sameAs}, loaded);
     if (loaded.problems.empty() && saved) continue;
     status = 1;
@@ -171,8 +166,8 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
              renderCount(bank.messages.size() - programs.size(), "other message", "other messages")
                  .c_str());
   if (programs.empty())
-    err.printf("%s: ERROR: %s holds no QMX-7400 program dump.\n", run.toolName.c_str(),
-               run.files.dumpFileName.c_str());
+    err.put(renderProblemMessage(Problem(ProblemKind::kHoldsNoProgramDump, run.bankFileName),
+                                 run.toolName, {run.bankFileName}));
   return status;
 }
 

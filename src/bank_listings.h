@@ -21,8 +21,11 @@ namespace tev {
 struct BankRun {
   std::string toolName;   // argv[0], for the messages
   RunOptions options;
-  CommentFacts facts;     // of the bank file's side files, read once
-  ListingFiles files;     // the bank file and the link table as named
+  std::string bankFileName;
+  std::string linkFileName;  // as named; empty when none was
+  const CommentFacts& facts;  // of the bank file's side files, read once
+  const SavedAlgorithmTexts& savedAlgorithmTexts;
+  FileTarget& files;          // where -a writes
 };
 
 // --all: each program's listing under a heading line "# Program N (name)

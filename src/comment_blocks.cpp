@@ -1,14 +1,12 @@
 #include "comment_blocks.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "bytes.h"
-#include "file_io.h"
+#include "file_access.h"
 #include "listing_format.h"
 
 namespace tev {
@@ -18,9 +16,6 @@ namespace {
 // Control characters, the space and the zero byte.  Bytes 0x80 to 0xFF are
 // letters of an 8-bit character set and stay.
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-// The longest first line of a side file that is used, in bytes.
-constexpr size_t kMaxFirstLineBytes = 199;
 
 constexpr size_t kPieceBytes = 59;
 constexpr size_t kMaxUtf8Bytes = 4;
@@ -69,38 +64,16 @@ size_t findPieceEndOutsideCharacter(std::string_view text, size_t end) {
 }
 
 std::string sideFileName(const std::string& base, const char* ext) {
-  std::string name;
-  name.reserve(base.size() + 1 + std::strlen(ext));
-  name += base;
-  name += '.';
-  name += ext;
-  return name;
+  return base.empty() ? std::string() : base + '.' + ext;
 }
 
-// The file's modification date as "month/day/year" (for standard input, the
-// day of the run), or empty when its status cannot be read.
-std::string renderFileDate(const std::string& fileName) {
-  struct stat st;
-  std::time_t date = 0;
-  if (isStandardInputName(fileName))
-    date = std::time(nullptr);
-  else if (!fileName.empty() && stat(fileName.c_str(), &st) == 0)
-    date = st.st_mtime;
-  else
-    return std::string();
+// The date as "month/day/year", local time.
+std::string renderDate(std::time_t date) {
   struct tm t;
   if (!localtime_r(&date, &t)) return std::string();
   char buf[48];
   std::snprintf(buf, sizeof buf, "%d/%d/%d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
   return buf;
-}
-
-// The whole text of file `fn` (its first 64,000 bytes), or nothing when it
-// is not a regular file that can be read.
-std::optional<std::string> readSideText(const std::string& fn) {
-  std::string text;
-  if (!readRegularFile(fn, kMaxFileBytes, text)) return std::nullopt;
-  return text;
 }
 
 // `text` as a comment block under `title`, cut into pieces of at most 59
@@ -129,19 +102,20 @@ void writeCommentedText(Sink& out, std::string_view text, const char* title) {
 
 }  // namespace
 
-CommentFacts readCommentFacts(const std::string& fileName) {
+SideFileNames sideFileNamesOf(const std::string& fileName) {
   const std::string base = sideFileBase(fileName);
-  auto readOwnSideText = [&](const char* ext) {
-    return base.empty() ? std::nullopt : readSideText(sideFileName(base, ext));
-  };
+  return {sideFileName(base, "aut"), "author.dat", sideFileName(base, "txt"),
+          sideFileName(base, "rig"), "rig.dat", sideFileName(base, "use")};
+}
+
+CommentFacts commentFactsOf(const SideFileTexts& texts) {
   CommentFacts facts;
-  if (!base.empty()) facts.author = readFirstLine(sideFileName(base, "aut"));
-  if (!facts.author) facts.author = readFirstLine("author.dat");
-  facts.dateCreated = renderFileDate(fileName);
-  facts.description = readOwnSideText("txt");
-  facts.notes = readOwnSideText("rig");
-  if (!facts.notes) facts.notes = readSideText("rig.dat");
-  facts.usage = readOwnSideText("use");
+  if (texts.ownAuthor) facts.author = firstLineOf(*texts.ownAuthor);
+  if (!facts.author && texts.defaultAuthor) facts.author = firstLineOf(*texts.defaultAuthor);
+  if (texts.dumpModified) facts.dateCreated = renderDate(*texts.dumpModified);
+  facts.description = texts.description;
+  facts.notes = texts.ownNotes ? texts.ownNotes : texts.defaultNotes;
+  facts.usage = texts.usage;
   return facts;
 }
 
@@ -200,9 +174,9 @@ std::string sideFileBase(const std::string& fileName) {
   return isStandardInputName(fileName) ? std::string() : baseName(fileName);
 }
 
-std::optional<std::string> readFirstLine(const std::string& fn) {
-  std::string text;
-  if (!readRegularFile(fn, kMaxFirstLineBytes, text) || text.empty()) return std::nullopt;
+std::optional<std::string> firstLineOf(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  text = text.substr(0, kMaxFirstLineBytes);
   // The line runs up to its line end; a zero byte ends it sooner.
   std::string_view line(text);
   line = line.substr(0, line.find('\n'));

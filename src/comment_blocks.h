@@ -10,6 +10,7 @@
 // missing, so that a stray name never stalls a run.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,10 +32,32 @@ struct CommentFacts {
   std::optional<std::string> usage;        // "<base>.use", whole
 };
 
-// The facts of the side files of dump file `fileName`.  A side file that
-// cannot be read is left out, and so is an author file without a line; a
-// text that opens but holds nothing counts.
-CommentFacts readCommentFacts(const std::string& fileName);
+// The side files of a dump as the edge read them: each nothing when it is
+// missing or cannot be read.
+struct SideFileTexts {
+  std::optional<std::string> ownAuthor;      // "<base>.aut", its first 199 bytes
+  std::optional<std::string> defaultAuthor;  // "author.dat", likewise
+  std::optional<std::string> description;    // "<base>.txt"
+  std::optional<std::string> ownNotes;       // "<base>.rig"
+  std::optional<std::string> defaultNotes;   // "rig.dat"
+  std::optional<std::string> usage;          // "<base>.use"
+  std::optional<std::time_t> dumpModified;   // for standard input, the run's time
+};
+
+// The side files' names beside dump file `fileName` (none for standard
+// input) and in the current directory.
+struct SideFileNames {
+  std::string ownAuthor, defaultAuthor, description, ownNotes, defaultNotes, usage;
+};
+SideFileNames sideFileNamesOf(const std::string& fileName);
+
+// The longest first line of a side file that is used, in bytes.
+constexpr size_t kMaxFirstLineBytes = 199;
+
+// The facts the side files give.  A side file that could not be read is
+// left out, and so is an author file without a line; a text that opens but
+// holds nothing counts.
+CommentFacts commentFactsOf(const SideFileTexts& texts);
 
 // The boxed header block (or the "Program:" line without the display box),
 // the author, the dump's date, the description and the notes; the side
@@ -51,9 +74,8 @@ std::string baseName(std::string_view fileName);
 // The base name of the dump's side files: empty for standard input.
 std::string sideFileBase(const std::string& fileName);
 
-// The trimmed first line of file `fn` (at most 199 characters), or nothing
-// when the name is empty, the file is not a regular file that can be read,
-// or holds no line.
-std::optional<std::string> readFirstLine(const std::string& fn);
+// The first line of a text (of its first 199 bytes), without blanks at
+// either end (a zero byte ends it sooner), or nothing when the text is empty.
+std::optional<std::string> firstLineOf(std::string_view text);
 
 }  // namespace tev

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
 #include "problem_messages.h"
 #include "program_diff.h"
 #include "program_diff_json.h"
@@ -16,58 +15,44 @@ namespace tev {
 
 namespace {
 
-// Reads and loads one program dump file; "-" names standard input, whose
-// bytes `piped` holds (null when it cannot be read).  Its problems go to
-// `err`; nothing when it cannot be compared.
+// Loads one program dump file as read.  Its problems go to `err`; nothing
+// when it cannot be compared.
 std::optional<LoadedProgram> loadProgramFile(Sink& err, const std::string& tool,
-                                             const std::string& fileName, RunLinkTable& linkTable,
-                                             const std::vector<uint8_t>* piped) {
-  std::vector<uint8_t> bytes;
-  const bool isRead = isStandardInputName(fileName)
-                          ? piped && (bytes = *piped, true)
-                          : readFileBytes(fileName, kMaxFileBytes, bytes);
-  if (!isRead) {
-    err.put(renderProblemMessage(cannotOpenInput(fileName), tool, {fileName}));
+                                             const InputFile& file, RunLinkTable& linkTable) {
+  if (!file.isRead) {
+    err.put(renderProblemMessage(cannotOpenInput(file.name), tool, {file.name}));
     return std::nullopt;
   }
-  LoadedProgram loaded = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
-  writeProblemMessages(err, loaded, tool, {fileName});
+  LoadedProgram loaded = loadProgram(Bytes(file.bytes.data(), file.bytes.size()), linkTable);
+  writeProblemMessages(err, loaded, tool, {file.name});
   if (!loaded.isDecoded()) return std::nullopt;
   return loaded;
 }
 
+// The link table named at `index`, as read.
+RunLinkTable linkTableAt(const RunInputs& inputs, size_t index) {
+  const InputFile* file = inputs.file(index);
+  if (!file) return RunLinkTable();
+  return RunLinkTable(file->name, file->isRead ? std::optional(file->bytes) : std::nullopt);
+}
+
 }  // namespace
 
-int runComparison(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
-  const std::vector<std::string>& names = line.fileNames;
-  if (names.size() < 2) {
-    err.printf("%s: ERROR: --diff compares two program dump files; please name both.\n\n",
-               line.programName.c_str());
-    out.put(renderUsage(line.programName));
-    return kComparisonTrouble;
-  }
-
-  // Standard input is read once, for every name "-" among the files.
-  std::vector<uint8_t> standardInput;
-  const std::vector<uint8_t>* piped = nullptr;
-  const size_t named = std::min<size_t>(names.size(), 4);
-  if (std::any_of(names.begin(), names.begin() + static_cast<long>(named), isStandardInputName) &&
-      readStreamBytes(in, kMaxFileBytes, standardInput))
-    piped = &standardInput;
-
-  RunLinkTable linkA(names.size() > 2 ? names[2] : std::string(), piped);
-  RunLinkTable linkB(names.size() > 3 ? names[3] : std::string(), piped);
-  RunLinkTable& linkOfB = names.size() > 3 ? linkB : linkA;
+int runComparison(const CommandLine& line, const RunInputs& inputs, Sink& out, Sink& err) {
+  RunLinkTable linkA = linkTableAt(inputs, 2);
+  RunLinkTable linkB = linkTableAt(inputs, 3);
+  RunLinkTable& linkOfB = inputs.files.size() > 3 ? linkB : linkA;
 
   // Both files are checked, so that one run reports every problem.
-  const std::optional<LoadedProgram> a = loadProgramFile(err, line.programName, names[0], linkA, piped);
+  const std::optional<LoadedProgram> a =
+      loadProgramFile(err, line.programName, inputs.files[0], linkA);
   const std::optional<LoadedProgram> b =
-      loadProgramFile(err, line.programName, names[1], linkOfB, piped);
+      loadProgramFile(err, line.programName, inputs.files[1], linkOfB);
   if (!a || !b) return kComparisonTrouble;
 
   const ProgramDiff diff = diffPrograms(a->program, *a->texts, b->program, *b->texts);
   if (line.options.json)
-    writeProgramDiffJson(out, diff, names[0], names[1]);
+    writeProgramDiffJson(out, diff, inputs.files[0].name, inputs.files[1].name);
   else
     writeProgramDiff(out, diff);
   if (!a->problems.empty() || !b->problems.empty()) return kComparisonTrouble;

@@ -2,8 +2,7 @@
 // would be, and their difference written as text or JSON.
 #pragma once
 
-#include <cstdio>
-
+#include "input_files.h"
 #include "options.h"
 #include "sink.h"
 
@@ -21,7 +20,7 @@ constexpr int kComparisonTrouble = 2;
 // reported on `err` and makes the status kComparisonTrouble.  A dump cut
 // short is compared (its missing values read as 0) and reported on `err`
 // with kComparisonTrouble, since a difference there may be no difference.
-// The name "-" reads `in` (standard input), once for every file it names.
-int runComparison(const CommandLine& line, std::FILE* in, Sink& out, Sink& err);
+// `inputs` holds the files as read (two dumps, up to two link tables).
+int runComparison(const CommandLine& line, const RunInputs& inputs, Sink& out, Sink& err);
 
 }  // namespace tev

@@ -17,8 +17,15 @@
 
 namespace tev {
 
-// Whole-file reads are bounded: a dump or link table by 64,000 bytes, a bank
-// by 16 MiB.
+// The file name "-" names standard input, for the dump and for the link
+// table.  Nothing else is ever looked up by that name.
+inline bool isStandardInputName(const std::string& name) { return name == "-"; }
+
+// A program dump and a link table are read whole, cut at this size; so are
+// side files and assignment files.
+constexpr size_t kMaxFileBytes = 64000;
+
+// What a whole-file read accepts.
 enum class FileKind {
   kAny,          // the dump, a bank or a link table: any file that can be read
   kRegularOnly,  // side files, saved algorithm texts, tev.dat: a regular file

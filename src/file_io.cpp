@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 namespace tev {
 
@@ -220,6 +221,50 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Replac
   unlink(temporary.c_str());
   errno = error;
   return false;
+}
+
+bool DiskFileSource::readFile(const std::string& name, size_t limit, FileKind kind,
+                              std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (isStandardInputName(name)) {
+    if (!isStandardInputRead_) {
+      isStandardInputRead_ = true;
+      isStandardInputReadable_ = readStreamBytes(standardInput_, limit, standardInputBytes_);
+    }
+    if (!isStandardInputReadable_) return false;
+    bytes.assign(standardInputBytes_.begin(),
+                 standardInputBytes_.begin() +
+                     static_cast<long>(std::min(limit, standardInputBytes_.size())));
+    return true;
+  }
+  if (kind == FileKind::kAny) return readFileBytes(name, limit, bytes);
+  std::string text;
+  if (!readRegularFile(name, limit, text)) return false;
+  bytes.assign(text.begin(), text.end());
+  return true;
+}
+
+std::optional<std::time_t> DiskFileSource::modificationTime(const std::string& name) {
+  if (isStandardInputName(name)) return std::time(nullptr);
+  struct stat st {};
+  if (name.empty() || stat(name.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mtime;
+}
+
+std::optional<Problem> DiskFileTarget::writeFile(const FileToWrite& file, Replacing replacing,
+                                                 ProblemKind failure) {
+  Problem problem(failure, file.path);
+  for (const std::string& input : inputNames_)
+    if (isSameFile(file.path, input)) return problem;
+  if (writeFileAtomically(file.path, file.bytes, replacing)) return std::nullopt;
+  problem.systemError = errno;
+  return problem;
+}
+
+std::optional<Problem> DiskFileTarget::writeFilesTogether(
+    const std::string&, const std::vector<FileToWrite>&,
+    const std::function<void(const std::string&)>&) {
+  return Problem(ProblemKind::kSplitFileUnwritable);
 }
 
 }  // namespace tev

@@ -16,8 +16,6 @@
 
 namespace tev {
 
-// Both the program dump and the link table are read whole, cut at this size.
-constexpr size_t kMaxFileBytes = 64000;
 
 // An allocator whose resize leaves new bytes unfilled: a file's bytes are
 // read over them at once, so filling megabytes with zeros first is waste.
@@ -47,10 +45,6 @@ using ByteBuffer = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
 // opening keeps what was read before it.
 template <typename Buffer>
 bool readFileBytes(const std::string& path, size_t max, Buffer& out);
-
-// The file name "-" names standard input, for the dump and for the link
-// table.  Nothing else is ever looked up by that name.
-inline bool isStandardInputName(const std::string& name) { return name == "-"; }
 
 // Reads `stream` up to its end or `max` bytes into `out`.  False when
 // there is no stream or it fails before its end.
@@ -83,5 +77,39 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Replac
 std::string writeTemporaryFileBeside(const std::string& path, std::string_view bytes);
 bool moveTemporaryIntoPlace(const std::string& temporary, const std::string& path,
                             Replacing replacing);
+
+// The command line's inputs on disk: files by name, and standard input
+// ("-"), read once for every name that names it (the first read's limit
+// decides how much is kept; a later read takes as much of it as its limit
+// allows).
+class DiskFileSource : public FileSource {
+ public:
+  explicit DiskFileSource(std::FILE* standardInput) : standardInput_(standardInput) {}
+  bool readFile(const std::string& name, size_t limit, FileKind kind,
+                std::vector<uint8_t>& bytes) override;
+  std::optional<std::time_t> modificationTime(const std::string& name) override;
+
+ private:
+  std::FILE* standardInput_;
+  bool isStandardInputRead_ = false;
+  bool isStandardInputReadable_ = false;
+  std::vector<uint8_t> standardInputBytes_;
+};
+
+// The files a run writes, on disk, each through a temporary file renamed
+// into place; never over one of the run's input files (a hex-text dump saved
+// as U5.atx, say, is not protected by its first byte).
+class DiskFileTarget : public FileTarget {
+ public:
+  explicit DiskFileTarget(std::vector<std::string> inputNames) : inputNames_(std::move(inputNames)) {}
+  std::optional<Problem> writeFile(const FileToWrite& file, Replacing replacing,
+                                   ProblemKind failure) override;
+  std::optional<Problem> writeFilesTogether(
+      const std::string& directory, const std::vector<FileToWrite>& files,
+      const std::function<void(const std::string& path)>& written) override;
+
+ private:
+  std::vector<std::string> inputNames_;
+};
 
 }  // namespace tev

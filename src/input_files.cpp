@@ -2,25 +2,123 @@
 
 #include <algorithm>
 
-#include "file_io.h"
+#include "bank_reader.h"
+#include "program_loader.h"
 
 namespace tev {
 
-bool readInputFiles(const CommandLine& line, std::FILE* in, size_t maxDumpBytes, InputBytes& read) {
-  read = InputBytes();
-  const bool dumpIsStandardInput = isStandardInputName(line.dumpFileName);
-  const bool dumpRead = dumpIsStandardInput ? readStreamBytes(in, maxDumpBytes, read.dump)
-                                            : readFileBytes(line.dumpFileName, maxDumpBytes, read.dump);
-  if (!dumpRead) return false;
-  if (isStandardInputName(line.linkFileName)) {
-    std::vector<uint8_t> table;
-    if (dumpIsStandardInput)
-      table.assign(read.dump.begin(), read.dump.begin() + std::min(read.dump.size(), kMaxFileBytes));
-    else if (!readStreamBytes(in, kMaxFileBytes, table))
-      return true;
-    read.linkTableFromStandardInput = std::move(table);
+namespace {
+
+std::optional<std::string> readText(FileSource& source, const std::string& name, size_t limit) {
+  std::vector<uint8_t> bytes;
+  if (name.empty() || !source.readFile(name, limit, FileKind::kRegularOnly, bytes))
+    return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+InputFile readInput(FileSource& source, const std::string& name, size_t limit, FileKind kind) {
+  InputFile file;
+  file.name = name;
+  file.isRead = !name.empty() && source.readFile(name, limit, kind, file.bytes);
+  return file;
+}
+
+bool showsCommentBlocks(const CommandLine& line) {
+  return line.options.withCommentBlocks && (line.mode == Mode::kListing || line.mode == Mode::kAll);
+}
+
+// A listing shows a saved algorithm text in place of the computed linkage;
+// -a computes it afresh, and the other forms never show it.
+bool showsSavedAlgorithmTexts(const CommandLine& line) {
+  return (line.mode == Mode::kListing || line.mode == Mode::kAll) && !line.options.json &&
+         !line.options.saveAlgorithmTextFile;
+}
+
+// How many of the named files the mode reads: the dump and a link table;
+// --diff two dumps and up to two link tables.
+size_t countFilesRead(const CommandLine& line) {
+  const size_t most = line.mode == Mode::kDiff ? 4 : 2;
+  return std::min(line.fileNames.size(), most);
+}
+
+}  // namespace
+
+CommentFacts readCommentFacts(FileSource& source, const std::string& dumpFileName) {
+  const SideFileNames names = sideFileNamesOf(dumpFileName);
+  SideFileTexts texts;
+  texts.ownAuthor = readText(source, names.ownAuthor, kMaxFirstLineBytes);
+  texts.defaultAuthor = readText(source, names.defaultAuthor, kMaxFirstLineBytes);
+  texts.description = readText(source, names.description, kMaxFileBytes);
+  texts.ownNotes = readText(source, names.ownNotes, kMaxFileBytes);
+  if (!texts.ownNotes) texts.defaultNotes = readText(source, names.defaultNotes, kMaxFileBytes);
+  texts.usage = readText(source, names.usage, kMaxFileBytes);
+  texts.dumpModified = source.modificationTime(dumpFileName);
+  return commentFactsOf(texts);
+}
+
+SavedAlgorithmTexts readSavedAlgorithmTexts(FileSource& source, const std::string& dumpFileName,
+                                            const std::vector<int>& numbers) {
+  SavedAlgorithmTexts texts;
+  const std::string base = sideFileBase(dumpFileName);
+  if (!base.empty()) texts.ofDump = readText(source, base + ".atx", kMaxFileBytes);
+  if (texts.ofDump) return texts;
+  for (int n : numbers)
+    if (auto text = readText(source, "U" + std::to_string(n) + ".atx", kMaxFileBytes))
+      texts.ofNumber.emplace_back(n, std::move(*text));
+  return texts;
+}
+
+const std::string* SavedAlgorithmTexts::find(int number) const {
+  if (ofDump) return &*ofDump;
+  for (const auto& [n, text] : ofNumber)
+    if (n == number) return &text;
+  return nullptr;
+}
+
+size_t dumpReadLimit(Mode mode) {
+  switch (mode) {
+    case Mode::kAll:
+    case Mode::kList:
+    case Mode::kSplit: return kMaxBankBytes + 1;
+    case Mode::kSet: return kMaxFileBytes + 1;
+    case Mode::kListing:
+    case Mode::kRoutingGraph:
+    case Mode::kDiff: break;
   }
-  return true;
+  return kMaxFileBytes;
+}
+
+RunInputs gatherRunInputs(CommandLine& line, FileSource& source) {
+  if (const auto defaults = readText(source, "tev.dat", kMaxFirstLineBytes))
+    if (const auto letters = firstLineOf(*defaults))
+      for (char c : *letters) applyOptionLetter(line.options, c);
+
+  RunInputs inputs;
+  const size_t count = countFilesRead(line);
+  for (size_t i = 0; i < count; ++i) {
+    // --diff reads each of its two dumps as a single conversion does.
+    const bool isDump = i == 0 || (line.mode == Mode::kDiff && i == 1);
+    const size_t limit = isDump ? dumpReadLimit(line.mode) : kMaxFileBytes;
+    inputs.files.push_back(readInput(source, line.fileNames[i], limit, FileKind::kAny));
+  }
+  for (const EditSource& edit : line.edits)
+    if (edit.isFile)
+      inputs.assignmentFiles.push_back(
+          readInput(source, edit.text, kMaxFileBytes + 1, FileKind::kRegularOnly));
+  // Nothing else counts when the dump cannot be read: the run ends there.
+  if (inputs.files.empty() || !inputs.files.front().isRead) return inputs;
+
+  if (showsCommentBlocks(line)) inputs.facts = readCommentFacts(source, line.dumpFileName);
+
+  if (showsSavedAlgorithmTexts(line)) {
+    const InputFile& dump = inputs.files.front();
+    const Bytes bytes(dump.bytes.data(), dump.bytes.size());
+    const std::vector<int> numbers = listUserAlgorithmNumbers(bytes, line.mode == Mode::kAll);
+    if (!numbers.empty())
+      inputs.savedAlgorithmTexts = readSavedAlgorithmTexts(source, line.dumpFileName, numbers);
+  }
+
+  return inputs;
 }
 
 }  // namespace tev

@@ -1,26 +1,66 @@
-// Reading the files a command line names: the dump and, when it comes from
-// standard input, the link table.
+// Everything a run reads, gathered in one step before the core runs: the
+// files the command line names, "tev.dat", the side files of the comment
+// blocks, the saved algorithm texts and the assignment files.  The core then
+// works on these values alone.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "file_io.h"
+#include "comment_blocks.h"
+#include "file_access.h"
 #include "options.h"
 
 namespace tev {
 
-struct InputBytes {
-  ByteBuffer dump;
-  // The link table when "-" names it, read up front (empty when standard
-  // input cannot be read: the link table then cannot be opened).
-  std::optional<std::vector<uint8_t>> linkTableFromStandardInput;
+// One file as read: nothing when it could not be read.
+struct InputFile {
+  std::string name;
+  bool isRead = false;
+  std::vector<uint8_t> bytes;
 };
 
-// Reads the dump file, at most `maxDumpBytes` of it, and a link table named
-// "-".  Standard input (`in`) is read once: when it is both, the link table is
-// the first 64,000 bytes of the dump's.  False when the dump cannot be read.
-bool readInputFiles(const CommandLine& line, std::FILE* in, size_t maxDumpBytes, InputBytes& read);
+// Linkage sections saved by -a, which a listing shows in place of the
+// computed one: the one named after the dump ("<base>.atx") first, then the
+// one of the algorithm number ("U<n>.atx").  Only those that could be read.
+struct SavedAlgorithmTexts {
+  std::optional<std::string> ofDump;
+  std::vector<std::pair<int, std::string>> ofNumber;
+
+  // The text a program on user algorithm U<number> shows, or null.
+  const std::string* find(int number) const;
+};
+
+struct RunInputs {
+  // The files the mode reads, in command-line order: the dump (or bank)
+  // first, then the link table; --diff reads up to four.
+  std::vector<InputFile> files;
+  CommentFacts facts;  // empty under -n and in the modes without blocks
+  SavedAlgorithmTexts savedAlgorithmTexts;
+  std::vector<InputFile> assignmentFiles;  // --set-file, in order
+
+  const InputFile& dump() const { return files.front(); }
+  // The file named at `index`, or null when fewer were named.
+  const InputFile* file(size_t index) const { return index < files.size() ? &files[index] : nullptr; }
+};
+
+// The most a mode reads of its first file: a bank a byte past its limit, so
+// that a larger one is refused; an edited dump likewise, as it is written back
+// whole.
+size_t dumpReadLimit(Mode mode);
+
+// The comment-block facts of the side files of dump file `dumpFileName`.
+CommentFacts readCommentFacts(FileSource& source, const std::string& dumpFileName);
+
+// The saved algorithm texts a listing of dump file `dumpFileName` shows for
+// programs on the user algorithms `numbers`.
+SavedAlgorithmTexts readSavedAlgorithmTexts(FileSource& source, const std::string& dumpFileName,
+                                            const std::vector<int>& numbers);
+
+// Applies "tev.dat"'s letters to `line`, then reads everything the run needs.
+RunInputs gatherRunInputs(CommandLine& line, FileSource& source);
 
 }  // namespace tev

@@ -1,7 +1,7 @@
 #include "link_table.h"
 
 #include "catalog.h"
-#include "file_io.h"
+#include "file_access.h"
 #include "hex_text.h"
 
 namespace tev {
@@ -22,15 +22,7 @@ long findLinkTableBody(const Bytes& b) {
 
 }  // namespace
 
-LinkTableProblem readLinkTable(const std::string& fileName, LinkTable& table) {
-  table = LinkTable();
-  if (fileName.empty()) return LinkTableProblem::kNoFileNamed;
-  std::vector<uint8_t> bytes;
-  if (!readFileBytes(fileName, kMaxFileBytes, bytes)) return LinkTableProblem::kCannotOpen;
-  return validateLinkTable(std::move(bytes), table);
-}
-
-LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table) {
+std::optional<ProblemKind> validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table) {
   table = LinkTable();
   long bodyAt = findLinkTableBody(Bytes(bytes.data(), bytes.size()));
   // A link table saved as hex text stands for the bytes it spells.
@@ -40,7 +32,7 @@ LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table)
     bodyAt = findLinkTableBody(Bytes(spelled.data(), spelled.size()));
     if (bodyAt != 0) bytes = std::move(spelled);
   }
-  if (bodyAt == 0) return LinkTableProblem::kCannotValidate;
+  if (bodyAt == 0) return ProblemKind::kLinkTableNotValid;
   table.bodyAt = bodyAt;
   // A table cut short would silently lose the modules of its missing records.
   const Bytes b(bytes.data(), bytes.size());
@@ -48,10 +40,10 @@ LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table)
   while (at < static_cast<long>(b.size()) && b.at(at) != kEndOfLinkTable) at += 3 + 2L * b.at(at + 1);
   if (at >= static_cast<long>(b.size())) {
     table = LinkTable();
-    return LinkTableProblem::kCutShort;
+    return ProblemKind::kLinkTableCutShort;
   }
   table.bytes = std::move(bytes);
-  return LinkTableProblem::kNone;
+  return std::nullopt;
 }
 
 std::optional<AlgorithmLayout> userAlgorithmLayout(int number, const LinkTable& table) {

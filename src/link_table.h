@@ -18,6 +18,7 @@
 
 #include "algorithm_layout.h"
 #include "bytes.h"
+#include "problem.h"
 
 namespace tev {
 
@@ -28,19 +29,11 @@ struct LinkTable {
   Bytes view() const { return Bytes(bytes.data(), bytes.size()); }
 };
 
-enum class LinkTableProblem {
-  kNone,
-  kNoFileNamed,
-  kCannotOpen,
-  kCannotValidate,  // no link table message where one must start
-  kCutShort,        // the records run to the end of the bytes without the end mark
-};
-
-// Reads and validates a link table file (at most 64,000 bytes).
-LinkTableProblem readLinkTable(const std::string& fileName, LinkTable& table);
-// Validates link table bytes already read: the message's start, and the end
-// mark after the last record.
-LinkTableProblem validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table);
+// Validates a link table file's bytes: the message's start, and the end
+// mark after the last record.  Nothing, or kLinkTableNotValid (no link
+// table message where one must start) or kLinkTableCutShort (the records
+// run to the end of the bytes without the end mark).
+std::optional<ProblemKind> validateLinkTable(std::vector<uint8_t> bytes, LinkTable& table);
 
 // The layout of user algorithm U<number> from its link table, or nothing
 // when the table holds more module records than a program can (29).

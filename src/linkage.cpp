@@ -4,9 +4,8 @@
 #include <string_view>
 
 #include "catalog.h"
-#include "comment_blocks.h"
-#include "file_io.h"
 #include "listing_format.h"
+#include "problem_messages.h"
 
 namespace tev {
 
@@ -126,59 +125,43 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 }
 
 bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
-                         const std::string& dumpFileName, const std::string& linkFileName,
-                         bool saveTextFile) {
-  const std::string textFileName = renderAlgorithmTextFileName(program);
-
+                         const std::string* saved, bool saveTextFile, FileTarget& files) {
   if (saveTextFile) {
     out.put(kAlgorithmFileTraceLine);
-  } else {
-    // A saved text file stands in for the computed section: the one named
-    // after the dump first, then the one of the algorithm number.  Like a
-    // side file, it counts only as a regular file, up to its first 64,000
-    // bytes.
-    const std::string base = sideFileBase(dumpFileName);
-    std::string saved;
-    if ((!base.empty() && readRegularFile(base + ".atx", kMaxFileBytes, saved)) ||
-        readRegularFile(textFileName, kMaxFileBytes, saved)) {
-      out.put(saved);
-      return true;
-    }
+  } else if (saved) {
+    out.put(*saved);
+    return true;
   }
 
   const Linkage linkage = decodeLinkage(program);
   const std::string lines = renderLinkageLines(program, texts, linkage);
-  bool saved = true;
-  if (saveTextFile && !saveAlgorithmTextFile(program, lines, dumpFileName, linkFileName)) {
-    out.put(renderAlgorithmTextFileProblem(program));
-    saved = false;
+  bool isSaved = true;
+  if (saveTextFile) {
+    if (const std::optional<Problem> problem = saveAlgorithmTextFile(program, texts, files)) {
+      out.put(renderProblemLine(*problem));
+      isSaved = false;
+    }
   }
   if (linkage.stoppedAtMismatch) {
     const ModuleType* found = findModuleType(linkage.mismatchedModuleByte);
-    out.printf(" # %s doesn't match %s\n", found ? found->shortName : "FUBAR",
-               program.modules[linkage.expectedModule].type->shortName);
+    Problem mismatch(ProblemKind::kLinkageMismatch);
+    mismatch.text = found ? found->shortName : "FUBAR";
+    mismatch.secondText = program.modules[linkage.expectedModule].type->shortName;
+    out.put(renderProblemLine(mismatch));
   }
   out.put(lines);
-  return saved;
+  return isSaved;
 }
 
 std::string renderAlgorithmTextFileName(const Program& program) {
   return "U" + std::to_string(program.layout.number) + ".atx";
 }
 
-std::string renderAlgorithmTextFileProblem(const Program& program) {
-  return "# ERROR: can't open algorithm output file [" + renderAlgorithmTextFileName(program) +
-         "].\n";
-}
-
-bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
-                           const std::string& dumpFileName, const std::string& linkFileName) {
-  const std::string name = renderAlgorithmTextFileName(program);
-  if (isSameFile(name, dumpFileName) || isSameFile(name, linkFileName)) return false;
-  // The file is replaced whole by a rename, never written through a symbolic
-  // link, and a dump saved under its name (it would start with 0xF0) stays
-  // even when it reaches the run through standard input.
-  return writeFileAtomically(name, lines, Replacing::kNonSysexFile);
+std::optional<Problem> saveAlgorithmTextFile(const Program& program, const ProgramTexts& texts,
+                                             FileTarget& files) {
+  const std::string lines = renderLinkageLines(program, texts, decodeLinkage(program));
+  return files.writeFile({renderAlgorithmTextFileName(program), lines}, Replacing::kNonSysexFile,
+                         ProblemKind::kAlgorithmTextFileUnwritable);
 }
 
 }  // namespace tev

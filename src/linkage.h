@@ -3,10 +3,12 @@
 // of the algorithm layout; and the algorithm text file that saves it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display_texts.h"
+#include "file_access.h"
 #include "program.h"
 #include "sink.h"
 
@@ -49,25 +51,20 @@ std::string renderLinkageLines(const Program& program, const ProgramTexts& texts
 // second chip's "ii" marker stays).
 std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& texts);
 
-// Writes the section: a saved algorithm text file ("<dump base name>.atx",
-// none for standard input; else "U<n>.atx"; a regular file, its first
-// 64,000 bytes) in place of the computed lines, unless `saveTextFile`, which
-// computes the lines and also writes them to "U<n>.atx".  False when that
-// file cannot be written (it is never one of the two input files).
+// Writes the section: a saved algorithm text (`saved`, when there is one)
+// in place of the computed lines, unless `saveTextFile`, which computes the
+// lines and also writes them to "U<n>.atx" in `files`.  False when that file
+// cannot be written: the listing then says so.
 bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& texts,
-                         const std::string& dumpFileName, const std::string& linkFileName,
-                         bool saveTextFile);
+                         const std::string* saved, bool saveTextFile, FileTarget& files);
 
-// Writes the linkage lines to the algorithm text file in the current
-// directory, through a temporary file renamed over it; false when it cannot
-// be written, or when what has its name is one of the two input files, a
-// symbolic link, not a regular file, or a file starting with 0xF0 (a dump or
-// link table saved under that name must not be emptied).
-bool saveAlgorithmTextFile(const Program& program, const std::string& lines,
-                           const std::string& dumpFileName, const std::string& linkFileName);
+// Writes the linkage lines to the algorithm text file, replacing it whole
+// by a rename, never through a symbolic link, and never over a file that
+// starts with 0xF0 (a dump or link table saved under that name).  The
+// problem when it cannot be written.
+std::optional<Problem> saveAlgorithmTextFile(const Program& program, const ProgramTexts& texts,
+                                             FileTarget& files);
 // Its name: "U<n>.atx".
 std::string renderAlgorithmTextFileName(const Program& program);
-// The listing's line when it cannot be written.
-std::string renderAlgorithmTextFileProblem(const Program& program);
 
 }  // namespace tev

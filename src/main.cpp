@@ -1,7 +1,6 @@
 // tev: converts one QMX-7400 program dump into a TEV listing.
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "run.h"
 #include "sink.h"
@@ -12,12 +11,5 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   tev::Sink out(stdout), err(stderr);
-  int status = tev::run(argc, argv, out, err);
-  err.flush();
-  out.flush();
-  if (const int error = out.writeError()) {
-    std::fprintf(stderr, "tev: cannot write standard output: %s\n", std::strerror(error));
-    return tev::outputFailureStatus(argc, argv);
-  }
-  return status;
+  return tev::run(argc, argv, out, err);
 }

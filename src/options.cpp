@@ -1,43 +1,10 @@
 #include "options.h"
 
 #include <cctype>
-#include <cstring>
 
-#include "comment_blocks.h"
 #include "version.h"
 
 namespace tev {
-
-std::optional<LongOption> findLongOption(std::string_view arg) {
-  for (const LongOptionName& o : kLongOptions)
-    if (o.name == arg) return o.option;
-  return std::nullopt;
-}
-
-bool takesValue(std::string_view arg) {
-  for (const LongOptionName& o : kLongOptions)
-    if (o.name == arg) return o.takesValue;
-  return false;
-}
-
-bool hasLongOption(int argc, const char* const* argv, LongOption option) {
-  const int endOfOptions = findEndOfOptions(argc, argv);
-  for (int i = 1; i < endOfOptions; ++i) {
-    if (!argv[i]) continue;
-    if (findLongOption(argv[i]) == option) return true;
-    if (takesValue(argv[i])) ++i;
-  }
-  return false;
-}
-
-int findEndOfOptions(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!argv[i]) continue;
-    if (std::strcmp(argv[i], "--") == 0) return i;
-    if (takesValue(argv[i])) ++i;
-  }
-  return argc;
-}
 
 void applyOptionLetter(RunOptions& options, char letter) {
   switch (std::toupper(static_cast<unsigned char>(letter))) {
@@ -111,141 +78,134 @@ std::string renderUsage(const std::string& programName) {
 
 namespace {
 
-// The mode a long option chooses, if it chooses one.
-std::optional<Mode> modeOf(LongOption option) {
-  switch (option) {
-    case LongOption::kDot: return Mode::kRoutingGraph;
-    case LongOption::kDiff: return Mode::kDiff;
-    case LongOption::kAll: return Mode::kAll;
-    case LongOption::kList: return Mode::kList;
-    case LongOption::kSplit: return Mode::kSplit;
-    case LongOption::kSet:
-    case LongOption::kSetFile: return Mode::kSet;
-    case LongOption::kHelp:
-    case LongOption::kVersion:
-    case LongOption::kJson: break;
-  }
-  return std::nullopt;
+const LongOptionRule* findLongOption(std::string_view arg) {
+  for (const LongOptionRule& rule : kLongOptions)
+    if (rule.name == arg) return &rule;
+  return nullptr;
 }
 
-// --json writes one program, every program of a bank, or a difference as
-// JSON; a table of contents, split files and a graph have no JSON form.
-bool hasJsonForm(Mode mode) { return mode == Mode::kListing || mode == Mode::kAll || mode == Mode::kDiff; }
-
-void refuse(Sink& out, Sink& err, const CommandLine& line, const char* format, const char* a,
-            const char* b = "") {
-  err.printf(format, line.programName.c_str(), a, b);
-  out.put(renderUsage(line.programName));
+bool takesJson(Mode mode) {
+  for (const ModeRule& rule : kModeRules)
+    if (rule.mode == mode) return rule.takesJson;
+  return false;
 }
 
-constexpr const char* kClashMessage = "%s: ERROR: %s cannot be combined with %s.\n";
-constexpr const char* kSplitUsageMessage =
-    "%s: ERROR: --split needs the directory to write into, then the bank file%s.\n";
-constexpr const char* kValueMessage = "%s: ERROR: %s needs %s.\n";
+// The long options as they come: the mode, --json and the options' values.
+// Only the first problem counts.
+class ModeReader {
+ public:
+  explicit ModeReader(CommandLine& line) : line_(line) {}
 
-// The mode of the long options before `endOfOptions`, --json, and the
-// directory of --split.  One mode at most, given any number of times;
-// --json only where the mode has a JSON form.  False, after the message
-// naming both options and the usage text, when two options clash.
-bool readMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
-              CommandLine& line) {
-  const char* modeOption = nullptr;  // the first option that chose the mode
-  const char* jsonOption = nullptr;
-  for (int i = 1; i < endOfOptions; ++i) {
-    const char* a = argv[i];
-    if (!a) continue;
-    const std::optional<LongOption> option = findLongOption(a);
-    if (!option) continue;
-    const std::optional<Mode> mode = modeOf(*option);
-    const bool isJson = option == LongOption::kJson;
-    const char* clash = nullptr;
-    if (isJson && modeOption && !hasJsonForm(line.mode)) clash = modeOption;
-    if (mode && modeOption && *mode != line.mode) clash = modeOption;
-    if (mode && !modeOption && jsonOption && !hasJsonForm(*mode)) clash = jsonOption;
-    if (clash) {
-      refuse(out, err, line, kClashMessage, a, clash);
-      return false;
+  // `value` is the next argument, or null when there is none.
+  void read(const LongOptionRule& rule, const char* given, const char* value) {
+    if (problem_) return;
+    if (rule.option == LongOption::kJson) {
+      if (modeOption_ && !takesJson(line_.mode)) return clash(given, modeOption_);
+      jsonOption_ = given;
+      line_.options.json = true;
+      return;
     }
-    if (isJson) {
-      jsonOption = a;
-      line.options.json = true;
-    }
-    if (!mode) continue;
-    if (!modeOption) modeOption = a;
-    line.mode = *mode;
-    if (!takesValue(a)) continue;
-    if (i + 1 >= argc || !argv[i + 1] || i + 1 == endOfOptions) {
-      if (*mode == Mode::kSplit)
-        refuse(out, err, line, kSplitUsageMessage, "");
+    if (!rule.chosenMode) return;
+    const Mode mode = *rule.chosenMode;
+    if (modeOption_ && mode != line_.mode) return clash(given, modeOption_);
+    if (!modeOption_ && jsonOption_ && !takesJson(mode)) return clash(given, jsonOption_);
+    if (!modeOption_) modeOption_ = given;
+    line_.mode = mode;
+    if (!rule.takesValue) return;
+    if (!value) {
+      if (rule.option == LongOption::kSplit)
+        problem_.emplace(ProblemKind::kSplitNeedsDirectory);
+      else if (rule.option == LongOption::kSet)
+        problem_.emplace(ProblemKind::kAssignmentMissing);
       else
-        refuse(out, err, line, kValueMessage, a,
-               option == LongOption::kSet ? "an assignment (TARGET=VALUE)" : "a file of assignments");
-      return false;
+        problem_.emplace(ProblemKind::kAssignmentFileMissing);
+      problem_->text = given;
+      return;
     }
-    const char* value = argv[++i];
-    if (*mode == Mode::kSplit)
-      line.splitDirectory = value;
+    if (mode == Mode::kSplit)
+      line_.splitDirectory = value;
     else
-      line.edits.push_back({option == LongOption::kSetFile, value});
+      line_.edits.push_back({rule.option == LongOption::kSetFile, value});
   }
-  return true;
-}
+
+  std::optional<Problem>& problem() { return problem_; }
+
+ private:
+  void clash(const char* given, const char* earlier) {
+    problem_.emplace(ProblemKind::kOptionsClash);
+    problem_->text = given;
+    problem_->secondText = earlier;
+  }
+
+  CommandLine& line_;
+  const char* modeOption_ = nullptr;  // the first option that chose the mode
+  const char* jsonOption_ = nullptr;
+  std::optional<Problem> problem_;
+};
 
 }  // namespace
 
-bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line) {
-  line = CommandLine();
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
   line.programName = argc > 0 && argv[0] ? argv[0] : "tev";
-  const int endOfOptions = findEndOfOptions(argc, argv);
-
-  // A mistyped long option must not be read as a group of letters (an "a"
-  // in it would overwrite an algorithm text file), so it ends the run before
-  // any file is touched.
-  for (int i = 1; i < endOfOptions; ++i) {
-    const char* a = argv[i];
-    if (a && std::strncmp(a, "--", 2) == 0 && !findLongOption(a)) {
-      err.printf("%s: ERROR: unknown option %s.\n", line.programName.c_str(), a);
-      out.put(renderUsage(line.programName));
-      return false;
-    }
-    if (a && takesValue(a)) ++i;
-  }
-  if (!readMode(argc, argv, endOfOptions, out, err, line)) return false;
-
-  if (auto defaults = readFirstLine("tev.dat")) {
-    for (char c : *defaults) applyOptionLetter(line.options, c);
-  }
-
-  int names = 0;
+  ModeReader modes(line);
+  std::optional<Problem> unknownOption;
+  bool isEndOfOptions = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (!a || i == endOfOptions) continue;
-    // A lone "-" is a file name: standard input.
-    const bool isOption = i < endOfOptions && a[0] == '-' && a[1] != '\0';
-    if (isOption && a[1] == '-') {
-      // Read above: every long option is a known one.
-      if (takesValue(a)) ++i;
-    } else if (isOption) {
-      for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
-    } else {
-      if (names == 0) line.dumpFileName = a;
-      if (names == 1) line.linkFileName = a;
-      line.fileNames.push_back(a);
-      ++names;
+    if (!a) continue;
+    const std::string_view arg(a);
+    if (!isEndOfOptions && arg == "--") {
+      isEndOfOptions = true;
+      continue;
     }
+    // A lone "-" is a file name: standard input.
+    const bool isOption = !isEndOfOptions && arg.size() > 1 && arg[0] == '-';
+    if (!isOption) {
+      if (line.fileNames.empty()) line.dumpFileName = a;
+      if (line.fileNames.size() == 1) line.linkFileName = a;
+      line.fileNames.push_back(a);
+      continue;
+    }
+    if (arg[1] != '-') {
+      for (const char* c = a + 1; *c; ++c) applyOptionLetter(line.options, *c);
+      continue;
+    }
+    const LongOptionRule* rule = findLongOption(arg);
+    if (!rule) {
+      // A mistyped long option must not be read as a group of letters (an
+      // "a" in it would overwrite an algorithm text file), so it ends the
+      // run before any file is touched.
+      if (!unknownOption) {
+        unknownOption.emplace(ProblemKind::kUnknownOption);
+        unknownOption->text = a;
+      }
+      continue;
+    }
+    // The argument after an option that takes a value is that value,
+    // whatever it looks like.
+    const char* value = rule->takesValue && i + 1 < argc ? argv[i + 1] : nullptr;
+    if (rule->takesValue) ++i;
+    // The first --help or --version answers, whatever else stands there.
+    if (line.request == Request::kRun && rule->option == LongOption::kHelp)
+      line.request = Request::kHelp;
+    if (line.request == Request::kRun && rule->option == LongOption::kVersion)
+      line.request = Request::kVersion;
+    if (rule->option == LongOption::kDiff) line.troubleStatus = 2;
+    modes.read(*rule, a, value);
   }
 
-  if (names == 0 && line.mode == Mode::kSplit) {
-    refuse(out, err, line, kSplitUsageMessage, " (--split <directory> <bank file>)");
-    return false;
-  }
-  if (names == 0) {
-    err.printf("%s: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n",
-               line.programName.c_str());
-    out.put(renderUsage(line.programName));
-    return false;
-  }
-  return true;
+  if (unknownOption)
+    line.problem = std::move(unknownOption);
+  else if (modes.problem())
+    line.problem = std::move(modes.problem());
+  else if (line.fileNames.empty() && line.mode == Mode::kSplit)
+    line.problem.emplace(ProblemKind::kSplitNeedsDirectory, std::string(), 1);
+  else if (line.fileNames.empty())
+    line.problem.emplace(ProblemKind::kNoDumpFileNamed);
+  else if (line.mode == Mode::kDiff && line.fileNames.size() < 2)
+    line.problem.emplace(ProblemKind::kDiffNeedsTwoFiles);
+  return line;
 }
 
 }  // namespace tev

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sink.h"
+#include "problem.h"
 
 namespace tev {
 
@@ -41,7 +41,15 @@ struct EditSource {
   std::string text;  // the assignment, or the file's name
 };
 
+// What the command line asks for besides a run.
+enum class Request {
+  kRun,
+  kHelp,     // --help: the usage text, status 0
+  kVersion,  // --version
+};
+
 struct CommandLine {
+  Request request = Request::kRun;
   RunOptions options;
   Mode mode = Mode::kListing;
   std::string splitDirectory;  // --split DIR
@@ -50,50 +58,60 @@ struct CommandLine {
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
   std::vector<std::string> fileNames;  // every file name, in order
+  // Why the command line cannot be run (the usage text follows its
+  // message), or nothing.
+  std::optional<Problem> problem;
+  // The status of a run that fails before its mode's own statuses: 2 when
+  // --diff is among the options, as diff has it, else 1.
+  int troubleStatus = 1;
 };
 
-// Refuses an unknown long option and options that choose two modes, then
-// applies "tev.dat" and the options and takes the file names ("-" is a name:
-// standard input).  Nothing is read but "tev.dat".  False, after the message
-// on `err` and the usage text on `out`, when an option is unknown, two
-// options clash, --split has no directory or no dump file is named.
-bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, CommandLine& line);
+// Reads the command line once: --help or --version (the first of them
+// before "--" answers, whatever else stands there), else the mode with its
+// options, the option letters and the file names ("-" is a name: standard
+// input).  An unknown long option, two options that clash, a missing value
+// or a missing file name is `problem`.  Reads no file: "tev.dat" comes later
+// (input_files.h).
+CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
 enum class LongOption { kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile };
 
-struct LongOptionName {
+// A long option, the mode it chooses (if any) and the modes it may modify.
+struct LongOptionRule {
   std::string_view name;
   LongOption option;
   bool takesValue = false;  // the next argument is its value, whatever it is
+  std::optional<Mode> chosenMode;
 };
 
-inline constexpr LongOptionName kLongOptions[] = {
+inline constexpr LongOptionRule kLongOptions[] = {
     {"--help", LongOption::kHelp},
     {"--version", LongOption::kVersion},
-    {"--dot", LongOption::kDot},
-    {"--diff", LongOption::kDiff},
+    {"--dot", LongOption::kDot, false, Mode::kRoutingGraph},
+    {"--diff", LongOption::kDiff, false, Mode::kDiff},
     {"--json", LongOption::kJson},
-    {"--all", LongOption::kAll},
-    {"--list", LongOption::kList},
-    {"--split", LongOption::kSplit, true},
-    {"--set", LongOption::kSet, true},
-    {"--set-file", LongOption::kSetFile, true},
+    {"--all", LongOption::kAll, false, Mode::kAll},
+    {"--list", LongOption::kList, false, Mode::kList},
+    {"--split", LongOption::kSplit, true, Mode::kSplit},
+    {"--set", LongOption::kSet, true, Mode::kSet},
+    {"--set-file", LongOption::kSetFile, true, Mode::kSet},
 };
 
-// The long option spelled exactly `arg`, if any.
-std::optional<LongOption> findLongOption(std::string_view arg);
-// Whether the argument is a long option that takes the next one as its value.
-bool takesValue(std::string_view arg);
+// The options each mode takes besides the one that chooses it: --json writes
+// one program, every program of a bank, or a difference as JSON; a table of
+// contents, split files, a graph and an edited dump have no JSON form.
+struct ModeRule {
+  Mode mode;
+  bool takesJson;
+};
 
-// Whether `option` stands before the first "--" (not as an option's value).
-bool hasLongOption(int argc, const char* const* argv, LongOption option);
-
-// "--" ends the options: every argument after it is a file name.  Returns the
-// index of the first "--" in argv that is not an option's value, or argc
-// when there is none.
-int findEndOfOptions(int argc, const char* const* argv);
+inline constexpr ModeRule kModeRules[] = {
+    {Mode::kListing, true}, {Mode::kRoutingGraph, false}, {Mode::kDiff, true},
+    {Mode::kAll, true},     {Mode::kList, false},         {Mode::kSplit, false},
+    {Mode::kSet, false},
+};
 
 // Sets the option of one option letter, in either case; any other
 // character is ignored.

@@ -7,13 +7,13 @@
 #include "bank_listings.h"
 #include "bank_reader.h"
 #include "comment_blocks.h"
-#include "file_io.h"
 #include "input_files.h"
 #include "link_table.h"
 #include "options.h"
 #include "problem_messages.h"
 #include "program_edit.h"
 #include "program_modes.h"
+#include "run_modes.h"
 #include "sysex_messages.h"
 
 namespace tev {
@@ -31,70 +31,59 @@ void failEvery(PageConversion& conversion) {
   }
 }
 
-// Applies `assignments` to the program loaded from `input` as `tev --set`
-// does and loads the edited file in its place; false, with the refusal
-// said, when the program cannot be edited or an assignment is refused.
-bool editForPage(const CommandLine& line, const Bytes& input,
-                 const std::vector<std::string>& assignments, RunLinkTable& linkTable,
-                 PageConversion& conversion) {
-  const LoadedProgram& loaded = conversion.loaded;
-  if (!isEditable(loaded)) {
-    conversion.editRefusal = line.dumpFileName + " cannot be edited: it does not load without problems";
-  } else {
-    std::vector<Assignment> taken;
-    for (const std::string& text : assignments) taken.push_back({text, "--set"});
-    EditOutcome edited = editProgram(input, loaded, taken, linkTable);
-    if (edited.refusal) conversion.editRefusal = renderEditRefusal(*edited.refusal);
-    conversion.editedBytes = std::move(edited.bytes);
-    // The edit loaded the edited file already, to check it.
-    if (conversion.editRefusal.empty()) conversion.loaded = std::move(edited.program);
-  }
-  if (!conversion.editRefusal.empty()) {
-    conversion.listing.err.put(conversion.editRefusal + "\n");
-    failEvery(conversion);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-void convertForPage(int argc, const char* const* argv, PageConversion& conversion,
-                    const std::vector<std::string>& assignments) {
-  CommandLine line;
-  if (!parseCommandLine(argc, argv, conversion.listing.out, conversion.listing.err, line)) {
+void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
+                    PageConversion& conversion, const std::vector<std::string>& assignments) {
+  CommandLine line = parseCommandLine(argc, argv);
+  if (line.problem) {
+    conversion.listing.err.put(
+        renderProblemMessage(*line.problem, line.programName, {line.dumpFileName}));
+    conversion.listing.out.put(renderUsage(line.programName));
     failEvery(conversion);
     return;
   }
-  InputBytes read;
-  // An edited file is written back whole: one over the limit is read a byte
-  // past it, to be refused.
-  const size_t maxDumpBytes = kMaxFileBytes + (assignments.empty() ? 0 : 1);
-  if (!readInputFiles(line, nullptr, maxDumpBytes, read)) {
+  const RunInputs inputs = gatherRunInputs(line, files);
+  if (!inputs.dump().isRead) {
     conversion.listing.err.put(renderProblemMessage(cannotOpenInput(line.dumpFileName),
                                                     line.programName, {line.dumpFileName}));
     failEvery(conversion);
     return;
   }
-  if (read.dump.size() > kMaxFileBytes) {
-    conversion.editRefusal = line.dumpFileName + " is larger than 64,000 bytes; it is not edited";
-    conversion.listing.err.put(conversion.editRefusal + "\n");
-    failEvery(conversion);
-    return;
+  const InputFile* link = inputs.file(1);
+  RunLinkTable linkTable = link ? RunLinkTable(link->name, link->isRead ? std::optional(link->bytes) : std::nullopt)
+                                : RunLinkTable();
+  const std::vector<uint8_t>& dump = inputs.dump().bytes;
+  conversion.loaded = loadProgram(Bytes(dump.data(), dump.size()), linkTable);
+
+  if (!assignments.empty()) {
+    // Edited as `tev --set A ... ARGS` edits: the dump read as it reads it.
+    CommandLine editLine = line;
+    editLine.mode = Mode::kSet;
+    for (const std::string& text : assignments) editLine.edits.push_back({false, text});
+    const RunInputs editInputs = gatherRunInputs(editLine, files);
+    Problems refusal;
+    std::optional<EditOutcome> edited = tev::editInputs(editLine, editInputs, refusal);
+    if (!edited) {
+      // What the page shows: the problem that ended the edit.
+      conversion.editRefusal = renderEditRefusal(refusal.back());
+      writeProblemMessages(conversion.listing.err, refusal, line.programName, {line.dumpFileName});
+      failEvery(conversion);
+      return;
+    }
+    conversion.editedBytes = std::move(edited->bytes);
+    // The edit loaded the edited file already, to check it.
+    conversion.loaded = std::move(edited->program);
   }
-  RunLinkTable linkTable(line.linkFileName, nullptr);
-  const Bytes input(read.dump.data(), read.dump.size());
-  conversion.loaded = loadProgram(input, linkTable);
-  if (!assignments.empty() && !editForPage(line, input, assignments, linkTable, conversion)) return;
   const LoadedProgram& loaded = conversion.loaded;
   conversion.problems = loaded.problems;
   conversion.holdsListing = loaded.isDecoded();
 
-  const CommentFacts facts = readRunCommentFacts(line);
   std::vector<ListedValue> listed;
-  conversion.listing.status =
-      runListingMode(conversion.listing.out, conversion.listing.err, line, facts, loaded, &listed);
-  conversion.json.status = runJsonMode(conversion.json.out, conversion.json.err, line, facts, loaded);
+  conversion.listing.status = runListingMode(conversion.listing.out, conversion.listing.err, line,
+                                             inputs, files, loaded, &listed);
+  conversion.json.status =
+      runJsonMode(conversion.json.out, conversion.json.err, line, inputs, files, loaded);
   conversion.routingGraph.status =
       runRoutingGraphMode(conversion.routingGraph.out, conversion.routingGraph.err, line, loaded);
   if (!loaded.isDecoded()) return;
@@ -116,7 +105,10 @@ void listBankContents(const Bank& bank, const std::string& fileName, const std::
                       CommandOutput& output) {
   // The table needs neither options nor side files, nor a link table: a
   // program on a user algorithm is named without one.
-  const BankRun run{toolName, RunOptions(), CommentFacts(), {fileName, std::string()}};
+  const CommentFacts noFacts;
+  const SavedAlgorithmTexts noSavedTexts;
+  MemoryFiles noFiles;
+  const BankRun run{toolName, RunOptions(), fileName, std::string(), noFacts, noSavedTexts, noFiles};
   RunLinkTable noLinkTable;
   output.status = writeBankContents(output.out, output.err, run, bank, noLinkTable);
 }
@@ -131,8 +123,7 @@ FileContent findFileContent(const Bytes& file) {
     if (holdsProgramDump(bank)) return FileContent::kProgramDump;
   }
   LinkTable table;
-  if (validateLinkTable(std::vector<uint8_t>(head.data(), head.data() + head.size()), table) ==
-      LinkTableProblem::kNone)
+  if (!validateLinkTable(std::vector<uint8_t>(head.data(), head.data() + head.size()), table))
     return FileContent::kLinkTable;
   return FileContent::kOther;
 }

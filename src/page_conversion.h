@@ -11,6 +11,7 @@
 
 #include "bank_reader.h"
 #include "bytes.h"
+#include "memory_files.h"
 #include "program_loader.h"
 #include "sink.h"
 #include "value_entry.h"
@@ -49,20 +50,23 @@ struct PageConversion {
   std::vector<PageValue> values;
   // The program listed: after the assignments, when there were any.
   LoadedProgram loaded;
-  // With assignments: the edited file as `tev --set` writes it, or why the
-  // first refused assignment was refused (then no output is made).
+  // With assignments: the edited file as `tev --set` writes it, or the
+  // messages `tev --set` prints when it refuses them (then no output is
+  // made).
   std::vector<uint8_t> editedBytes;
   std::string editRefusal;
 };
 
-// Converts as `tev ARGS`, `tev --json ARGS` and `tev --dot ARGS` would, in
-// the current directory, where `argv` (argv[0] the program name) holds option
-// letters and file names but no long option.  The command line, "tev.dat",
-// the dump, the link table and the side files are each read once.
+// Converts as `tev ARGS`, `tev --json ARGS` and `tev --dot ARGS` would, with
+// `files` for the current directory, where `argv` (argv[0] the program name)
+// holds option letters and file names but no long option.  The command line,
+// "tev.dat", the dump, the link table and the side files are each read once;
+// what the run writes (-a) stays in `files`.
 // Non-empty `assignments` (program_edit.h) are applied first, as
 // `tev --set A ... ARGS` applies them, and the edited dump is converted:
 // its outputs are those of the edited file under the dump's name.
-void convertForPage(int argc, const char* const* argv, PageConversion& conversion,
+void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
+                    PageConversion& conversion,
                     const std::vector<std::string>& assignments = {});
 
 // The valid texts of the own value of `conversion.values[value]` as the

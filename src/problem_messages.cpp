@@ -77,11 +77,23 @@ const char* nameOfProblemKind(ProblemKind kind) {
   return "";
 }
 
-std::string renderProblemSubject(const ProblemSubject& subject) {
-  if (subject.position == 0) return subject.fileName;
-  std::string text = "program " + std::to_string(subject.position);
+namespace {
+
+std::string renderProgramOfBank(const char* program, const ProblemSubject& subject) {
+  std::string text = program + std::to_string(subject.position);
   if (!subject.programName.empty()) text += " (" + subject.programName + ")";
   return text + " of " + subject.fileName;
+}
+
+}  // namespace
+
+std::string renderProblemSubject(const ProblemSubject& subject) {
+  if (subject.position == 0) return subject.fileName;
+  return renderProgramOfBank("program ", subject);
+}
+
+std::string renderProgramHeading(const ProblemSubject& subject) {
+  return "# " + renderProgramOfBank("Program ", subject) + "\n";
 }
 
 std::string renderProblemLine(const Problem& problem) {
@@ -113,6 +125,11 @@ bool isSaidOnlyOnStandardError(const Problem& problem) {
 std::string renderEditRefusal(const Problem& problem) {
   if (problem.kind == ProblemKind::kAssignmentRefused)
     return problem.fileName + ": " + problem.text + ": " + problem.secondText;
+  if (problem.kind != ProblemKind::kEditedProgramDoesNotLoad) {
+    std::string sentence = renderProblemSentence(problem, {problem.fileName});
+    if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
+    return sentence;
+  }
   const ProblemSubject edited("the edited program");
   std::string cause = renderProblemSentence(
       problem.causes.empty() ? Problem(ProblemKind::kNotADump) : problem.causes.front(), edited);
@@ -215,15 +232,18 @@ std::string renderProblemMessage(const Problem& problem, const std::string& tool
                                  const ProblemSubject& subject) {
   // Out of memory is said without the ERROR mark, as the first version did.
   if (problem.kind == ProblemKind::kOutOfMemory) return "tev: out of memory\n";
-  std::string line = tool + ": ERROR: " + renderProblemSentence(problem, subject);
-  if (line.back() != '\n') line += '\n';
-  return line;
+  return tool + ": ERROR: " + renderProblemSentence(problem, subject) + "\n";
 }
 
 void writeProblemMessages(Sink& err, const LoadedProgram& loaded, const std::string& tool,
                           const ProblemSubject& subject, bool firstOnly) {
-  for (size_t i = 0; i < loaded.problems.size(); ++i) {
-    const Problem& p = loaded.problems[i];
+  writeProblemMessages(err, loaded.problems, tool, subject, firstOnly);
+}
+
+void writeProblemMessages(Sink& err, const Problems& problems, const std::string& tool,
+                          const ProblemSubject& subject, bool firstOnly) {
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const Problem& p = problems[i];
     if (p.isPartOfPrevious) continue;
     err.put(renderProblemMessage(p, tool, subject));
     if (firstOnly) return;

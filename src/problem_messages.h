@@ -39,20 +39,28 @@ struct ProblemSubject {
 // "backup.syx", or "program 3 (Chorus Echo) of backup.syx".
 std::string renderProblemSubject(const ProblemSubject& subject);
 
+// "# Program 3 (Chorus Echo) of backup.syx\n": where a bank program's listing
+// starts, named as its messages name it.
+std::string renderProgramHeading(const ProblemSubject& subject);
+
 // What a problem says, without the tool's name and mark: "cannot open input
 // file x.syx."
 std::string renderProblemSentence(const Problem& problem, const ProblemSubject& subject);
 
-// Why an edit was refused (kAssignmentRefused, kEditedProgramDoesNotLoad):
-// "edits.txt:3: Dly2 Delay=9: no value shows ...".
+// Why an edit was refused, in a sentence without the tool's name: for an
+// assignment "edits.txt:3: Dly2 Delay=9: no value shows ...", else what the
+// problem says of its file.
 std::string renderEditRefusal(const Problem& problem);
 
 // "<tool>: ERROR: ...\n" for standard error.
 std::string renderProblemMessage(const Problem& problem, const std::string& tool,
                                  const ProblemSubject& subject);
 
-// The messages of every problem of `loaded` (a structure error after a link
-// table problem is part of that one's message), or of its first only.
+// The messages of every problem (a structure error after a link table
+// problem is part of that one's message), or of the first only.
+void writeProblemMessages(Sink& err, const Problems& problems, const std::string& tool,
+                          const ProblemSubject& subject, bool firstOnly = false);
+// The same for the problems of `loaded`.
 void writeProblemMessages(Sink& err, const LoadedProgram& loaded, const std::string& tool,
                           const ProblemSubject& subject, bool firstOnly = false);
 

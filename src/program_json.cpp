@@ -29,11 +29,10 @@ void writeProgramEntry(JsonDocumentWriter& writer, const ProgramPlace& place,
     writer.writeUnconvertedProgram(place, loaded.program, renderProgramMessages(loaded));
 }
 
-bool saveAlgorithmTextFileOf(const LoadedProgram& loaded, const ListingFiles& files) {
+std::optional<Problem> saveAlgorithmTextFileOf(const LoadedProgram& loaded, FileTarget& files) {
   const Program& program = loaded.program;
-  if (!loaded.isDecoded() || !program.layout.isUser) return true;
-  const std::string lines = renderLinkageLines(program, *loaded.texts, decodeLinkage(program));
-  return saveAlgorithmTextFile(program, lines, files.dumpFileName, files.linkFileName);
+  if (!loaded.isDecoded() || !program.layout.isUser) return std::nullopt;
+  return saveAlgorithmTextFile(program, *loaded.texts, files);
 }
 
 }  // namespace tev

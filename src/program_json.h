@@ -2,6 +2,7 @@
 // (--json) or every program of a bank (--all --json), one entry at a time.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "json_writer.h"
@@ -19,7 +20,7 @@ void writeProgramEntry(JsonDocumentWriter& writer, const ProgramPlace& place,
 std::vector<ProgramMessage> renderProgramMessages(const LoadedProgram& loaded);
 
 // Under -a, writes the algorithm text file of a decoded program on a user
-// algorithm, as the listing would; false when it cannot be written.
-bool saveAlgorithmTextFileOf(const LoadedProgram& loaded, const ListingFiles& files);
+// algorithm, as the listing would; the problem when it cannot be written.
+std::optional<Problem> saveAlgorithmTextFileOf(const LoadedProgram& loaded, FileTarget& files);
 
 }  // namespace tev

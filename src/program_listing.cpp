@@ -7,8 +7,8 @@
 
 namespace tev {
 
-ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                               const LoadedProgram& loaded, const ListingFiles& files,
+ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const ListingSources& sources,
+                               const LoadedProgram& loaded,
                                std::vector<ListedValue>* listedValues) {
   for (const Problem& problem : loaded.problems) out.put(renderProblemLine(problem));
   if (!loaded.holdsDump) return ListingEnd::kFailed;
@@ -19,7 +19,8 @@ ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const Comme
   if (!loaded.isDecoded()) return ListingEnd::kStopped;
 
   const ProgramTexts& texts = *loaded.texts;
-  if (options.withCommentBlocks) writeHeaderBlock(out, facts, program.names, options.withDisplayBox);
+  if (options.withCommentBlocks)
+    writeHeaderBlock(out, sources.facts, program.names, options.withDisplayBox);
   writeHeaderLines(out, program);
   writeModules(out, program, texts, options.verbose, listedValues);
 
@@ -29,8 +30,9 @@ ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const Comme
       out.printf("\n%s\n# User algorithm input linkage\n%s\n", kSeparatorLine, kSeparatorLine);
     else
       out.put("\n");
-    if (!writeLinkageSection(out, program, texts, files.dumpFileName, files.linkFileName,
-                             options.saveAlgorithmTextFile))
+    if (!writeLinkageSection(out, program, texts,
+                             sources.savedAlgorithmTexts.find(program.layout.number),
+                             options.saveAlgorithmTextFile, sources.files))
       failed = true;
   }
   return failed ? ListingEnd::kFailed : ListingEnd::kFinished;
@@ -48,16 +50,16 @@ void endPage(Sink& out, const RunOptions& options) {
   out.put(kCgiPageEpilogue);
 }
 
-int writeListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                 const LoadedProgram& loaded, const ListingFiles& files,
+int writeListing(Sink& out, const RunOptions& options, const ListingSources& sources,
+                 const LoadedProgram& loaded,
                  std::vector<ListedValue>* listedValues) {
   startPage(out, options);
-  const ListingEnd end = writeProgramListing(out, options, facts, loaded, files, listedValues);
+  const ListingEnd end = writeProgramListing(out, options, sources, loaded, listedValues);
   if (end == ListingEnd::kStopped) {
     out.setHtmlEscape(false);
     return 1;
   }
-  if (options.withCommentBlocks) writeFooterBlock(out, facts);
+  if (options.withCommentBlocks) writeFooterBlock(out, sources.facts);
   endPage(out, options);
   return end == ListingEnd::kFinished ? 0 : 1;
 }

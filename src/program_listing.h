@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "comment_blocks.h"
+#include "file_access.h"
+#include "input_files.h"
 #include "listing.h"
 #include "options.h"
 #include "program_loader.h"
@@ -15,11 +17,11 @@
 
 namespace tev {
 
-// Where a listing's side files are found: the saved algorithm text file by
-// the dump's name; -a never writes over the dump or the link table.
-struct ListingFiles {
-  std::string dumpFileName;
-  std::string linkFileName;
+// What a listing shows besides the program, and where -a writes.
+struct ListingSources {
+  const CommentFacts& facts;
+  const SavedAlgorithmTexts& savedAlgorithmTexts;
+  FileTarget& files;
 };
 
 // How a program's part of the listing ended.
@@ -33,8 +35,8 @@ enum class ListingEnd {
 // be listed, the header block, header lines, modules and linkage section.
 // `listedValues`, when given, gets where each listed value was written
 // (listing.h).
-ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                               const LoadedProgram& loaded, const ListingFiles& files,
+ListingEnd writeProgramListing(Sink& out, const RunOptions& options, const ListingSources& sources,
+                               const LoadedProgram& loaded,
                                std::vector<ListedValue>* listedValues = nullptr);
 
 // The page's head and its end under -c (between them the text is escaped).
@@ -43,8 +45,8 @@ void endPage(Sink& out, const RunOptions& options);
 
 // The whole listing of a file: page frame, program and footer block.
 // Returns the exit status.
-int writeListing(Sink& out, const RunOptions& options, const CommentFacts& facts,
-                 const LoadedProgram& loaded, const ListingFiles& files,
+int writeListing(Sink& out, const RunOptions& options, const ListingSources& sources,
+                 const LoadedProgram& loaded,
                  std::vector<ListedValue>* listedValues = nullptr);
 
 }  // namespace tev

@@ -6,7 +6,8 @@
 
 #include "catalog.h"
 #include "decode.h"
-#include "file_io.h"
+#include "bank_reader.h"
+#include "file_access.h"
 #include "name_fields.h"
 #include "sysex_messages.h"
 
@@ -16,17 +17,6 @@ namespace {
 
 // Algorithm numbers from this one on are the factory algorithms F1 to F36.
 constexpr int kFirstFactoryAlgorithm = 64;
-
-ProblemKind kindOf(LinkTableProblem problem) {
-  switch (problem) {
-    case LinkTableProblem::kCannotOpen: return ProblemKind::kLinkTableCannotOpen;
-    case LinkTableProblem::kCannotValidate: return ProblemKind::kLinkTableNotValid;
-    case LinkTableProblem::kCutShort: return ProblemKind::kLinkTableCutShort;
-    case LinkTableProblem::kNone:
-    case LinkTableProblem::kNoFileNamed: break;
-  }
-  return ProblemKind::kLinkTableNotNamed;
-}
 
 // The layout of the dump's algorithm, or nothing after the problems that
 // keep it from being known.
@@ -39,11 +29,11 @@ std::optional<AlgorithmLayout> findLayout(const Bytes& dump, RunLinkTable& linkT
   } else if (!linkTable.isNamed()) {
     problems.emplace_back(ProblemKind::kLinkTableNotNamed, std::string(), number + 1);
   } else {
-    LinkTableProblem problem = LinkTableProblem::kNone;
+    ProblemKind problem{};
     if (const LinkTable* table = linkTable.read(problem))
       layout = userAlgorithmLayout(number + 1, *table);
     else
-      problems.emplace_back(kindOf(problem), linkTable.fileName());
+      problems.emplace_back(problem, linkTable.fileName());
   }
   if (!layout) {
     const bool afterLinkTable = !problems.empty();
@@ -63,18 +53,36 @@ long countLayoutWords(const AlgorithmLayout& layout) {
 
 }  // namespace
 
-const LinkTable* RunLinkTable::read(LinkTableProblem& problem) {
-  if (!isRead_) {
-    isRead_ = true;
-    if (!isStandardInputName(fileName_))
-      problem_ = readLinkTable(fileName_, table_);
-    else if (fromStandardInput_)
-      problem_ = validateLinkTable(*fromStandardInput_, table_);
-    else
-      problem_ = LinkTableProblem::kCannotOpen;
+const LinkTable* RunLinkTable::read(ProblemKind& problem) {
+  if (!isValidated_) {
+    isValidated_ = true;
+    problem_ = bytes_ ? validateLinkTable(*bytes_, table_) : ProblemKind::kLinkTableCannotOpen;
   }
-  problem = problem_;
-  return problem_ == LinkTableProblem::kNone ? &table_ : nullptr;
+  if (problem_) problem = *problem_;
+  return problem_ ? nullptr : &table_;
+}
+
+std::vector<int> listUserAlgorithmNumbers(Bytes input, bool isBank) {
+  std::vector<int> numbers;
+  auto note = [&numbers](const Bytes& dump) {
+    const int number = decodeAlgorithmNumber(dump);
+    if (number < kFirstFactoryAlgorithm &&
+        std::find(numbers.begin(), numbers.end(), number + 1) == numbers.end())
+      numbers.push_back(number + 1);
+  };
+  if (isBank) {
+    Bank bank;
+    readBank(input, bank);
+    if (holdsProgramDump(bank)) {
+      for (const BankProgram& p : findBankPrograms(bank)) note(programBytes(bank, p));
+      return numbers;
+    }
+    input = bank.bytes;
+  }
+  std::vector<uint8_t> spelled;
+  const Bytes single(input.data(), std::min(input.size(), kMaxFileBytes));
+  if (const std::optional<Bytes> dump = findProgramDumpOfFileOrText(single, spelled)) note(*dump);
+  return numbers;
 }
 
 bool LoadedProgram::hasProblem(ProblemKind kind) const {

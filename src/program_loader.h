@@ -27,25 +27,25 @@
 
 namespace tev {
 
-// The link table a run names, read at most once, when the first program on
-// a user algorithm needs it.  "-" names standard input, whose bytes the
-// caller has read.
+// The link table a run names, validated at most once, when the first
+// program on a user algorithm needs it.
 class RunLinkTable {
  public:
   RunLinkTable() = default;
-  RunLinkTable(std::string fileName, const std::vector<uint8_t>* fromStandardInput)
-      : fileName_(std::move(fileName)), fromStandardInput_(fromStandardInput) {}
+  // `bytes`: the file as read, or nothing when it could not be read.
+  RunLinkTable(std::string fileName, std::optional<std::vector<uint8_t>> bytes)
+      : fileName_(std::move(fileName)), bytes_(std::move(bytes)) {}
 
   const std::string& fileName() const { return fileName_; }
   bool isNamed() const { return !fileName_.empty(); }
-  // The table, or nothing with `problem` set.
-  const LinkTable* read(LinkTableProblem& problem);
+  // The table, or nothing with `problem` set to why not.
+  const LinkTable* read(ProblemKind& problem);
 
  private:
   std::string fileName_;
-  const std::vector<uint8_t>* fromStandardInput_ = nullptr;
-  bool isRead_ = false;
-  LinkTableProblem problem_ = LinkTableProblem::kNone;
+  std::optional<std::vector<uint8_t>> bytes_;
+  bool isValidated_ = false;
+  std::optional<ProblemKind> problem_;
   LinkTable table_;
 };
 
@@ -65,6 +65,10 @@ struct LoadedProgram {
   bool isDecoded() const { return texts.has_value(); }
   bool hasProblem(ProblemKind kind) const;
 };
+
+// The user algorithms (U numbers) of the programs a file holds: of its
+// program as a single conversion finds it, or of every program of a bank.
+std::vector<int> listUserAlgorithmNumbers(Bytes input, bool isBank);
 
 // Loads the program of `input`, a file's bytes (at most 64,000 of them) or
 // a message of a bank, on the run's link table.

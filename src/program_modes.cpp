@@ -8,27 +8,29 @@
 
 namespace tev {
 
-int runListingMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
-                   const LoadedProgram& loaded, std::vector<ListedValue>* listedValues) {
+int runListingMode(Sink& out, Sink& err, const CommandLine& line, const RunInputs& inputs,
+                   FileTarget& files, const LoadedProgram& loaded,
+                   std::vector<ListedValue>* listedValues) {
   for (const Problem& p : loaded.problems)
     if (isSaidOnlyOnStandardError(p))
       err.put(renderProblemMessage(p, line.programName, {line.dumpFileName}));
-  return writeListing(out, line.options, facts, loaded, {line.dumpFileName, line.linkFileName},
+  return writeListing(out, line.options, {inputs.facts, inputs.savedAlgorithmTexts, files}, loaded,
                       listedValues);
 }
 
-int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
-                const LoadedProgram& loaded) {
+int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const RunInputs& inputs,
+                FileTarget& files, const LoadedProgram& loaded) {
   writeProblemReport(err, loaded, line.programName, {line.dumpFileName});
   if (!loaded.isDecoded()) return 1;
   int status = loaded.problems.empty() ? 0 : 1;
-  if (line.options.saveAlgorithmTextFile &&
-      !saveAlgorithmTextFileOf(loaded, {line.dumpFileName, line.linkFileName})) {
-    err.put(renderAlgorithmTextFileProblem(loaded.program));
-    status = 1;
+  if (line.options.saveAlgorithmTextFile) {
+    if (const std::optional<Problem> problem = saveAlgorithmTextFileOf(loaded, files)) {
+      err.put(renderProblemLine(*problem));
+      status = 1;
+    }
   }
-  JsonDocumentWriter writer(
-      out, {line.dumpFileName, line.linkFileName, line.options.withCommentBlocks ? &facts : nullptr});
+  JsonDocumentWriter writer(out, {line.dumpFileName, line.linkFileName,
+                                  line.options.withCommentBlocks ? &inputs.facts : nullptr});
   ProgramPlace place;
   place.isTruncated = loaded.isTruncatedMessage;
   writeProgramEntry(writer, place, loaded);
@@ -38,10 +40,6 @@ int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const CommentFact
 
 int runRoutingGraphMode(Sink& out, Sink& err, const CommandLine& line, const LoadedProgram& loaded) {
   return writeRoutingGraph(out, err, loaded, line.programName, line.dumpFileName);
-}
-
-CommentFacts readRunCommentFacts(const CommandLine& line) {
-  return line.options.withCommentBlocks ? readCommentFacts(line.dumpFileName) : CommentFacts();
 }
 
 }  // namespace tev

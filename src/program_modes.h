@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "comment_blocks.h"
+#include "file_access.h"
+#include "input_files.h"
 #include "options.h"
 #include "program_listing.h"
 #include "program_loader.h"
@@ -17,20 +18,17 @@ namespace tev {
 // The listing, after the problems the listing leaves to standard error.
 // `listedValues`, when given, gets where each listed value stands in `out`
 // (listing.h).  Returns the exit status.
-int runListingMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
-                   const LoadedProgram& loaded, std::vector<ListedValue>* listedValues = nullptr);
+int runListingMode(Sink& out, Sink& err, const CommandLine& line, const RunInputs& inputs,
+                   FileTarget& files, const LoadedProgram& loaded,
+                   std::vector<ListedValue>* listedValues = nullptr);
 
 // --json: the problems on standard error, the document of a decoded program
 // (none otherwise), and under -a its algorithm text file.  Returns the exit
 // status.
-int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const CommentFacts& facts,
-                const LoadedProgram& loaded);
+int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const RunInputs& inputs,
+                FileTarget& files, const LoadedProgram& loaded);
 
 // --dot: the routing graph of a program on a user algorithm.
 int runRoutingGraphMode(Sink& out, Sink& err, const CommandLine& line, const LoadedProgram& loaded);
-
-// The comment-block facts a run's listing and document show: from the side
-// files of the dump file's name, none under -n.
-CommentFacts readRunCommentFacts(const CommandLine& line);
 
 }  // namespace tev

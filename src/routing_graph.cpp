@@ -183,8 +183,9 @@ int writeRoutingGraph(Sink& out, Sink& err, const LoadedProgram& loaded, const s
                       const std::string& dumpFileName) {
   const Program& program = loaded.program;
   if (loaded.holdsDump && !program.layout.isUser && program.layout.number > 0) {
-    err.printf("%s: ERROR: %s is on factory algorithm F%d, whose routing is not in the dump.\n",
-               toolName.c_str(), dumpFileName.c_str(), program.layout.number);
+    err.put(renderProblemMessage(
+        Problem(ProblemKind::kRoutingNotInDump, dumpFileName, program.layout.number), toolName,
+        {dumpFileName}));
     return 1;
   }
   // The routing comes from the link table, so a dump cut short still has

@@ -1,4 +1,8 @@
 // The command line's entry point: from the arguments to the exit status.
+// The edge of a run: it parses the command line, reads every input from disk
+// and standard input, hands them to the core (run_modes.h) and writes what
+// the run makes: standard output, standard error and the files -a and
+// --split write.
 #pragma once
 
 #include <cstdio>
@@ -8,15 +12,12 @@
 namespace tev {
 
 // Converts as the command line says.  Listing text goes to `out`, the
-// command-line errors to `err`.  Returns the exit status: 0, or 1 after an
-// error (the output printed before it stays in `out`); with --diff, the
-// statuses of comparison.h.  Keeps no state between calls.
-int run(int argc, const char* const* argv, Sink& out, Sink& err);
-// The same with the file name "-" read from `in` instead of standard input.
+// command-line errors to `err`; the name "-" reads `in`.  Returns the exit
+// status: 0, or 1 after an error (the output printed before it stays in
+// `out`); with --diff, the statuses of comparison.h.  A failed write of
+// `out` is said on `err` and fails the run (2 for --diff, as diff has it).
+// Keeps no state between calls.
 int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err);
-
-// The exit status when the output cannot be written: 2 for a comparison
-// (--diff), as diff has it, else 1.
-int outputFailureStatus(int argc, const char* const* argv);
+int run(int argc, const char* const* argv, Sink& out, Sink& err);
 
 }  // namespace tev

@@ -1,5 +1,8 @@
 #include "comment_blocks.h"
 
+#include "file_io.h"
+#include "input_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -52,6 +55,21 @@ constexpr time_t k2003Jan05Noon = 1041768000;  // 2003-01-05 12:00:00 UTC
 
 NameFields namesOf(const char* program, const char* algorithm, const char* quickKeys) {
   return {program, algorithm, quickKeys};
+}
+
+// The facts of a dump file's side files on disk, as a run reads them.
+CommentFacts readCommentFacts(const std::string& fileName) {
+  DiskFileSource source(nullptr);
+  return tev::readCommentFacts(source, fileName);
+}
+
+// The first line of a file on disk, as a side file's is taken.
+std::optional<std::string> readFirstLine(const std::string& fileName) {
+  DiskFileSource source(nullptr);
+  std::vector<uint8_t> bytes;
+  if (!source.readFile(fileName, kMaxFirstLineBytes, FileKind::kRegularOnly, bytes))
+    return std::nullopt;
+  return firstLineOf(std::string(bytes.begin(), bytes.end()));
 }
 
 std::string headerBlock(const std::string& fileName, const NameFields& names,

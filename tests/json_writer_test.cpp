@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "comment_blocks.h"
+#include "file_io.h"
+#include "input_files.h"
 #include "test_support.h"
 
 namespace {
@@ -505,7 +507,8 @@ TEST(JsonDocument, CommentFactsFromTheSideFiles) {
   EXPECT_EQ(document["linkFile"], nullptr);
   const Json& comments = document["comments"];
   EXPECT_EQ(comments["author"], "Jo Player");
-  EXPECT_EQ(comments["dateCreated"], tev::readCommentFacts("lead.syx").dateCreated);
+  tev::DiskFileSource source(nullptr);
+  EXPECT_EQ(comments["dateCreated"], tev::readCommentFacts(source, "lead.syx").dateCreated);
   EXPECT_EQ(comments["description"], tevtest::readText("lead.txt"));
   EXPECT_EQ(comments["notes"], "Rack rig\n");
   EXPECT_EQ(comments["usage"], "") << "an empty side file counts";

@@ -2,6 +2,8 @@
 // link records.
 #include "link_table.h"
 
+#include "file_io.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,60 +57,46 @@ TEST(LinkTableFile, HeaderLayouts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LinkTable table{ByteVec{1, 2, 3}, -5};  // what a failed validation must not keep
-    const LinkTableProblem problem = validateLinkTable(c.bytes, table);
+    const std::optional<ProblemKind> problem = validateLinkTable(c.bytes, table);
     if (c.bodyAt < 0) {
-      EXPECT_EQ(problem, c.bodyAt == -1 ? LinkTableProblem::kCannotValidate : LinkTableProblem::kCutShort);
+      EXPECT_EQ(problem, c.bodyAt == -1 ? ProblemKind::kLinkTableNotValid
+                                        : ProblemKind::kLinkTableCutShort);
       EXPECT_TRUE(table.bytes.empty());
       EXPECT_EQ(table.bodyAt, 0);
     } else {
-      EXPECT_EQ(problem, LinkTableProblem::kNone);
+      EXPECT_EQ(problem, std::nullopt);
       EXPECT_EQ(table.bodyAt, c.bodyAt);
       EXPECT_EQ(table.bytes, c.bytes);
     }
-
-    // Read from a file, the same.
-    tevtest::TempDir dir;
-    tevtest::writeFile("link.syx", c.bytes);
-    LinkTable read;
-    EXPECT_EQ(readLinkTable("link.syx", read), problem);
-    EXPECT_EQ(read.bodyAt, table.bodyAt);
-    EXPECT_EQ(read.bytes, table.bytes);
   }
 }
 
+// A link table file is read by the edge as any input is: what cannot be
+// read is never validated.
 TEST(LinkTableFile, FilesThatCannotBeRead) {
   tevtest::TempDir dir;
   std::filesystem::create_directory("adir");
-  struct Case {
-    std::string name;
-    LinkTableProblem problem;
-  } cases[] = {
-      {"", LinkTableProblem::kNoFileNamed},
-      {"missing.syx", LinkTableProblem::kCannotOpen},
-      {"adir", LinkTableProblem::kCannotOpen},
-      {"nodir/x.syx", LinkTableProblem::kCannotOpen},
-  };
-  for (const Case& c : cases) {
-    LinkTable table{ByteVec{1}, 7};
-    EXPECT_EQ(readLinkTable(c.name, table), c.problem) << c.name;
-    EXPECT_TRUE(table.bytes.empty()) << c.name;
-    EXPECT_EQ(table.bodyAt, 0) << c.name;
-  }
+  DiskFileSource source(nullptr);
+  std::vector<uint8_t> bytes;
+  for (const char* name : {"", "missing.syx", "adir", "nodir/x.syx"})
+    EXPECT_FALSE(source.readFile(name, kMaxFileBytes, FileKind::kAny, bytes)) << name;
 
   // Unreadable by permission (not testable as the superuser).
   if (geteuid() != 0) {
     tevtest::writeFile("locked.syx", header({{0, 0xF0}, {6, 0x53}}, 20));
     std::filesystem::permissions("locked.syx", std::filesystem::perms::none);
-    LinkTable table;
-    EXPECT_EQ(readLinkTable("locked.syx", table), LinkTableProblem::kCannotOpen);
+    EXPECT_FALSE(source.readFile("locked.syx", kMaxFileBytes, FileKind::kAny, bytes));
   }
 }
 
 TEST(LinkTableFile, ReadsAtMost64000Bytes) {
   tevtest::TempDir dir;
   tevtest::writeFile("link.syx", header({{0, 0xF0}, {6, 0x53}, {11, 0xF7}}, 70000));
+  DiskFileSource source(nullptr);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(source.readFile("link.syx", kMaxFileBytes, FileKind::kAny, bytes));
   LinkTable table;
-  EXPECT_EQ(readLinkTable("link.syx", table), LinkTableProblem::kNone);
+  EXPECT_EQ(validateLinkTable(bytes, table), std::nullopt);
   EXPECT_EQ(table.bytes.size(), 64000u);
   EXPECT_EQ(table.bodyAt, 7);
 }
@@ -124,7 +112,7 @@ tevtest::LinkRecord mod(int number, std::vector<std::pair<int, int>> links = {{0
 // The layout of U1 from link table bytes, which must validate.
 std::optional<AlgorithmLayout> userLayout(const ByteVec& bytes, int number = 1) {
   LinkTable table;
-  EXPECT_EQ(validateLinkTable(bytes, table), LinkTableProblem::kNone);
+  EXPECT_EQ(validateLinkTable(bytes, table), std::nullopt);
   return userAlgorithmLayout(number, table);
 }
 
@@ -243,17 +231,17 @@ TEST(UserAlgorithms, TruncatedRecordsAreCutShort) {
     ByteVec b = base;
     b.insert(b.end(), tail.begin(), tail.end());
     LinkTable table;
-    EXPECT_EQ(validateLinkTable(b, table), LinkTableProblem::kCutShort) << tail.size();
+    EXPECT_EQ(validateLinkTable(b, table), ProblemKind::kLinkTableCutShort) << tail.size();
     EXPECT_TRUE(table.bytes.empty());
     b.push_back(kEndOfLinkTable);
     if (tail.empty()) {
-      EXPECT_EQ(validateLinkTable(b, table), LinkTableProblem::kNone);
+      EXPECT_EQ(validateLinkTable(b, table), std::nullopt);
     }
   }
   // A file that ends inside the body header.
   LinkTable table;
   EXPECT_EQ(validateLinkTable(ByteVec{0xF0, 0, 0, 0x11, 0, 0, 0x53, 0, 0}, table),
-            LinkTableProblem::kCutShort);
+            ProblemKind::kLinkTableCutShort);
 }
 
 TEST(UserAlgorithms, AtMost29Modules) {

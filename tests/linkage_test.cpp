@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "decode.h"
+#include "file_io.h"
+#include "input_files.h"
 #include "test_support.h"
 
 namespace tev {
@@ -33,7 +35,7 @@ LinkTableBuilder tableOf(std::vector<LinkRecord> records) {
 
 AlgorithmLayout layoutOf(const tevtest::ByteVec& linkTable) {
   LinkTable table;
-  EXPECT_EQ(validateLinkTable(linkTable, table), LinkTableProblem::kNone);
+  EXPECT_EQ(validateLinkTable(linkTable, table), std::nullopt);
   return *userAlgorithmLayout(3, table);
 }
 
@@ -52,7 +54,11 @@ struct UserProgram {
   // The section as the listing writes it for dump `dumpName`.
   std::string section(const std::string& dumpName = "prog.syx", bool saveTextFile = false) const {
     Sink out;
-    writeLinkageSection(out, program, texts, dumpName, "links.lnk", saveTextFile);
+    DiskFileSource source(nullptr);
+    DiskFileTarget files({dumpName, "links.lnk"});
+    const SavedAlgorithmTexts saved =
+        readSavedAlgorithmTexts(source, dumpName, {program.layout.number});
+    writeLinkageSection(out, program, texts, saved.find(program.layout.number), saveTextFile, files);
     return out.text();
   }
 
@@ -236,7 +242,7 @@ TEST_F(LinkageSection, TableThatEndsEarly) {
   tevtest::ByteVec bytes = cut.build();
   bytes.pop_back();  // the second link's output byte
   LinkTable table;
-  EXPECT_EQ(validateLinkTable(bytes, table), LinkTableProblem::kCutShort);
+  EXPECT_EQ(validateLinkTable(bytes, table), ProblemKind::kLinkTableCutShort);
 }
 
 TEST_F(LinkageSection, NoAlgorithmModuleGivesNoLines) {
@@ -263,7 +269,7 @@ TEST_F(LinkageSection, SavingNeverReplacesASystemExclusiveFile) {
   const tevtest::ByteVec links = exampleTable().build();
   tevtest::writeFile("U3.atx", links);
   LinkTable table;
-  ASSERT_EQ(readLinkTable("U3.atx", table), LinkTableProblem::kNone);
+  ASSERT_EQ(validateLinkTable(links, table), std::nullopt);
   const UserProgram u(*userAlgorithmLayout(3, table));
   EXPECT_EQ(u.section("prog.syx", true),
             std::string(kTrace) + "# ERROR: can't open algorithm output file [U3.atx].\n" +

@@ -212,7 +212,7 @@ TEST(WriteHeaderLines, UserAlgorithms) {
   tevtest::LinkTableBuilder link;
   link.records = {{0x7F, {}, 1}, {0x7F, {}, 1}, {88, {{0, 1}}, 1}, {0x7F, {{2, 1}, {2, 1}}, 0}};
   LinkTable table;
-  ASSERT_EQ(validateLinkTable(link.build(), table), LinkTableProblem::kNone);
+  ASSERT_EQ(validateLinkTable(link.build(), table), std::nullopt);
   for (int number : {1, 64}) {
     tevtest::DumpBuilder d;
     d.algorithm = number - 1;

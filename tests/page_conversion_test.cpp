@@ -4,6 +4,7 @@
 #include "page_conversion.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,7 +37,18 @@ void convert(const std::vector<std::string>& args, PageConversion& conversion,
              const std::vector<std::string>& assignments = {}) {
   std::vector<const char*> argv{"tev"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  convertForPage(static_cast<int>(argv.size()), argv.data(), conversion, assignments);
+  // The page hands over the files the user picked: here, every file of the
+  // current directory.
+  MemoryFiles files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    const std::string text = tevtest::readText(name);
+    struct stat st {};
+    stat(name.c_str(), &st);
+    files.add(name, ByteVec(text.begin(), text.end()), st.st_mtime);
+  }
+  convertForPage(static_cast<int>(argv.size()), argv.data(), files, conversion, assignments);
 }
 
 const PageValue* findValue(const PageConversion& conversion, const std::string& target) {

@@ -42,7 +42,7 @@ std::string example(const std::string& name) {
 // One assignment per module: the last titled parameter that has another
 // text than its own, set to that text, as "MODULE TITLE=TEXT".
 std::vector<std::string> onePerModule(const ByteVec& bytes, const std::string& linkFile) {
-  RunLinkTable linkTable(linkFile, nullptr);
+  RunLinkTable linkTable = tevtest::linkTableOnDisk(linkFile);
   const LoadedProgram loaded = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
   EXPECT_TRUE(loaded.isDecoded());
   if (!loaded.isDecoded()) return {};
@@ -146,7 +146,7 @@ TEST(SetValues, TheTextAValueShowsChangesNoByte) {
     TempDir dir;
     writeFile("p.syx", c.dump);
     if (!c.links.empty()) writeFile("p.lnk", c.links);
-    RunLinkTable linkTable(c.links.empty() ? "" : "p.lnk", nullptr);
+    RunLinkTable linkTable = tevtest::linkTableOnDisk(c.links.empty() ? "" : "p.lnk");
     const LoadedProgram loaded = loadProgram(Bytes(c.dump.data(), c.dump.size()), linkTable);
     ASSERT_TRUE(loaded.isDecoded());
     std::vector<Assignment> assignments;

@@ -25,7 +25,7 @@ LoadedProgram loadBytes(const tevtest::ByteVec& bytes, RunLinkTable& linkTable) 
 LoadedProgram loadAlgorithm(int algorithmNumber, const std::string& linkFileName) {
   tevtest::DumpBuilder d;
   d.algorithm = algorithmNumber;
-  RunLinkTable linkTable(linkFileName, nullptr);
+  RunLinkTable linkTable = tevtest::linkTableOnDisk(linkFileName);
   return loadBytes(d.build(), linkTable);
 }
 
@@ -129,7 +129,7 @@ TEST(LoadProgram, TheLinkTableIsReadOncePerRun) {
   tevtest::TempDir dir;
   tevtest::writeFile("link.syx", chorusTable().build());
   tevtest::DumpBuilder d = chorusProgram();
-  RunLinkTable linkTable("link.syx", nullptr);
+  RunLinkTable linkTable = tevtest::linkTableOnDisk("link.syx");
   EXPECT_TRUE(loadBytes(d.build(), linkTable).isDecoded());
   std::filesystem::remove("link.syx");
   const LoadedProgram again = loadBytes(d.build(), linkTable);
@@ -149,7 +149,7 @@ TEST(LoadProgram, MoreWordsThanTheLinkTablesModulesHoldIsAnotherAlgorithmsTable)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declared);
     d.numberOfParameters = c.declared;
-    RunLinkTable linkTable("link.syx", nullptr);
+    RunLinkTable linkTable = tevtest::linkTableOnDisk("link.syx");
     const LoadedProgram loaded = loadBytes(d.build(), linkTable);
     EXPECT_TRUE(loaded.isDecoded());
     ASSERT_EQ(loaded.hasProblem(ProblemKind::kLinkTableOfAnotherAlgorithm), c.isAnother);

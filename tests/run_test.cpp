@@ -40,7 +40,7 @@ TEST(CommandLine, NoDumpFileNamedPrintsUsage) {
                          "   OTHER OUTPUT, in place of the listing:\n"),
               std::string::npos);
     // Every long option is described, with the examples named after argv[0].
-    for (const tev::LongOptionName& o : tev::kLongOptions)
+    for (const tev::LongOptionRule& o : tev::kLongOptions)
       EXPECT_NE(r.out.find(std::string(o.name) + " "), std::string::npos) << o.name;
     EXPECT_NE(r.out.find("\"tev --list backup.syx\""), std::string::npos);
     EXPECT_NE(r.out.find("See read.me! file distributed with this program for more help.\n\n"

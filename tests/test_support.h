@@ -15,6 +15,8 @@
 #include "catalog.h"
 #include "dump_builder.h"
 #include "factory_layouts.h"
+#include "file_io.h"
+#include "program_loader.h"
 #include "run.h"
 #include "sink.h"
 
@@ -135,6 +137,17 @@ inline DumpBuilder factoryDump(int alg, int value) {
 }
 
 // Runs a shell command and returns its standard output.
+// The link table named `name` read from disk as a run reads it ("" names
+// none).
+inline tev::RunLinkTable linkTableOnDisk(const std::string& name) {
+  if (name.empty()) return tev::RunLinkTable();
+  tev::DiskFileSource source(nullptr);
+  std::vector<uint8_t> bytes;
+  if (!source.readFile(name, tev::kMaxFileBytes, tev::FileKind::kAny, bytes))
+    return tev::RunLinkTable(name, std::nullopt);
+  return tev::RunLinkTable(name, std::move(bytes));
+}
+
 inline std::string shellOutput(const std::string& cmd, int* status = nullptr) {
   std::string result;
   FILE* p = popen(cmd.c_str(), "r");

@@ -1,0 +1,174 @@
+#include "run_modes.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "bank_listings.h"
+#include "bank_reader.h"
+#include "comparison.h"
+#include "problem_messages.h"
+#include "program_loader.h"
+#include "program_modes.h"
+#include "split_files.h"
+
+namespace tev {
+
+namespace {
+
+RunLinkTable linkTableOf(const RunInputs& inputs) {
+  const InputFile* link = inputs.file(1);
+  if (!link) return RunLinkTable();
+  return RunLinkTable(link->name, link->isRead ? std::optional(link->bytes) : std::nullopt);
+}
+
+void report(Sink& err, const CommandLine& line, const Problem& problem) {
+  err.put(renderProblemMessage(problem, line.programName, {line.dumpFileName}));
+}
+
+// The modes of one program: the listing, --json and --dot, of the program
+// that the first `kMaxFileBytes` bytes of `input` hold.
+int convertProgram(const CommandLine& line, const RunInputs& inputs, const Bytes& input,
+                   RunLinkTable& linkTable, FileTarget& files, Sink& out, Sink& err) {
+  const LoadedProgram loaded =
+      loadProgram(Bytes(input.data(), std::min(input.size(), kMaxFileBytes)), linkTable);
+  if (line.mode == Mode::kRoutingGraph) return runRoutingGraphMode(out, err, line, loaded);
+  if (line.options.json) return runJsonMode(out, err, line, inputs, files, loaded);
+  return runListingMode(out, err, line, inputs, files, loaded);
+}
+
+// --all, --list and --split: the file read whole, up to 16 MiB.
+int convertBank(const CommandLine& line, const RunInputs& inputs, FileTarget& files, Sink& out,
+                Sink& err) {
+  const std::vector<uint8_t>& bytes = inputs.dump().bytes;
+  if (bytes.size() > kMaxBankBytes) {
+    report(err, line, Problem(ProblemKind::kBankTooLarge, line.dumpFileName));
+    return 1;
+  }
+  Bank bank;
+  readBank(Bytes(bytes.data(), bytes.size()), bank);
+  const bool holdsProgram = holdsProgramDump(bank);
+  if (line.mode == Mode::kSplit) {
+    if (!holdsProgram) {
+      report(err, line, Problem(ProblemKind::kHoldsNoProgramDump, line.dumpFileName));
+      return 1;
+    }
+    return writeSplitFiles(out, err, line.programName, bank, line.splitDirectory);
+  }
+
+  RunLinkTable linkTable = linkTableOf(inputs);
+  // A file without a program dump message is converted as a single file
+  // (it may still hold a dump from its start).
+  if (line.mode == Mode::kAll && !holdsProgram)
+    return convertProgram(line, inputs, bank.bytes, linkTable, files, out, err);
+  const BankRun run{line.programName,        line.options, line.dumpFileName, line.linkFileName,
+                    inputs.facts,            inputs.savedAlgorithmTexts,       files};
+  if (line.mode == Mode::kList) return writeBankContents(out, err, run, bank, linkTable);
+  if (line.options.json) return writeJsonOfBank(out, err, run, bank, linkTable);
+  return writeAllListings(out, err, run, bank, linkTable);
+}
+
+// The assignments in command-line order, those of each assignment file in
+// its order; nothing after the message when a file cannot be used.
+std::optional<std::vector<Assignment>> gatherAssignments(const CommandLine& line,
+                                                         const RunInputs& inputs,
+                                                         Problems& problems) {
+  std::vector<Assignment> assignments;
+  size_t fileIndex = 0;
+  for (const EditSource& source : line.edits) {
+    if (!source.isFile) {
+      assignments.push_back({source.text, "--set"});
+      continue;
+    }
+    const InputFile& file = inputs.assignmentFiles.at(fileIndex++);
+    if (!file.isRead) {
+      problems.emplace_back(ProblemKind::kAssignmentFileUnreadable, file.name);
+      return std::nullopt;
+    }
+    // A file cut at the limit could end inside an assignment.
+    if (file.bytes.size() > kMaxFileBytes) {
+      problems.emplace_back(ProblemKind::kAssignmentFileTooLarge, file.name);
+      return std::nullopt;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+    for (Assignment& a : readAssignments(text, file.name)) assignments.push_back(std::move(a));
+  }
+  return assignments;
+}
+
+// --set and --set-file: the edited dump to standard output; nothing at all
+// when one of the assignments cannot be taken.
+int editProgramFile(const CommandLine& line, const RunInputs& inputs, Sink& out, Sink& err) {
+  if (out.isTerminal()) {
+    Problem problem(ProblemKind::kBinaryToTerminal, line.dumpFileName);
+    problem.text = line.programName;
+    report(err, line, problem);
+    return 1;
+  }
+  Problems problems;
+  const std::optional<EditOutcome> edited = editInputs(line, inputs, problems);
+  if (!edited) {
+    writeProblemMessages(err, problems, line.programName, {line.dumpFileName});
+    return 1;
+  }
+  out.put(std::string_view(reinterpret_cast<const char*>(edited->bytes.data()), edited->bytes.size()));
+  return 0;
+}
+
+}  // namespace
+
+std::optional<EditOutcome> editInputs(const CommandLine& line, const RunInputs& inputs,
+                                      Problems& problems) {
+  const std::optional<std::vector<Assignment>> assignments = gatherAssignments(line, inputs, problems);
+  if (!assignments) return std::nullopt;
+  const InputFile& dump = inputs.dump();
+  if (!dump.isRead) {
+    problems.push_back(cannotOpenInput(line.dumpFileName));
+    return std::nullopt;
+  }
+  // A larger file could not be written back whole.
+  if (dump.bytes.size() > kMaxFileBytes) {
+    problems.emplace_back(ProblemKind::kDumpTooLargeToEdit, line.dumpFileName);
+    return std::nullopt;
+  }
+  const Bytes input(dump.bytes.data(), dump.bytes.size());
+  RunLinkTable linkTable = linkTableOf(inputs);
+  const LoadedProgram loaded = loadProgram(input, linkTable);
+  if (!isEditable(loaded)) {
+    problems = loaded.problems;
+    problems.emplace_back(ProblemKind::kNotEdited, line.dumpFileName);
+    return std::nullopt;
+  }
+  EditOutcome edited = editProgram(input, loaded, *assignments, linkTable);
+  if (!edited.isEdited()) {
+    problems.push_back(std::move(*edited.refusal));
+    return std::nullopt;
+  }
+  return edited;
+}
+
+int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files, Sink& out,
+            Sink& err) {
+  if (line.mode == Mode::kDiff) return runComparison(line, inputs, out, err);
+  if (line.mode == Mode::kSet) return editProgramFile(line, inputs, out, err);
+  if (!inputs.dump().isRead) {
+    report(err, line, cannotOpenInput(line.dumpFileName));
+    return 1;
+  }
+  switch (line.mode) {
+    case Mode::kListing:
+    case Mode::kRoutingGraph: {
+      RunLinkTable linkTable = linkTableOf(inputs);
+      const std::vector<uint8_t>& bytes = inputs.dump().bytes;
+      return convertProgram(line, inputs, Bytes(bytes.data(), bytes.size()), linkTable, files, out,
+                            err);
+    }
+    case Mode::kAll:
+    case Mode::kList:
+    case Mode::kSplit: return convertBank(line, inputs, files, out, err);
+    case Mode::kDiff:
+    case Mode::kSet: break;
+  }
+  return 1;
+}
+
+}  // namespace tev

@@ -87,11 +87,11 @@ struct LongOptionRule {
 };
 
 inline constexpr LongOptionRule kLongOptions[] = {
-    {"--help", LongOption::kHelp},
-    {"--version", LongOption::kVersion},
+    {"--help", LongOption::kHelp, false, std::nullopt},
+    {"--version", LongOption::kVersion, false, std::nullopt},
     {"--dot", LongOption::kDot, false, Mode::kRoutingGraph},
     {"--diff", LongOption::kDiff, false, Mode::kDiff},
-    {"--json", LongOption::kJson},
+    {"--json", LongOption::kJson, false, std::nullopt},
     {"--all", LongOption::kAll, false, Mode::kAll},
     {"--list", LongOption::kList, false, Mode::kList},
     {"--split", LongOption::kSplit, true, Mode::kSplit},

@@ -238,6 +238,7 @@ function convertProgram({ dump, program, linkTable, letters, assignments = [] })
       fileName: readString(wasm, wasm._tev_problem_file_name(index)),
       number: wasm._tev_problem_number(index),
       secondNumber: wasm._tev_problem_second_number(index),
+      isPartOfPrevious: wasm._tev_problem_is_part_of_previous(index) === 1,
     }));
     return {
       listing: { ...listing, text: decodeText(listing.bytes), pieces: cutAtValues(wasm, listing.bytes) },

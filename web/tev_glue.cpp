@@ -1,13 +1,11 @@
 // The browser's way into the converter.
 //
-// The converter reads its inputs by file name: the dump, the link table, the
-// side files next to the dump and the defaults files in the current
-// directory.  The page hands over the files a user picked; they are written
-// into a directory of their own in the in-memory file system, each with the
-// date of the user's file (the listing's "Date Created" comes from it), and
-// the conversion runs there as the command line would.  The directory and
-// everything in it, files the run wrote included, is removed afterwards, so
-// each conversion sees only its own files.
+// The page hands over the files a user picked, each with the date of the
+// user's file (the listing's "Date Created" comes from it); they are held in
+// memory as the files of the next conversion, which reads them by name as
+// the command line reads files on disk, and what it writes (an algorithm
+// text file under -a) stays with them.  Each conversion starts with no files,
+// so it sees only its own.
 //
 // Calling sequence from the page's converter thread: tev_stage_file (or
 // tev_stage_bank_program) for every file, then one tev_convert_program, which
@@ -21,11 +19,7 @@
 // (tev_list_bank_contents).  The page stages the chosen program's message in
 // place of the bank, under the bank's name and date, and so gets that
 // program's listing as --all prints it.
-#include <dirent.h>
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,22 +35,20 @@
 #include "bank_reader.h"
 #include "bytes.h"
 #include "name_fields.h"
+#include "memory_files.h"
 #include "page_conversion.h"
+#include "problem_messages.h"
 #include "sink.h"
 #include "split_files.h"
 
 namespace {
 
-constexpr const char* kHomeDir = "/";
-
 // The outputs tev_output_* read: a program conversion's three, and the table
 // of contents of the bank read last.
 enum Output { kListing, kJson, kRoutingGraph, kBankContents };
 
-// The directory that takes the files of the conversion being prepared; empty
-// until its first file comes.
-std::string stagingDir;
-unsigned conversionsStarted = 0;
+// The files of the conversion being prepared.
+tev::MemoryFiles stagedFiles;
 std::optional<tev::PageConversion> programConversion;
 std::optional<tev::CommandOutput> bankContents;
 // The valid texts of the value asked about last.
@@ -77,63 +69,26 @@ bool isPlainFileName(std::string_view name) {
          name.find('/') == std::string_view::npos;
 }
 
-bool openStagingDir() {
-  if (!stagingDir.empty()) return true;
-  std::string dir = "/conversion-" + std::to_string(++conversionsStarted);
-  if (mkdir(dir.c_str(), 0700) != 0) return false;
-  stagingDir = std::move(dir);
-  return true;
-}
-
-bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && written;
-}
-
-// Empties and removes the staging directory; the converter may have written
-// files there (an algorithm text file, for one).
-void removeStagingDir() {
-  if (stagingDir.empty()) return;
-  if (DIR* dir = opendir(stagingDir.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") unlink((stagingDir + "/" + entry->d_name).c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(stagingDir.c_str());
-  stagingDir.clear();
-}
-
 int stage(const char* name, const uint8_t* data, size_t size, double modifiedSeconds) {
-  bool staged = name && isPlainFileName(name) && openStagingDir();
-  if (staged) {
-    const std::string path = stagingDir + "/" + name;
-    const time_t modified = static_cast<time_t>(modifiedSeconds);
-    const utimbuf times{modified, modified};
-    staged = writeFile(path, data, size) && utime(path.c_str(), &times) == 0;
+  if (!name || !isPlainFileName(name)) {
+    stagedFiles = tev::MemoryFiles();
+    return 0;
   }
-  if (!staged) removeStagingDir();
-  filesStaged += staged ? 1 : 0;
-  return staged ? 1 : 0;
+  stagedFiles.add(name, std::vector<uint8_t>(data, data + size),
+                  static_cast<std::time_t>(modifiedSeconds));
+  ++filesStaged;
+  return 1;
 }
 
-// Converts the staged files as convertForPage does, in their directory,
-// which is gone afterwards.  The converter answers its own errors; anything
-// else that escapes it still ends this conversion cleanly, with the reason
-// on the listing's standard error, so the next one starts afresh.
+// Converts the staged files as convertForPage does; they are gone
+// afterwards.  The converter answers its own errors; anything else that
+// escapes it still ends this conversion cleanly, with the reason on the
+// listing's standard error, so the next one starts afresh.
 void convertStaged(int argc, const char* const* argv, const std::vector<std::string>& assignments,
                    tev::PageConversion& conversion) {
   tev::Sink& err = conversion.listing.err;
-  if (!openStagingDir() || chdir(stagingDir.c_str()) != 0) {
-    removeStagingDir();
-    err.put("tev: cannot prepare the files for conversion\n");
-    return;
-  }
   try {
-    tev::convertForPage(argc, argv, conversion, assignments);
+    tev::convertForPage(argc, argv, stagedFiles, conversion, assignments);
   } catch (const std::bad_alloc&) {
     err.put("tev: out of memory\n");
     conversion.listing.status = 1;
@@ -144,8 +99,7 @@ void convertStaged(int argc, const char* const* argv, const std::vector<std::str
     err.put("tev: internal error\n");
     conversion.listing.status = 1;
   }
-  if (chdir(kHomeDir) != 0) err.put("tev: cannot leave the conversion's directory\n");
-  removeStagingDir();
+  stagedFiles = tev::MemoryFiles();
 }
 
 const tev::CommandOutput* findOutput(int output) {
@@ -166,23 +120,6 @@ const std::string& textOf(int output, int isErrors) {
   return (isErrors ? o->err : o->out).text();
 }
 
-// The page's names for the kinds of problem, which it words its hints by.
-const char* nameOf(tev::ProblemKind kind) {
-  switch (kind) {
-    case tev::ProblemKind::kCannotOpenInput: return "cannotOpenInput";
-    case tev::ProblemKind::kNotADump: return "notADump";
-    case tev::ProblemKind::kLinkTableNotNamed: return "linkTableNotNamed";
-    case tev::ProblemKind::kLinkTableCannotOpen: return "linkTableCannotOpen";
-    case tev::ProblemKind::kLinkTableNotValid: return "linkTableNotValid";
-    case tev::ProblemKind::kLinkTableCutShort: return "linkTableCutShort";
-    case tev::ProblemKind::kStructureUnknown: return "structureUnknown";
-    case tev::ProblemKind::kLinkTableOfAnotherAlgorithm: return "linkTableOfAnotherAlgorithm";
-    case tev::ProblemKind::kDoesNotMatchAlgorithm: return "doesNotMatchAlgorithm";
-    case tev::ProblemKind::kDumpCutShort: return "dumpCutShort";
-  }
-  return "";
-}
-
 const tev::Problem& problemAt(size_t index) { return programConversion->problems.at(index); }
 
 }  // namespace
@@ -191,8 +128,8 @@ extern "C" {
 
 // Stages one input file under `name` (a plain name, no directory) with the
 // modification time `modifiedSeconds` since the epoch.  Returns 1, or 0 when
-// the name is not a plain file name or the file cannot be written; the files
-// staged before are then dropped as well, so no conversion runs on half a set.
+// the name is not a plain file name; the files staged before are then
+// dropped as well, so no conversion runs on half a set.
 EMSCRIPTEN_KEEPALIVE int tev_stage_file(const char* name, const uint8_t* data, size_t size,
                                         double modifiedSeconds) {
   return stage(name, data, size, modifiedSeconds);
@@ -203,7 +140,7 @@ EMSCRIPTEN_KEEPALIVE int tev_stage_file(const char* name, const uint8_t* data, s
 EMSCRIPTEN_KEEPALIVE int tev_stage_bank_program(const char* name, size_t index,
                                                 double modifiedSeconds) {
   if (index >= bankPrograms.size()) {
-    removeStagingDir();
+    stagedFiles = tev::MemoryFiles();
     return 0;
   }
   const tev::Bytes message =
@@ -289,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE size_t tev_problem_count() {
   return programConversion ? programConversion->problems.size() : 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* tev_problem_kind(size_t index) {
-  return nameOf(problemAt(index).kind);
+  return tev::nameOfProblemKind(problemAt(index).kind);
 }
 EMSCRIPTEN_KEEPALIVE const char* tev_problem_file_name(size_t index) {
   return problemAt(index).fileName.c_str();
@@ -297,6 +234,11 @@ EMSCRIPTEN_KEEPALIVE const char* tev_problem_file_name(size_t index) {
 EMSCRIPTEN_KEEPALIVE double tev_problem_number(size_t index) { return problemAt(index).number; }
 EMSCRIPTEN_KEEPALIVE double tev_problem_second_number(size_t index) {
   return problemAt(index).secondNumber;
+}
+// Whether the problem is part of the one before it (a structure that cannot
+// be determined because of a link table problem): the page says them as one.
+EMSCRIPTEN_KEEPALIVE int tev_problem_is_part_of_previous(size_t index) {
+  return problemAt(index).isPartOfPrevious ? 1 : 0;
 }
 
 // What the file `data` holds (page_conversion.h): 0 nothing the converter

@@ -111,11 +111,13 @@ web: $(WEB_NPM)
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DTEV_BUILD_TESTS=OFF >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target tev_web
 
-# The page in headless chromium against the native tev.
+# The page in headless chromium against the native tev; its device panel
+# against a simulated MIDI port.
 test-web: build web
 	tools/need_packages.sh chromium npm
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
 	TEV_SITE=$(CURDIR)/$(WEB_BUILD)/site TEV_BINARY=$(CURDIR)/$(BUILD)/tev node web/test/page_test.mjs
+	TEV_SITE=$(CURDIR)/$(WEB_BUILD)/site TEV_BINARY=$(CURDIR)/$(BUILD)/tev node web/test/device_panel_test.mjs
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz build-bench $(WEB_BUILD)

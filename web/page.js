@@ -6,7 +6,9 @@
 // files stops slow work that it makes useless.  A value clicked in the
 // listing can be changed (value_chooser.js): the changes are applied by the
 // converter as `tev --set` applies them, and the edited dump and the changes
-// as a --set-file text can be downloaded.
+// as a --set-file text can be downloaded.  The device panel
+// (device_panel.js, loaded once opened) receives programs from the device
+// and sends them back.
 import { Cancelled, Converter } from './converter.js';
 import { ContentsList } from './contents_list.js';
 import { describeProblems } from './hints.js';
@@ -48,13 +50,15 @@ const ui = {
 
 const converter = new Converter();
 const converterReady = converter.ready();
-// The files chosen last: `described` resolves to [{name, content, role}];
-// `opened` holds, by dump file name, what converter.open answered.
-let chosen = { described: Promise.resolve([]), opened: new Map() };
+// The files chosen last (File objects): `described` resolves to [{name,
+// content, role}]; `opened` holds, by dump file name, what converter.open
+// answered.
+let chosen = { files: [], described: Promise.resolve([]), opened: new Map() };
 // Each conversion takes a number; only the latest one shows its result.
 let latestConversion = 0;
 // What the download buttons offer: the download name, the converter's
-// result, and the SVG text of the routing picture once drawn.
+// result, and the SVG text of the routing picture once drawn; and the
+// program shown: its dump file's name and place in a bank.
 let shown = null;
 // The last routing picture drawn, kept while the routing stays the same.
 let drawn = null;
@@ -176,7 +180,7 @@ function showHints(problems) {
 // `place` is the chosen program of a bank ({position, count}), or null.
 function showResult(dump, place, result, conversion) {
   const { listing } = result;
-  shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null };
+  shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null, dump: dump.name, place };
   showListingValues(ui.listing, listing.pieces);
   showEdits(result);
   const errors = listing.errors.trim();
@@ -353,9 +357,10 @@ function takeFiles(fileList) {
   // What showed belongs to the files chosen before.
   clearResult();
   edits = [];
-  const described = converter.take(Array.from(fileList)).then((files) =>
+  const picked = Array.from(fileList);
+  const described = converter.take(picked).then((files) =>
     files.map(({ name, content }) => ({ name, content, role: roleOf(name, content) })));
-  chosen = { described, opened: new Map() };
+  chosen = { files: picked, described, opened: new Map() };
   described.then((files) => {
     if (chosen.described === described) showFiles(files);
   }, () => {});
@@ -425,6 +430,27 @@ document.addEventListener('drop', (event) => {
   ui.files.files = event.dataTransfer.files;
   takeFiles(ui.files.files);
 });
+
+// The device panel loads once opened; what it receives is taken as a file
+// chosen alone.
+const deviceHooks = {
+  load: (file) => {
+    const received = new DataTransfer();
+    received.items.add(file);
+    ui.files.files = received.files;
+    takeFiles(ui.files.files);
+  },
+  programToSend: () => shown && {
+    file: chosen.files.find((file) => file.name === shown.dump),
+    index: shown.place?.index ?? null,
+    edited: shown.result.edited,
+  },
+};
+byId('device').addEventListener('toggle', () => {
+  import('./device_panel.js').then((panel) => panel.startDevicePanel(deviceHooks), (error) => {
+    byId('device-note').textContent = `The device panel did not load (${error.message}).`;
+  });
+}, { once: true });
 
 converterReady.then(() => takeFiles(ui.files.files), (error) => {
   if (!(error instanceof Cancelled))

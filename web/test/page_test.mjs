@@ -388,11 +388,11 @@ describe('conversions', () => {
     await convertInPage(paths, '');
     await page.focus('#files');
     const reached = [];
-    for (let i = 0; i < 5; ++i) {
+    for (let i = 0; i < 6; ++i) {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(reached, ['opt-v', 'opt-n', 'opt-p', 'download-listing', 'download-json']);
+    assert.deepEqual(reached, ['opt-v', 'opt-n', 'opt-p', 'device-summary', 'download-listing', 'download-json']);
     await page.focus('#opt-n');
     await page.keyboard.press('Space');
     const shown = await shownResult();
@@ -848,12 +848,16 @@ describe('measures', () => {
   test('gzipped size of the .wasm and the scripts', () => {
     const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
     const wasm = gzipped('tev.wasm');
-    const scripts = fs.readdirSync(site).filter((n) => n.endsWith('.js'))
+    // The device panel's scripts load only when the panel is opened.
+    const deviceScripts = ['device_panel.js', 'midi_transfer.js'];
+    const scripts = fs.readdirSync(site).filter((n) => n.endsWith('.js') && !deviceScripts.includes(n))
       .reduce((sum, name) => sum + gzipped(name), 0);
     console.log(`gzipped: tev.wasm ${wasm} bytes, scripts ${scripts} bytes, together ${wasm + scripts} bytes`);
     assert.ok(wasm + scripts < kSizeTargetBytes);
     // Graphviz (its WebAssembly inside the script) loads only to draw a picture.
     console.log(`gzipped: viz/viz.js ${gzipped('viz/viz.js')} bytes, loaded with the first routing picture`);
+    const device = deviceScripts.reduce((sum, name) => sum + gzipped(name), 0);
+    console.log(`gzipped: the device panel's scripts ${device} bytes, loaded when it is opened`);
   });
 
   // Chooses the files and measures in the page from the file input's change

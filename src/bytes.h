@@ -1,8 +1,5 @@
-// MIDI words, the bounded view of a dump buffer, and fixed-width fields.
-//
-// Every data byte of a System Exclusive message has its top bit clear, so the
-// QMX-7400 sends an 8-bit value as a MIDI word: two bytes, bit 0 of the first
-// being bit 7 of the value and the low 7 bits of the second bits 0 to 6.
+// The bounded view of a dump buffer, and fixed-width fields.  The MIDI
+// words read through the view are in dump_layout.h.
 #pragma once
 
 #include <cstddef>
@@ -34,20 +31,6 @@ class Bytes {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
 };
-
-// The 8-bit value of a MIDI word from its two bytes.
-inline unsigned midiWordValue(uint8_t first, uint8_t second) {
-  return ((first & 1u) << 7) | (second & 0x7Fu);
-}
-
-// The 8-bit value of the MIDI word at `pos` (0 to 255).
-inline unsigned readMidiWord(const Bytes& b, long pos) {
-  // One bounds test for a word that lies wholly inside the data, as nearly
-  // every word does; at() settles the rest byte by byte.
-  if (pos >= 0 && static_cast<size_t>(pos) + 1 < b.size())
-    return midiWordValue(b.data()[pos], b.data()[pos + 1]);
-  return midiWordValue(b.at(pos), b.at(pos + 1));
-}
 
 // `s` cut or filled with blanks to exactly `len` characters, left-aligned;
 // the empty string for a negative width.

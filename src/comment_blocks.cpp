@@ -8,6 +8,7 @@
 #include "bytes.h"
 #include "file_access.h"
 #include "listing_format.h"
+#include "utf8.h"
 
 namespace tev {
 
@@ -19,38 +20,6 @@ bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 constexpr size_t kPieceBytes = 59;
 constexpr size_t kMaxUtf8Bytes = 4;
-
-// The length of the well-formed UTF-8 character at the start of `s`, or 0
-// when its bytes form none: no overlong forms, no surrogates, nothing above
-// U+10FFFF.
-size_t findUtf8CharacterLength(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(s[0]);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char secondLow = 0x80, secondHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) secondLow = 0xA0;   // shorter forms exist
-    if (lead == 0xED) secondHigh = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) secondLow = 0x90;   // shorter forms exist
-    if (lead == 0xF4) secondHigh = 0x8F;  // above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const unsigned char low = i == 1 ? secondLow : 0x80;
-    const unsigned char high = i == 1 ? secondHigh : 0xBF;
-    if (b < low || b > high) return 0;
-  }
-  return length;
-}
 
 // Where a piece of `text` that would end at byte `end` ends: before the lead
 // byte of a well-formed UTF-8 character that the break would cut in two, so

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "catalog.h"
+#include "dump_layout.h"
 #include "name_fields.h"
 #include "value_text.h"
 #include "value_types.h"
@@ -12,28 +13,30 @@ namespace tev {
 
 namespace {
 
-constexpr long kControllerEntryBytes = 12;
-// A parameter number in a controller entry or slot is one MIDI word.
-constexpr int kParameterNumbers = 256;
-// The master volume is read one word later while the distortion (the first
-// word of "Dist", 12 words before it) is switched on.
-constexpr long kDistortionSwitchBefore = 24;
+// The word at `field` of an entry's bytes.
+unsigned entryWord(const uint8_t* entry, long field) {
+  return midiWordValue(entry[field], entry[field + 1]);
+}
 
 ControllerAssignment decodeController(const uint8_t* entry, long at) {
   ControllerAssignment c;
-  c.source = static_cast<int>(midiWordValue(entry[0], entry[1]));
-  c.parameterNumber = static_cast<int>(midiWordValue(entry[2], entry[3]));
-  c.upperBoundAt = at + 4;
-  c.lowerBoundAt = at + 8;
-  c.upperBoundWords = {midiWordValue(entry[4], entry[5]), midiWordValue(entry[6], entry[7])};
-  c.lowerBoundWords = {midiWordValue(entry[8], entry[9]), midiWordValue(entry[10], entry[11])};
+  c.source = static_cast<int>(entryWord(entry, kControllerSourceAt));
+  c.parameterNumber = static_cast<int>(entryWord(entry, kControllerParameterAt));
+  c.upperBoundAt = at + kControllerUpperBoundAt;
+  c.lowerBoundAt = at + kControllerLowerBoundAt;
+  c.upperBoundWords = {entryWord(entry, kControllerUpperBoundAt),
+                       entryWord(entry, kControllerUpperBoundAt + kMidiWordBytes)};
+  c.lowerBoundWords = {entryWord(entry, kControllerLowerBoundAt),
+                       entryWord(entry, kControllerLowerBoundAt + kMidiWordBytes)};
   return c;
 }
 
-long decodeControllers(const Bytes& dump, long at, std::vector<ControllerAssignment>& controllers) {
-  const int count = static_cast<int>(readMidiWord(dump, at));
-  at += 2;
+// Decodes the table at `tableAt`; returns where it ends.
+long decodeControllers(const Bytes& dump, long tableAt,
+                       std::vector<ControllerAssignment>& controllers) {
+  const int count = static_cast<int>(readMidiWord(dump, tableAt + kControllerCountAt));
   controllers.reserve(static_cast<size_t>(count));
+  long at = controllerEntryAt(tableAt, 0);
   for (int i = 0; i < count; ++i, at += kControllerEntryBytes) {
     // An entry inside the data, as every entry of an intact table is, is
     // read in place; one reaching past the end through the bounded view.
@@ -60,9 +63,14 @@ void addIfFound(std::vector<Diagnostic>& diagnostics, std::optional<Diagnostic> 
 
 }  // namespace
 
-bool isProgramDump(const Bytes& message) { return message.at(5) == 0x41 && message.at(6) == 0x42; }
+bool isProgramDump(const Bytes& message) {
+  return message.at(kIdentityAt) == kProgramDumpIdentity[0] &&
+         message.at(kIdentityAt + 1) == kProgramDumpIdentity[1];
+}
 
-int decodeAlgorithmNumber(const Bytes& dump) { return static_cast<int>(readMidiWord(dump, 9)); }
+int decodeAlgorithmNumber(const Bytes& dump) {
+  return static_cast<int>(readMidiWord(dump, kAlgorithmNumberAt));
+}
 
 Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
   Program prog;
@@ -72,14 +80,16 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
   prog.zarnelEditionNeeded = prog.layout.zarnelEditionOnly;
   prog.usesSecondChip = prog.layout.secondChipStart > 0;
 
-  long at = decodeNameFields(d, prog.names);
-  at = decodeControllers(d, at, prog.controllers);
-  for (size_t k = 0; k < kSlotCount; ++k) prog.slots[k] = static_cast<int>(readMidiWord(d, at + 2L * k));
-  prog.parameterWordCount = static_cast<int>(readMidiWord(d, at + 8));
+  const long tableEnd = decodeControllers(d, decodeNameFields(d, prog.names), prog.controllers);
+  for (int key = 1; key <= kSlotCount; ++key) {
+    const unsigned number = readMidiWord(d, slotAt(tableEnd, key));
+    prog.slots[static_cast<size_t>(key - 1)] = static_cast<int>(number);
+  }
+  prog.parameterWordCount = static_cast<int>(readMidiWord(d, tableEnd + kParameterWordCountAt));
 
   // The first entry of each parameter number, filled from the back so that
   // the first one in dump order wins.
-  std::array<int, kParameterNumbers> firstController;
+  std::array<int, kMidiWordValues> firstController;
   firstController.fill(kNoController);
   for (size_t i = prog.controllers.size(); i-- > 0;)
     firstController[static_cast<size_t>(prog.controllers[i].parameterNumber)] = static_cast<int>(i);
@@ -91,7 +101,7 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
   prog.parameters.reserve(parameterCount);
   prog.modules.reserve(numbers.size());
 
-  long moduleAt = at + 10;  // where the next block starts, by the blocks' sizes
+  long moduleAt = tableEnd + kModuleBlocksAt;  // where the next block starts, by the blocks' sizes
   long parameterAt = moduleAt;  // where it starts, by the items read
   int number = 0;
   const int secondChipStart = prog.layout.secondChipStart;
@@ -113,19 +123,18 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
       m.blockAt = moduleAt;
       m.onSecondChip = secondChipStart > 0 && static_cast<int>(i) >= secondChipStart;
       m.firstParameter = prog.parameters.size();
-      moduleAt += 2L * type->wordCount;
+      moduleAt += kMidiWordBytes * type->wordCount;
 
       for (const ParameterDefinition& def : parameterDefinitionsOf(*type)) {
         Parameter& p = prog.parameters.emplace_back();
         p.definition = &def;
         p.valueAt = parameterAt;
-        if (def.typeName == "mvolDB" && readMidiWord(d, p.valueAt - kDistortionSwitchBefore) != 0)
-          p.valueAt += 2;
+        if (def.typeName == kMasterVolumeValueType) p.valueAt = masterVolumeValueAt(d, p.valueAt);
         p.number = number;
         number += def.wordCount;
         p.words[0] = readMidiWord(d, p.valueAt);
-        if (def.wordCount > 1) p.words[1] = readMidiWord(d, p.valueAt + 2);
-        if (p.number >= 0 && p.number < kParameterNumbers)
+        if (def.wordCount > 1) p.words[1] = readMidiWord(d, p.valueAt + kMidiWordBytes);
+        if (p.number >= 0 && p.number < kMidiWordValues)
           p.controller = firstController[static_cast<size_t>(p.number)];
 
         // In the order the listing renders them: the bounds, then the value.
@@ -138,7 +147,7 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
           }
           if (!p.isPlaceholder()) addIfFound(prog.diagnostics, checkValue(d, p, p.valueAt, index));
         }
-        parameterAt += 2L * def.wordCount;
+        parameterAt += kMidiWordBytes * def.wordCount;
       }
       m.parameterCount = prog.parameters.size() - m.firstParameter;
     }
@@ -165,6 +174,14 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
                           [](const Module& m) { return m.type->number == kMasterMixNumber; });
   if (mix != prog.modules.end()) std::rotate(mix, mix + 1, prog.modules.end());
   return prog;
+}
+
+bool isDistortionSwitch(const Program& program, size_t index) {
+  return std::any_of(program.modules.begin(), program.modules.end(), [index](const Module& m) {
+    return m.type->number == kDistortionModuleNumber &&
+           kDistortionSwitchParameter < m.parameterCount &&
+           index == m.firstParameter + kDistortionSwitchParameter;
+  });
 }
 
 }  // namespace tev

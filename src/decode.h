@@ -1,10 +1,5 @@
-// Decoding a program dump into the program model.  Nothing here prints.
-//
-// After the name fields (name_fields.h) every value is a MIDI word:
-//   N, then N controller entries of 12 bytes
-//   three slot parameter numbers, one unused word
-//   the dump's count of parameter words
-//   the module blocks, in layout order, 2 bytes per MIDI word each
+// Decoding a program dump (its bytes as dump_layout.h maps them) into the
+// program model.  Nothing here prints.
 #pragma once
 
 #include "algorithm_layout.h"
@@ -13,10 +8,10 @@
 
 namespace tev {
 
-// Offsets 5 and 6 of a program dump message hold 0x41 0x42.
+// Whether the message holds a program dump's identity bytes.
 bool isProgramDump(const Bytes& message);
 
-// The algorithm number at offset 9: 0..63 user U1..U64, 64..99 factory F1..F36.
+// The algorithm number: 0..63 user U1..U64, 64..99 factory F1..F36.
 int decodeAlgorithmNumber(const Bytes& dump);
 
 // Decodes the dump (from its 0xF0; bytes past the data read as 0) on the
@@ -25,5 +20,10 @@ int decodeAlgorithmNumber(const Bytes& dump);
 // modules need stops with doesNotMatchAlgorithm set; one whose module blocks
 // run past its bytes has isCutShort set.
 Program decodeProgram(const Bytes& dump, AlgorithmLayout layout);
+
+// Whether parameter `index` (of Program::parameters) is the distortion
+// switch, which moves the master volume's value: a program whose switch
+// changed must be decoded again.
+bool isDistortionSwitch(const Program& program, size_t index);
 
 }  // namespace tev

@@ -9,16 +9,19 @@ namespace tev {
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && std::string_view(s.data(), prefix.size()) == prefix;
-}
-
 // Short names point into the catalog, so one row's name is one pointer; two
 // rows may still share a name.  Most different names differ in their first
 // letter already.
 bool sameName(const char* a, const char* b) {
   return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
 }
+
+// The chip markers of a two-chip program's module names, all of one size.
+constexpr std::string_view kFirstModuleMarker = " i";
+constexpr std::string_view kSecondChipMarker = "ii";
+constexpr std::string_view kNoChipMarker = "  ";
+static_assert(kFirstModuleMarker.size() == kNoChipMarker.size() &&
+              kSecondChipMarker.size() == kNoChipMarker.size());
 
 void renderModuleNames(const Program& program, std::vector<std::string>& names) {
   const std::vector<Module>& modules = program.modules;
@@ -31,12 +34,12 @@ void renderModuleNames(const Program& program, std::vector<std::string>& names) 
     std::string_view chip = "";
     if (program.usesSecondChip) {
       if (m.onSecondChip && !secondChipMarked) {
-        chip = "ii";
+        chip = kSecondChipMarker;
         secondChipMarked = true;
       } else if (idx == 0) {
-        chip = " i";
+        chip = kFirstModuleMarker;
       } else {
-        chip = "  ";
+        chip = kNoChipMarker;
       }
     }
     const int earlier = earlierSameName[idx];
@@ -65,6 +68,7 @@ void renderModuleNames(const Program& program, std::vector<std::string>& names) 
 ProgramTexts renderProgramTexts(const Program& program) {
   ProgramTexts texts;
   renderModuleNames(program, texts.moduleNames);
+  texts.chipMarkerSize = program.usesSecondChip ? kNoChipMarker.size() : 0;
   const Bytes dump = program.dump();
   TextStore& store = texts.store;
   texts.parameters.resize(program.parameters.size());
@@ -139,8 +143,9 @@ std::string renderDiagnostic(const Program& program, const Diagnostic& d) {
   return std::string();
 }
 
-bool switchesModuleOff(std::string_view firstListedText, size_t i) {
-  return i == 0 && (startsWith(firstListedText, "Bypass") || startsWith(firstListedText, "Off"));
+bool switchesModuleOff(const Parameter& p, size_t i) {
+  return i == 0 && !p.isPlaceholder() && p.definition->valueType &&
+         isOffValue(*p.definition->valueType, p.words[0]);
 }
 
 bool isParameterListed(const Program& program, const ProgramTexts& texts, const Module& m,
@@ -148,7 +153,7 @@ bool isParameterListed(const Program& program, const ProgramTexts& texts, const 
   const ParameterSpan params = program.parametersOf(m);
   const ParameterTexts* text = &texts.parameters[m.firstParameter];
   if (i >= params.size() || params[i].isPlaceholder()) return false;
-  if (i > 0 && !params[0].isPlaceholder() && switchesModuleOff(text[0].listed, 0)) return false;
+  if (i > 0 && switchesModuleOff(params[0], 0)) return false;
   if (!text[i].listed.empty()) return true;
   for (size_t k = 0; k < params.size(); ++k)
     if (k != i && !params[k].isPlaceholder()) return false;

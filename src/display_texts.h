@@ -25,8 +25,17 @@ struct ProgramTexts {
   // on the first module, "ii" on the first on the second chip, "  " else),
   // the short name, and a letter A, B, ... when several modules share it.
   std::vector<std::string> moduleNames;
+  // The size of the chip marker in front of every module name: 2 on a
+  // two-chip program, else 0.
+  size_t chipMarkerSize = 0;
   std::vector<ParameterTexts> parameters;  // parallel to Program::parameters
   TextStore store;                         // holds the parameter texts
+
+  // Module `k`'s name without its chip marker: "Dly2", "HPFA".
+  std::string_view unmarkedModuleName(size_t k) const {
+    const std::string_view name = moduleNames[k];
+    return name.substr(chipMarkerSize < name.size() ? chipMarkerSize : name.size());
+  }
 };
 
 ProgramTexts renderProgramTexts(const Program& program);
@@ -38,9 +47,10 @@ std::string renderSoftwareVersion(const Program& program);
 // The line the listing prints for a diagnostic, newline included.
 std::string renderDiagnostic(const Program& program, const Diagnostic& diagnostic);
 
-// Whether parameter `i` of a module is its first and its text starts with
-// "Bypass" or "Off": the module is switched off and shows nothing else.
-bool switchesModuleOff(std::string_view firstListedText, size_t i);
+// Whether parameter `p`, the `i`-th of its module, switches the module off:
+// it is the first and holds the raw value its type shows as "Bypass" or "Off"
+// (ValueType::offValue).  The module then shows nothing after it.
+bool switchesModuleOff(const Parameter& p, size_t i);
 
 // Whether the verbose listing shows parameter `i` of module `m`: one with a
 // title, not after a first parameter that switches the module off, and with

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace tev {
 
 namespace {
@@ -29,26 +31,6 @@ void appendEscapedAscii(std::string& to, char c) {
   }
 }
 
-// The length of the well-formed UTF-8 sequence that lead byte `lead` starts,
-// and the range its second byte must fall in (those of the later bytes are
-// 0x80..0xBF); 0 for a byte that starts none.  The ranges leave out overlong
-// forms, surrogates and code points past U+10FFFF.
-struct SequenceStart {
-  size_t length;
-  uint8_t low, high;
-};
-
-SequenceStart startOfSequence(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-  if (lead == 0xE0) return {3, 0xA0, 0xBF};
-  if (lead == 0xED) return {3, 0x80, 0x9F};
-  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
-  if (lead == 0xF0) return {4, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-  if (lead == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
 // Printable ASCII and DEL: RapidJSON escapes them exactly as appendJsonString
 // does (only '"' and '\\').
 bool isPrintableAscii(std::string_view s) {
@@ -74,26 +56,12 @@ void appendJsonString(std::string& to, std::string_view text) {
       appendEscapedAscii(to, text[i++]);
       continue;
     }
-    const SequenceStart start = startOfSequence(lead);
-    if (start.length == 0) {
+    const Utf8Sequence sequence = readUtf8Sequence(text.substr(i));
+    if (sequence.isWellFormed)
+      to.append(text.substr(i, sequence.length));
+    else
       to += kReplacementCharacter;
-      ++i;
-      continue;
-    }
-    size_t k = 1;
-    uint8_t low = start.low, high = start.high;
-    for (; k < start.length && i + k < size; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      if (next < low || next > high) break;
-      low = 0x80;
-      high = 0xBF;
-    }
-    if (k == start.length) {
-      to.append(text.substr(i, k));
-    } else {
-      to += kReplacementCharacter;
-    }
-    i += k;
+    i += sequence.length;
   }
   to += '"';
 }

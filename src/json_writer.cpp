@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "dump_layout.h"
 #include "json_output.h"
 #include "linkage.h"
 #include "listing_format.h"
@@ -13,8 +14,6 @@ namespace tev {
 
 namespace {
 
-// A controller entry's source word lies this many bytes before its upper bound.
-constexpr long kEntryBeforeUpperBound = 4;
 // The expansion card that holds the second DSP chip.
 constexpr const char* kSecondChipCard = "KTL-440";
 
@@ -139,7 +138,7 @@ void writeControllerTable(JsonOutput& json, const Program& program) {
     json.key("upperWords");
     writeWords(json, c.upperBoundWords, 2);
     json.key("offset");
-    json.number(c.upperBoundAt - kEntryBeforeUpperBound);
+    json.number(c.upperBoundAt - kControllerUpperBoundAt);  // the entry's start
     json.endObject();
   }
   json.endArray();

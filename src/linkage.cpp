@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "listing_format.h"
 #include "problem_messages.h"
+#include "text_trim.h"
 
 namespace tev {
 
@@ -30,12 +31,8 @@ LinkageInput resolveInput(const LinkRecord& record, int k, const std::vector<Lin
   return input;
 }
 
-// `s` from its first character above 0x20.
-std::string_view skipBlanks(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
-  return s.substr(i);
-}
+// A control character or the space.
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 }  // namespace
 
@@ -45,7 +42,7 @@ std::string renderLinkageInput(const LinkageInput& input, const ProgramTexts& te
     case LinkageInput::Source::kRightInput: return "Right Input";
     case LinkageInput::Source::kModuleOutput: break;
   }
-  std::string item(skipBlanks(texts.moduleNames[input.sourceModule]));
+  std::string item(trimmedFront(texts.moduleNames[input.sourceModule], isBlank));
   item += " Out ";
   item += std::to_string(input.sourceOutput);
   return item;

@@ -76,7 +76,7 @@ void listedParameters(const Program& program, const ProgramTexts& texts, const M
   for (size_t i = 0; i < params.size(); ++i) {
     const Parameter& p = params[i];
     if (p.isPlaceholder()) continue;
-    bool off = switchesModuleOff(text[i].listed, i);
+    bool off = switchesModuleOff(p, i);
     // "Dist" shows no second gain for some types: no comma before it then.
     bool gainPair = p.definition->title == "Gain1" && i + 1 < params.size() &&
                     params[i + 1].definition->title == "Gain2" && text[i + 1].listed.empty();

@@ -6,14 +6,13 @@ namespace tev {
 
 namespace {
 
-constexpr size_t kNameChars = 20;
-
 // Copies one name field from `i` until `stop(i)` holds, the data ends or 20
 // characters are taken; 0x00 bytes are skipped and not counted.
 template <typename Stop>
 long copyField(const Bytes& dump, long i, std::string& into, Stop stop) {
-  while (!stop(i) && i >= 0 && static_cast<size_t>(i) < dump.size() && into.size() < kNameChars) {
-    if (dump.at(i) != 0x00) into += static_cast<char>(dump.at(i));
+  while (!stop(i) && i >= 0 && static_cast<size_t>(i) < dump.size() &&
+         into.size() < kMostNameCharacters) {
+    if (dump.at(i) != kNameFill) into += static_cast<char>(dump.at(i));
     ++i;
   }
   return i;
@@ -22,14 +21,16 @@ long copyField(const Bytes& dump, long i, std::string& into, Stop stop) {
 // Past the run of 0x00 and 0x0D that ends a name; it stops at the end of
 // the data, where zeros would otherwise run on for ever.
 long skipNameEnd(const Bytes& dump, long i) {
-  while (static_cast<size_t>(i) < dump.size() && (dump.at(i) == 0x00 || dump.at(i) == 0x0D)) ++i;
+  while (static_cast<size_t>(i) < dump.size() &&
+         (dump.at(i) == kNameFill || dump.at(i) == kNameEnd))
+    ++i;
   return i;
 }
 
 // Past the one or two 0x00 bytes that end the Quick Key names.
 long skipQuickKeyEnd(const Bytes& dump, long i) {
-  if (dump.at(i) != 0x00) return i;
-  if (dump.at(i + 1) != 0x00) return i + 1;
+  if (dump.at(i) != kNameFill) return i;
+  if (dump.at(i + 1) != kNameFill) return i + 1;
   return i + 2;
 }
 
@@ -45,7 +46,7 @@ void replaceNonPrinting(std::string& s) {
 
 long decodeNameFields(const Bytes& dump, NameFields& names) {
   names = NameFields();
-  auto atCR = [&](long i) { return dump.at(i) == 0x0D; };
+  auto atCR = [&](long i) { return dump.at(i) == kNameEnd; };
   long i = copyField(dump, kNameFieldsAt, names.programName, atCR);
   i = skipNameEnd(dump, i);
   i = copyField(dump, i, names.algorithmName, atCR);
@@ -53,9 +54,9 @@ long decodeNameFields(const Bytes& dump, NameFields& names) {
   // The Quick Key names end where two consecutive bytes are 0x00; the loop
   // then stands on the second zero.
   i = copyField(dump, i, names.quickKeyNames,
-                [&](long j) { return dump.at(j) == 0x00 && dump.at(j - 1) == 0x00; });
+                [&](long j) { return dump.at(j) == kNameFill && dump.at(j - 1) == kNameFill; });
   for (char& c : names.quickKeyNames)
-    if (c == 0x15) c = '/';
+    if (c == static_cast<char>(kQuickKeySeparator)) c = '/';
   replaceNonPrinting(names.programName);
   replaceNonPrinting(names.algorithmName);
   replaceNonPrinting(names.quickKeyNames);

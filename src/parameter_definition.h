@@ -13,6 +13,8 @@
 
 #include <string_view>
 
+#include "text_trim.h"
+
 namespace tev {
 
 struct ValueType;
@@ -31,8 +33,8 @@ struct ParameterDefinition {
 // A field read as atol reads it (leading blanks, optional sign, digits up to
 // the first other character); the field is not NUL-terminated.
 constexpr int parseFieldNumber(std::string_view f) {
+  f = trimmedFront(f, isAsciiWhiteSpace);
   size_t i = 0;
-  while (i < f.size() && (f[i] == ' ' || (f[i] >= '\t' && f[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < f.size() && (f[i] == '+' || f[i] == '-')) negative = f[i++] == '-';
   long v = 0;

@@ -9,8 +9,9 @@
 // Terms of the device:
 //   MIDI word      every value in a System Exclusive message is sent as two
 //                  bytes of 7 data bits: an 8-bit value as bit 7 in the first
-//                  byte and bits 0-6 in the second (bytes.h).  A parameter
-//                  takes one word, or two for a time or a 16-bit value.
+//                  byte and bits 0-6 in the second (dump_layout.h).  A
+//                  parameter takes one word, or two for a time or a 16-bit
+//                  value.
 //   parameter number
 //                  the index of a parameter's first word among all the
 //                  parameter words of the program, counted from 0 in dump
@@ -39,6 +40,7 @@
 #include "algorithm_layout.h"
 #include "bytes.h"
 #include "catalog.h"
+#include "dump_layout.h"
 
 namespace tev {
 
@@ -51,9 +53,9 @@ struct NameFields {
   std::string quickKeyNames;
 };
 
-// One entry of the controller table, 12 bytes in the dump: source (word),
-// parameter number (word), upper bound (2 words), lower bound (2 words).
-// The bounds are raw values of the parameter they move.
+// One entry of the controller table (dump_layout.h): source, parameter
+// number, upper and lower bound.  The bounds are raw values of the parameter
+// they move.
 struct ControllerAssignment {
   int source = 0;           // 0..127 MIDI controller, 128 channel pressure,
                             // 140..151 the device's own sources
@@ -65,7 +67,6 @@ struct ControllerAssignment {
 };
 
 constexpr int kNoController = -1;
-constexpr int kSlotCount = 3;
 
 struct Parameter {
   const ParameterDefinition* definition = nullptr;  // from the catalog

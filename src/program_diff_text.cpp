@@ -37,11 +37,6 @@ std::string renderRawNote(const Program& p, const Parameter& parameter, bool wit
   return note + ")";
 }
 
-// A display name without the chip marker that a two-chip program puts first.
-std::string_view withoutChipMarker(const Program& p, std::string_view name) {
-  return p.usesSecondChip ? name.substr(std::min<size_t>(2, name.size())) : name;
-}
-
 // A's name of a module both programs have, or "4x2A/4x2" when B names it
 // otherwise (not counting the chip markers).
 std::string renderModuleName(const ProgramDiff& diff, const ModuleDifference& m) {
@@ -49,7 +44,7 @@ std::string renderModuleName(const ProgramDiff& diff, const ModuleDifference& m)
   if (m.a == kAbsent) return diff.textsB->moduleNames[m.b];
   const std::string& a = diff.textsA->moduleNames[m.a];
   const std::string& b = diff.textsB->moduleNames[m.b];
-  if (withoutChipMarker(*diff.programA, a) == withoutChipMarker(*diff.programB, b)) return a;
+  if (diff.textsA->unmarkedModuleName(m.a) == diff.textsB->unmarkedModuleName(m.b)) return a;
   return a + "/" + b;
 }
 

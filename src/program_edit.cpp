@@ -6,9 +6,11 @@
 
 #include "catalog.h"
 #include "decode.h"
+#include "dump_layout.h"
 #include "name_fields.h"
 #include "problem_messages.h"
 #include "text_store.h"
+#include "text_trim.h"
 #include "value_entry.h"
 #include "value_text.h"
 
@@ -16,25 +18,10 @@ namespace tev {
 
 namespace {
 
-constexpr size_t kMostNameCharacters = 20;
-constexpr uint8_t kNameEnd = 0x0D;
-// A slot that holds no parameter, and the most entries the controller
-// table's count (one MIDI word) can hold.
-constexpr int kNoParameter = 255;
-constexpr int kMostControllers = 255;
-constexpr long kControllerEntryBytes = 12;
-constexpr int kMostControllerSources = 256;
-// The distortion's switch decides which word of the master volume's block
-// holds its value (decode.cpp): a program is decoded again after it changes.
-constexpr int kDistortionNumber = -2;
-
+// Around the words of an assignment: blanks and line ends.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::string_view trimmed(std::string_view s) { return tev::trimmed(s, isBlank); }
 
 std::string lowered(std::string_view s) {
   std::string l(s);
@@ -70,21 +57,19 @@ std::string_view splitOrdinal(std::string_view s, int& ordinal) {
   return s.substr(0, hash);
 }
 
-void putWord(std::vector<uint8_t>& bytes, size_t at, unsigned value) {
-  bytes[at] = static_cast<uint8_t>((value >> 7) & 1);
-  bytes[at + 1] = static_cast<uint8_t>(value & 0x7F);
+// The word at `at`, which lies inside `bytes`.
+void putWord(std::vector<uint8_t>& bytes, long at, unsigned value) {
+  writeMidiWord(bytes.data() + at, value);
 }
 
 class Editor {
  public:
   Editor(const LoadedProgram& loaded)
-      : dump_(loaded.program.bytes),
-        layout_(loaded.program.layout),
-        program_(loaded.program),
-        moduleNames_(loaded.texts->moduleNames) {
+      : dump_(loaded.program.bytes), layout_(loaded.program.layout), program_(loaded.program) {
     // The display names without the chip marker a two-chip program carries.
-    if (program_.usesSecondChip)
-      for (std::string& name : moduleNames_) name.erase(0, std::min<size_t>(2, name.size()));
+    const ProgramTexts& texts = *loaded.texts;
+    for (size_t k = 0; k < texts.moduleNames.size(); ++k)
+      moduleNames_.emplace_back(texts.unmarkedModuleName(k));
   }
 
   // Applies one assignment; the reason when it cannot be taken.
@@ -246,18 +231,21 @@ std::string Editor::setName(std::string_view name) {
 }
 
 std::string Editor::setSlot(int key, std::string_view value) {
-  int number = kNoParameter;
+  int number = kNoSlotParameter;
   if (!isSameText(value, "none")) {
     std::string reason;
     const Parameter* p = findTarget(value, reason);
     if (!p) return reason;
-    if (p->number >= kNoParameter) return "parameter number " + std::to_string(p->number) + " cannot go on a slot";
+    if (p->number >= kNoSlotParameter)
+      return "parameter number " + std::to_string(p->number) + " cannot go on a slot";
     number = p->number;
   }
-  const long at = controllerTableAt() + 2 + kControllerEntryBytes * static_cast<long>(program_.controllers.size()) +
-                  2L * (key - 1);
-  if (at < 0 || static_cast<size_t>(at) + 2 > dump_.size()) return "the dump is too short for its slots";
-  putWord(dump_, static_cast<size_t>(at), static_cast<unsigned>(number));
+  const long tableEnd =
+      controllerEntryAt(controllerTableAt(), static_cast<long>(program_.controllers.size()));
+  const long at = slotAt(tableEnd, key);
+  if (at < 0 || static_cast<size_t>(at + kMidiWordBytes) > dump_.size())
+    return "the dump is too short for its slots";
+  putWord(dump_, at, static_cast<unsigned>(number));
   program_.slots[static_cast<size_t>(key - 1)] = number;
   return std::string();
 }
@@ -269,7 +257,7 @@ std::string Editor::setValue(const Parameter& p, std::string_view value) {
   RawWords current;
   current.count = entered.raw.count;
   for (int k = 0; k < current.count; ++k)
-    current.words[static_cast<size_t>(k)] = readMidiWord(dump, p.valueAt + 2L * k);
+    current.words[static_cast<size_t>(k)] = readMidiWord(dump, p.valueAt + kMidiWordBytes * k);
   if (current == entered.raw) return std::string();
   // A text that the value already shows keeps its raw words, whichever of
   // several raw values showing it they are.
@@ -281,12 +269,8 @@ std::string Editor::setValue(const Parameter& p, std::string_view value) {
     if (current.isAccepted() && current.raw == entered.raw) return std::string();
   }
   if (!writeRawWords(dump_, p.valueAt, entered.raw)) return "the value lies past the end of the dump";
-  const size_t index = static_cast<size_t>(&p - program_.parameters.data());
-  const bool isDistortionSwitch =
-      std::any_of(program_.modules.begin(), program_.modules.end(), [index](const Module& m) {
-        return m.type->number == kDistortionNumber && m.parameterCount > 0 && index == m.firstParameter;
-      });
-  if (isDistortionSwitch) decodeAgain();
+  if (isDistortionSwitch(program_, static_cast<size_t>(&p - program_.parameters.data())))
+    decodeAgain();
   return std::string();
 }
 
@@ -294,13 +278,13 @@ std::string Editor::setController(const Parameter& p, std::string_view value) {
   const int number = p.number;
   std::vector<ControllerAssignment>& controllers = program_.controllers;
   const long tableAt = controllerTableAt();
-  const size_t countAt = static_cast<size_t>(tableAt);
+  const long countAt = tableAt + kControllerCountAt;
   if (isSameText(value, "none")) {
     // Every entry of the parameter goes, the last first so offsets hold.
     size_t removed = 0;
     for (size_t i = controllers.size(); i-- > 0;) {
       if (controllers[i].parameterNumber != number) continue;
-      const long at = tableAt + 2 + kControllerEntryBytes * static_cast<long>(i);
+      const long at = controllerEntryAt(tableAt, static_cast<long>(i));
       dump_.erase(dump_.begin() + at, dump_.begin() + at + kControllerEntryBytes);
       ++removed;
     }
@@ -326,12 +310,12 @@ std::string Editor::setController(const Parameter& p, std::string_view value) {
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
       source = std::stoi(digits);
   } else {
-    for (int s = 0; s < kMostControllerSources && source < 0; ++s) {
+    for (int s = 0; s < kMidiWordValues && source < 0; ++s) {
       const std::string name = renderControllerSourceName(s);
       if (!name.empty() && isSameText(name, sourceText)) source = s;
     }
   }
-  if (source < 0 || source >= kMostControllerSources)
+  if (source < 0 || source >= kMidiWordValues)
     return "no controller source " + std::string(sourceText) +
            "; sources are 0 to 127, chP, EXP, FS1 and the device's other names, or raw:N";
 
@@ -345,19 +329,19 @@ std::string Editor::setController(const Parameter& p, std::string_view value) {
 
   long entryAt = 0;
   if (p.controller != kNoController) {
-    entryAt = tableAt + 2 + kControllerEntryBytes * p.controller;
+    entryAt = controllerEntryAt(tableAt, p.controller);
   } else {
     if (controllers.size() >= static_cast<size_t>(kMostControllers))
       return "the controller table is full (255 entries)";
-    entryAt = tableAt + 2 + kControllerEntryBytes * static_cast<long>(controllers.size());
+    entryAt = controllerEntryAt(tableAt, static_cast<long>(controllers.size()));
     if (static_cast<size_t>(entryAt) > dump_.size()) return "the dump is too short for its controller table";
     dump_.insert(dump_.begin() + entryAt, static_cast<size_t>(kControllerEntryBytes), uint8_t{0});
     putWord(dump_, countAt, static_cast<unsigned>(controllers.size() + 1));
-    putWord(dump_, static_cast<size_t>(entryAt) + 2, static_cast<unsigned>(number));
+    putWord(dump_, entryAt + kControllerParameterAt, static_cast<unsigned>(number));
   }
-  putWord(dump_, static_cast<size_t>(entryAt), static_cast<unsigned>(source));
-  writeRawWords(dump_, entryAt + 4, upper.raw);
-  writeRawWords(dump_, entryAt + 8, lower.raw);
+  putWord(dump_, entryAt + kControllerSourceAt, static_cast<unsigned>(source));
+  writeRawWords(dump_, entryAt + kControllerUpperBoundAt, upper.raw);
+  writeRawWords(dump_, entryAt + kControllerLowerBoundAt, lower.raw);
   decodeAgain();
   return std::string();
 }
@@ -372,8 +356,7 @@ std::string renderAssignmentTarget(const Program& program, const ProgramTexts& t
          !(parameter >= program.modules[module].firstParameter &&
            parameter < program.modules[module].firstParameter + program.modules[module].parameterCount))
     ++module;
-  std::string target = texts.moduleNames[module];
-  if (program.usesSecondChip) target.erase(0, std::min<size_t>(2, target.size()));
+  std::string target(texts.unmarkedModuleName(module));
   // The master volume and mix have a blank title: the module alone names it.
   const std::string_view title = trimmed(p.definition->title);
   if (!title.empty()) target.append(" ").append(title);

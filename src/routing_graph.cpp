@@ -14,6 +14,7 @@
 #include "listing.h"
 #include "listing_format.h"
 #include "sysex_messages.h"
+#include "utf8.h"
 
 namespace tev {
 
@@ -34,14 +35,6 @@ std::string nodeOf(const LinkageInput& input) {
     case LinkageInput::Source::kModuleOutput: break;
   }
   return nodeOf(input.sourceModule);
-}
-
-// The display name without the chip marker that a two-chip program's
-// names carry in front (display_texts.h): the cluster shows the chip.
-std::string_view displayNameOf(const Program& program, const ProgramTexts& texts, size_t module) {
-  std::string_view name = texts.moduleNames[module];
-  if (program.usesSecondChip) name.remove_prefix(std::min<size_t>(2, name.size()));
-  return name;
 }
 
 void appendNode(std::string& dot, const char* indent, const std::string& node,
@@ -70,22 +63,6 @@ std::string renderEdgeLabel(const Program& program, const LinkageInput& input,
   return label;
 }
 
-// The length of the well-formed UTF-8 character that `s` starts with, or 0.
-size_t lengthOfUtf8Character(std::string_view s) {
-  const unsigned char lead = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-  if (lead < 0x80) return s.empty() ? 0 : 1;
-  const size_t n = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-  if (n == 0 || s.size() < n) return 0;
-  const unsigned char second = static_cast<unsigned char>(s[1]);
-  // No overlong forms, no surrogates, nothing above U+10FFFF.
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-    return 0;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
-  return n;
-}
-
 }  // namespace
 
 std::string renderDotString(std::string_view text) {
@@ -93,7 +70,7 @@ std::string renderDotString(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const unsigned char u = static_cast<unsigned char>(c);
-    if (const size_t n = lengthOfUtf8Character(text.substr(i)); n > 1) {
+    if (const size_t n = findUtf8CharacterLength(text.substr(i)); n > 1) {
       quoted += text.substr(i, n);
       i += n - 1;
       continue;
@@ -149,7 +126,8 @@ std::string renderRoutingGraph(const Program& program, const ProgramTexts& texts
     (program.modules[*masterMix].onSecondChip ? secondChip : firstChip).push_back(*masterMix);
 
   auto appendModule = [&](const char* indent, size_t k) {
-    appendNode(dot, indent, nodeOf(k), displayNameOf(program, texts, k),
+    // Without the chip marker: the cluster shows the chip.
+    appendNode(dot, indent, nodeOf(k), texts.unmarkedModuleName(k),
                k == masterMix ? ", shape=ellipse" : "");
   };
   for (size_t k : firstChip) appendModule("  ", k);

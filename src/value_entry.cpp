@@ -5,7 +5,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "dump_layout.h"
 #include "text_store.h"
+#include "text_trim.h"
 #include "value_types.h"
 
 namespace tev {
@@ -14,7 +16,7 @@ namespace {
 
 // ---- Texts as they are compared: lower case, without blanks ----
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isBlank(char c) { return isAsciiWhiteSpace(c); }
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string keyOf(std::string_view text) {
@@ -65,8 +67,7 @@ bool readsRendered(std::string_view key, std::string_view rendered, std::string_
 // The text as a refusal quotes it: without its outer blanks, cut short.
 std::string quoted(std::string_view text) {
   constexpr size_t kShownLength = 40;
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  text = trimmed(text, isBlank);
   std::string q = "\"";
   q += text.substr(0, kShownLength);
   if (text.size() > kShownLength) q += "...";
@@ -115,7 +116,7 @@ struct WordRange {
 // The grid row a tied value reads, chosen as the renderer chooses it; -1 for
 // none.
 int tiedRow(const Bytes& dump, const Parameter& p, const ValueType& t) {
-  int tie = static_cast<int>(readMidiWord(dump, p.valueAt + 2L * p.definition->tieOffsetWords));
+  int tie = static_cast<int>(readMidiWord(dump, p.valueAt + kMidiWordBytes * p.definition->tieOffsetWords));
   if (tie > t.maxTieValue) tie = t.maxTieValue;
   const int row = tie >= 0 ? t.tieRows[tie] : -1;
   return row < t.grid->rows ? row : -1;
@@ -166,11 +167,8 @@ std::string describeRange(const WordRange& r) {
 // just those words.  Not for a tied value, whose row lies elsewhere.
 std::string_view renderRaw(TextStore& store, const Parameter& p, ValueRole role,
                            const RawWords& raw) {
-  uint8_t bytes[4];
-  for (int i = 0; i < 2; ++i) {
-    bytes[2 * i] = static_cast<uint8_t>((raw.words[static_cast<size_t>(i)] >> 7) & 1);
-    bytes[2 * i + 1] = static_cast<uint8_t>(raw.words[static_cast<size_t>(i)] & 0x7F);
-  }
+  uint8_t bytes[2 * kMidiWordBytes];
+  for (size_t i = 0; i < 2; ++i) writeMidiWord(bytes + kMidiWordBytes * i, raw.words[i]);
   Parameter scratch = p;
   scratch.valueAt = 0;
   appendValueText(store, Bytes(bytes, sizeof bytes), scratch, 0, role);
@@ -490,15 +488,12 @@ std::vector<ValueChoice> listValueChoices(const Bytes& dump, const Parameter& p,
 
 bool writeRawWords(std::vector<uint8_t>& dump, long at, const RawWords& raw) {
   if (at < 0 || raw.count < 0 || raw.count > 2 ||
-      static_cast<size_t>(at) + 2 * static_cast<size_t>(raw.count) > dump.size())
+      static_cast<size_t>(at + kMidiWordBytes * raw.count) > dump.size())
     return false;
   for (int i = 0; i < raw.count; ++i)
-    if (raw.words[static_cast<size_t>(i)] > 255) return false;
-  for (int i = 0; i < raw.count; ++i) {
-    const unsigned v = raw.words[static_cast<size_t>(i)];
-    dump[static_cast<size_t>(at) + 2 * i] = static_cast<uint8_t>((v >> 7) & 1);
-    dump[static_cast<size_t>(at) + 2 * i + 1] = static_cast<uint8_t>(v & 0x7F);
-  }
+    if (raw.words[static_cast<size_t>(i)] >= static_cast<unsigned>(kMidiWordValues)) return false;
+  for (int i = 0; i < raw.count; ++i)
+    writeMidiWord(dump.data() + at + kMidiWordBytes * i, raw.words[static_cast<size_t>(i)]);
   return true;
 }
 

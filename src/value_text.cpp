@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dump_layout.h"
+
 namespace tev {
 
 namespace {
@@ -46,7 +48,7 @@ struct TiedCell {
 
 TiedCell tiedCell(const Bytes& dump, const Parameter& p, long at, const ValueType& t) {
   TiedCell c;
-  c.tieAt = p.valueAt + 2L * p.definition->tieOffsetWords;
+  c.tieAt = p.valueAt + kMidiWordBytes * p.definition->tieOffsetWords;
   c.tieValue = static_cast<int>(readMidiWord(dump, c.tieAt));
   c.clampedTie = c.tieValue > t.maxTieValue ? t.maxTieValue : c.tieValue;
   c.value = static_cast<int>(readMidiWord(dump, at));
@@ -79,7 +81,7 @@ void appendWholeNumber(TextStore& to, const Bytes& dump, long at, int step, int 
 // Seconds with three decimals from the two words at `at`.
 void appendSeconds(TextStore& to, bool isBound, const Bytes& dump, long at, std::string_view unit) {
   const unsigned hi = readMidiWord(dump, at);
-  const unsigned lo = readMidiWord(dump, at + 2);
+  const unsigned lo = readMidiWord(dump, at + kMidiWordBytes);
   // A whole number of milliseconds, printed as seconds with three decimals
   // ("%1.03f" of the same value in single precision gives the same text).
   const unsigned ms = isBound ? lo * 256 + hi : hi * 100 + lo;

@@ -14,7 +14,7 @@ namespace tev {
 enum class Rule : unsigned char { Text, Tied, Word, DoubleWord };
 
 // One value type and the fixed arguments of its rule; fields a rule does not
-// use stay null or 0.
+// use stay null or 0 (offValue -1).
 struct ValueType {
   std::string_view name;
   Rule rule;
@@ -27,37 +27,54 @@ struct ValueType {
   int min, max;             // Word, DoubleWord: the range shown (max only documents it)
   int midiMin, midiMax;     // Word: the raw range; the raw value is clamped to midiMax
   std::string_view unit;    // Text, Word, DoubleWord: appended to the value
+  // Text: the value shown as "Bypass" or "Off", -1 for none.  A module whose
+  // first parameter holds it is switched off and shows nothing after it.
+  int offValue;
 };
 
 constexpr ValueType byTable(std::string_view name, const TextTable& t, int maxValue,
                             std::string_view unit = "") {
-  return {name, Rule::Text, &t, nullptr, nullptr, 0, maxValue, 0, 0, 0, 0, 0, unit};
+  return {name, Rule::Text, &t, nullptr, nullptr, 0, maxValue, 0, 0, 0, 0, 0, unit, -1};
 }
 
 constexpr ValueType byTiedTable(std::string_view name, int maxTieValue, const int16_t* tieRows,
                                 int maxValue, const TextGrid& g) {
-  return {name, Rule::Tied, nullptr, &g, tieRows, maxTieValue, maxValue, 0, 0, 0, 0, 0, ""};
+  return {name, Rule::Tied, nullptr, &g, tieRows, maxTieValue, maxValue, 0, 0, 0, 0, 0, "", -1};
 }
 
 constexpr ValueType byWord(std::string_view name, int stepBy, int min, int midiMax,
                            std::string_view unit, int max, int midiMin) {
-  return {name,   Rule::Word, nullptr, nullptr, nullptr, 0,      0,
-          stepBy, min,        max,     midiMin, midiMax, unit};
+  return {name,   Rule::Word, nullptr, nullptr, nullptr, 0,    0,
+          stepBy, min,        max,     midiMin, midiMax, unit, -1};
 }
 
 constexpr ValueType byDoubleWord(std::string_view name, int min, int max) {
-  return {name, Rule::DoubleWord, nullptr, nullptr, nullptr, 0, 0, 0, min, max, 0, 0, ""};
+  return {name, Rule::DoubleWord, nullptr, nullptr, nullptr, 0, 0, 0, min, max, 0, 0, "", -1};
+}
+
+// A table type whose value `off` switches a module off.
+constexpr ValueType switchingOffAt(int off, ValueType t) {
+  t.offValue = off;
+  return t;
+}
+
+// Whether raw value `raw` of type `t` shows "Bypass" or "Off": the value the
+// table clamps it to is the type's offValue.
+constexpr bool isOffValue(const ValueType& t, unsigned raw) {
+  if (t.rule != Rule::Text || t.offValue < 0) return false;
+  const int clamped = static_cast<int>(raw) > t.maxValue ? t.maxValue : static_cast<int>(raw);
+  return clamped == t.offValue;
 }
 
 inline constexpr ValueType kValueTypes[] = {
-    byTable("bypassable", kBypassableTexts, 1),
+    switchingOffAt(0, byTable("bypassable", kBypassableTexts, 1)),
     byTable("compRatio", kCompRatioTexts, 7),
     byTable("compThresh", kCompThreshTexts, 3),
     byTable("compLevel", kCompLevelTexts, 2),
     byTable("distType", kDistTypeTexts, 5),
     byTable("distGain", kDistGainTexts, 31),
     byTable("mvolDB", kMvolDBTexts, 31),
-    byTable("loop", kLoopTexts, 2),
+    switchingOffAt(0, byTable("loop", kLoopTexts, 2)),
     byTable("eqLevel", kEqLevelTexts, 12, "dB"),
     byTable("eqQ", kEqQTexts, 9),
     byTable("cabType", kCabTypeTexts, 9),
@@ -66,7 +83,7 @@ inline constexpr ValueType kValueTypes[] = {
     byTable("ngtAttackReleas", kNgtAttackReleasTexts, 92, "ms"),
     byTable("ngtAttn", kNgtAttnTexts, 51, "dB"),
     byTable("trmDepth", kTrmDepthTexts, 51),
-    byTable("dlyHold", kDlyHoldTexts, 1),
+    switchingOffAt(0, byTable("dlyHold", kDlyHoldTexts, 1)),
     byTable("smplTrig", kSmplTrigTexts, 0),
     byTable("smplMode", kSmplModeTexts, 1),
     byTable("smplTrg", kSmplTrgTexts, 2),
@@ -92,10 +109,10 @@ inline constexpr ValueType kValueTypes[] = {
     byTable("duckerHldTm", kDuckerHldTmTexts, 149),
     byTable("duckerAttackReleas", kDuckerAttackReleasTexts, 230),
     byTable("tuneReference", kTuneReferenceTexts, 31),
-    byTable("moduleBoolean", kModuleBooleanTexts, 1),
+    switchingOffAt(0, byTable("moduleBoolean", kModuleBooleanTexts, 1)),
     byTable("inc_10_100ms_by10", kInc10_100msBy10Texts, 9),
-    byTable("regenFdback", kRegenFdbackTexts, 99),
-    byTable("regenFdbackNeg", kRegenFdbackNegTexts, 198),
+    switchingOffAt(0, byTable("regenFdback", kRegenFdbackTexts, 99)),
+    switchingOffAt(99, byTable("regenFdbackNeg", kRegenFdbackNegTexts, 198)),
     byTable("mixPan_barGraph", kMixPanBarGraphTexts, 26),
     byTable("audibleHzRange", kAudibleHzRangeTexts, 29),
     byTable("LFOSpeed", kLFOSpeedTexts, 244),

@@ -213,6 +213,14 @@ TEST(DecodeProgram, MasterVolumeMovesWithTheDistortionSwitch) {
   EXPECT_EQ(on.parameters[mvolOn.firstParameter + 1].number, 18);
 }
 
+TEST(IsDistortionSwitch, OnlyTheDistFirstParameter) {
+  const Program p = decode(analog().build());
+  const size_t distrt = moduleNamed(p, "Dist").firstParameter;
+  for (size_t i = 0; i < p.parameters.size(); ++i)
+    EXPECT_EQ(isDistortionSwitch(p, i), i == distrt) << i;
+  EXPECT_FALSE(isDistortionSwitch(decode(analog().build(), layoutOf({-1, -3, -4})), 0));
+}
+
 TEST(DecodeProgram, ParameterCountCheck) {
   DumpBuilder d = analog();
   d.numberOfParameters = 27;  // words before MMix: equal is fine

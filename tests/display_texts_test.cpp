@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "decode.h"
 #include "test_support.h"
+#include "value_text.h"
 
 namespace tev {
 namespace {
@@ -43,23 +45,32 @@ TEST(RenderProgramTexts, DisplayNamesWithLettersAndChipMarkers) {
     std::vector<Placed> modules;
     bool usesSecondChip;
     std::vector<std::string> names;
+    std::vector<std::string> unmarked;  // the same without the chip markers
   } cases[] = {
-      {"a name once: no letter", {{kCho}, {kDly}}, false, {"Cho", "Dly"}},
+      {"a name once: no letter", {{kCho}, {kDly}}, false, {"Cho", "Dly"}, {"Cho", "Dly"}},
       {"a shared name: letters in listing order",
-       {{kCho}, {kDly}, {kCho}, {kCho}}, false, {"ChoA", "Dly", "ChoB", "ChoC"}},
+       {{kCho}, {kDly}, {kCho}, {kCho}}, false, {"ChoA", "Dly", "ChoB", "ChoC"},
+       {"ChoA", "Dly", "ChoB", "ChoC"}},
       {"the analog gate and the DSP Noise Gate share a name",
-       {{kAnalogGate}, {kDly}, {kNoiseGate}}, false, {"NGtA", "Dly", "NGtB"}},
+       {{kAnalogGate}, {kDly}, {kNoiseGate}}, false, {"NGtA", "Dly", "NGtB"},
+       {"NGtA", "Dly", "NGtB"}},
       {"two chips: the first module and the first on the second chip marked",
-       {{k4x2}, {kDly}, {k4x2}, {k4x2, true}}, true, {" i4x2A", "  Dly", "  4x2B", "ii4x2C"}},
+       {{k4x2}, {kDly}, {k4x2}, {k4x2, true}}, true, {" i4x2A", "  Dly", "  4x2B", "ii4x2C"},
+       {"4x2A", "Dly", "4x2B", "4x2C"}},
       {"only the first module on the second chip is marked",
-       {{kComp}, {kCho, true}, {kDly, true}}, true, {" iComp", "iiCho", "  Dly"}},
+       {{kComp}, {kCho, true}, {kDly, true}}, true, {" iComp", "iiCho", "  Dly"},
+       {"Comp", "Cho", "Dly"}},
       {"without the second chip its flags are ignored",
-       {{k4x2}, {kDly, true}}, false, {"4x2", "Dly"}},
-      {"no modules", {}, true, {}},
+       {{k4x2}, {kDly, true}}, false, {"4x2", "Dly"}, {"4x2", "Dly"}},
+      {"no modules", {}, true, {}, {}},
   };
   for (const Case& c : cases) {
     const ProgramTexts texts = renderProgramTexts(programOf(c.modules, c.usesSecondChip));
     EXPECT_EQ(texts.moduleNames, c.names) << c.what;
+    std::vector<std::string> unmarked;
+    for (size_t k = 0; k < texts.moduleNames.size(); ++k)
+      unmarked.emplace_back(texts.unmarkedModuleName(k));
+    EXPECT_EQ(unmarked, c.unmarked) << c.what;
   }
 }
 
@@ -188,42 +199,112 @@ TEST(RenderDiagnostic, TheListingsLineForEachKind) {
   }
 }
 
-TEST(SwitchesModuleOff, FirstParameterShowingBypassOrOff) {
+// A definition of this title and value type (none for "").
+ParameterDefinition definitionOf(const char* title, const char* typeName) {
+  ParameterDefinition definition;
+  definition.title = title;
+  definition.typeName = typeName;
+  definition.wordCount = 1;
+  definition.valueType = valueTypeByName(typeName);
+  return definition;
+}
+
+TEST(SwitchesModuleOff, FirstParameterHoldingItsTypesOffValue) {
   struct Case {
-    const char* text;
+    const char* title;
+    const char* type;
+    unsigned raw;
     size_t i;
     bool off;
   } cases[] = {
-      {"Bypass", 0, true},
-      {"Off", 0, true},
-      {"Off cc:7[Off,On] fk[1]", 0, true},
-      {"Bypass fk[2]", 0, true},
-      {"Off", 1, false},  // "Off" later in the module does not switch it off
-      {"On", 0, false},
-      {"Of", 0, false},
-      {" Off", 0, false},
-      {"", 0, false},
+      {"Compr", "bypassable", 0, 0, true},  // "Bypass"
+      {"Compr", "bypassable", 1, 0, false},
+      {"Compr", "bypassable", 255, 0, false},  // clamped to "On"
+      {"Compr", "bypassable", 0, 1, false},  // later in the module it switches nothing off
+      {"Loop", "loop", 0, 0, true},
+      {"Loop", "loop", 2, 0, false},
+      {"Hold", "dlyHold", 0, 0, true},
+      {"Chorus", "moduleBoolean", 0, 0, true},
+      {"Fdback", "regenFdback", 0, 0, true},
+      {"Fdback", "regenFdback", 1, 0, false},
+      {"Fdback", "regenFdbackNeg", 99, 0, true},  // "Off" in the middle of the range
+      {"Fdback", "regenFdbackNeg", 0, 0, false},
+      {"Level", "inc_0_100", 0, 0, false},
+      {"Mystery", "noSuchType", 0, 0, false},  // shown as "ERROR"
+      {"", "", 0, 0, false},  // a placeholder shows nothing
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(switchesModuleOff(c.text, c.i), c.off) << c.text << " " << c.i;
+  for (const Case& c : cases) {
+    const ParameterDefinition definition = definitionOf(c.title, c.type);
+    Parameter p;
+    p.definition = &definition;
+    p.words[0] = c.raw;
+    EXPECT_EQ(switchesModuleOff(p, c.i), c.off) << c.type << " " << c.raw << " " << c.i;
+  }
 }
 
-// One module of parameters with these titles ("" a placeholder) and listed
-// texts: which of them the verbose listing shows.
-std::vector<bool> listedFlagsOf(
-    const std::vector<std::pair<const char*, const char*>>& titledTexts) {
-  std::vector<ParameterDefinition> definitions(titledTexts.size());
+// The raw rule gives what the text shows, for every value type, raw value
+// and row: a module is off exactly where its first text starts with
+// "Bypass" or "Off".
+TEST(SwitchesModuleOff, ExactlyWhereTheValueShowsBypassOrOff) {
+  auto startsWith = [](std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+  };
+  int offValues = 0;
+  for (const ValueType& t : kValueTypes) {
+    ParameterDefinition def;
+    def.title = "T";
+    def.typeName = t.name;
+    def.valueType = &t;
+    def.wordCount = t.rule == Rule::DoubleWord ? 2 : 1;
+    def.tieOffsetWords = -1;  // a tied value's row comes from the word before it
+    const int ties = t.rule == Rule::Tied ? kMidiWordValues : 1;
+    for (int tie = 0; tie < ties; ++tie) {
+      for (unsigned raw = 0; raw < static_cast<unsigned>(kMidiWordValues); ++raw) {
+        uint8_t bytes[6] = {};
+        writeMidiWord(bytes, static_cast<unsigned>(tie));
+        writeMidiWord(bytes + 2, raw);
+        Parameter p;
+        p.definition = &def;
+        p.valueAt = 2;
+        p.words[0] = raw;
+        TextStore store;
+        appendValueText(store, Bytes(bytes, sizeof bytes), p, p.valueAt, ValueRole::kOwnValue);
+        const std::string_view text = store.finish();
+        const bool showsOff = startsWith(text, "Bypass") || startsWith(text, "Off");
+        offValues += showsOff;
+        if (switchesModuleOff(p, 0) != showsOff)
+          ADD_FAILURE() << t.name << " tie " << tie << " raw " << raw << ": " << text;
+      }
+    }
+  }
+  EXPECT_GT(offValues, 0);
+}
+
+// One parameter as a module holds and lists it: title ("" a placeholder),
+// value type, raw value and listed text.
+struct Shown {
+  const char* title;
+  const char* type;
+  unsigned raw;
+  const char* listed;
+};
+
+// One module of these parameters: which of them the verbose listing shows.
+std::vector<bool> listedFlagsOf(const std::vector<Shown>& shown) {
+  std::vector<ParameterDefinition> definitions;
+  for (const Shown& s : shown) definitions.push_back(definitionOf(s.title, s.type));
   Program program;
   ProgramTexts texts;
   Module& m = program.modules.emplace_back();
-  m.parameterCount = titledTexts.size();
-  for (size_t i = 0; i < titledTexts.size(); ++i) {
-    definitions[i].title = titledTexts[i].first;
-    program.parameters.emplace_back().definition = &definitions[i];
-    texts.parameters.emplace_back().listed = titledTexts[i].second;
+  m.parameterCount = shown.size();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    Parameter& p = program.parameters.emplace_back();
+    p.definition = &definitions[i];
+    p.words[0] = shown[i].raw;
+    texts.parameters.emplace_back().listed = shown[i].listed;
   }
   std::vector<bool> flags;
-  for (size_t i = 0; i < titledTexts.size(); ++i)
+  for (size_t i = 0; i < shown.size(); ++i)
     flags.push_back(isParameterListed(program, texts, m, i));
   return flags;
 }
@@ -231,23 +312,29 @@ std::vector<bool> listedFlagsOf(
 TEST(IsParameterListed, AsTheVerboseListingShowsThem) {
   struct Case {
     const char* what;
-    std::vector<std::pair<const char*, const char*>> titledTexts;
+    std::vector<Shown> shown;
     std::vector<bool> listed;
   } cases[] = {
-      {"titled parameters with texts", {{"Compr", "On"}, {"Ratio", "3:1"}}, {true, true}},
-      {"a placeholder never", {{"Distrt", "On"}, {"", ""}, {"Gain1", "5.0"}}, {true, false, true}},
+      {"titled parameters with texts",
+       {{"Compr", "bypassable", 1, "On"}, {"Ratio", "compRatio", 2, "3:1"}}, {true, true}},
+      {"a placeholder never",
+       {{"Distrt", "bypassable", 1, "On"}, {"", "", 0, ""}, {"Gain1", "distGain", 13, "5.0"}},
+       {true, false, true}},
       {"an empty text beside others: no second gain",
-       {{"Gain1", "5.0"}, {"Gain2", ""}}, {true, false}},
+       {{"Gain1", "distGain", 13, "5.0"}, {"Gain2", "distGain_tiedType", 0, ""}}, {true, false}},
       {"the one parameter shown stands between the parentheses, even empty",
-       {{"", ""}, {"Level", ""}}, {false, true}},
+       {{"", "", 0, ""}, {"Level", "inc_0_100", 0, ""}}, {false, true}},
       {"Bypass first: nothing after it",
-       {{"Distrt", "Bypass"}, {"Type", "Overdrive"}}, {true, false}},
-      {"Off first, with its controller", {{"Chorus", "Off cc:7[Off,On]"}, {"Level", "100"}},
+       {{"Distrt", "bypassable", 0, "Bypass"}, {"Type", "distType", 3, "Overdrive"}},
+       {true, false}},
+      {"Off first, with its controller",
+       {{"Chorus", "moduleBoolean", 0, "Off cc:7[Off,On]"}, {"Level", "inc_0_100", 100, "100"}},
        {true, false}},
       {"Off after a placeholder switches nothing off",
-       {{"", ""}, {"Mode", "Off"}, {"Level", "100"}}, {false, true, true}},
+       {{"", "", 0, ""}, {"Mode", "moduleBoolean", 0, "Off"}, {"Level", "inc_0_100", 100, "100"}},
+       {false, true, true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(listedFlagsOf(c.titledTexts), c.listed) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(listedFlagsOf(c.shown), c.listed) << c.what;
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "catalog.h"
 #include "decode.h"
 #include "test_support.h"
+#include "value_types.h"
 
 namespace tev {
 namespace {
@@ -26,25 +26,38 @@ const ModuleType* typeNamed(std::string_view shortName) {
   return nullptr;
 }
 
+// One parameter of a hand-made module: a made-up title ("" makes a
+// placeholder) and listed text, and the value type and raw value that decide
+// whether a first parameter switches its module off (none: it does not).
+struct Item {
+  const char* title;
+  const char* text;
+  const char* type = "";
+  unsigned raw = 0;
+};
+
 // A program put together by hand for the module writer: modules of catalog
-// types whose parameters carry made-up titles and listed texts, and the
-// display names renderProgramTexts would give them.
+// types whose parameters carry made-up items, and the display names
+// renderProgramTexts would give them.
 class HandMadeListing {
  public:
-  // A title "" makes a placeholder.
   HandMadeListing& add(const char* shortName, const std::string& displayName,
-                       std::vector<std::pair<const char*, const char*>> titledTexts) {
+                       std::vector<Item> items) {
     Module& m = program_.modules.emplace_back();
     m.type = typeNamed(shortName);
     EXPECT_NE(m.type, nullptr) << shortName;
     m.firstParameter = program_.parameters.size();
-    m.parameterCount = titledTexts.size();
-    for (const auto& [title, text] : titledTexts) {
+    m.parameterCount = items.size();
+    for (const Item& item : items) {
       ParameterDefinition& d = definitions_.emplace_back();
-      d.title = title;
+      d.title = item.title;
+      d.typeName = item.type;
+      d.valueType = valueTypeByName(item.type);
       d.wordCount = 1;
-      program_.parameters.emplace_back().definition = &d;
-      texts_.parameters.emplace_back().listed = text;
+      Parameter& p = program_.parameters.emplace_back();
+      p.definition = &d;
+      p.words[0] = item.raw;
+      texts_.parameters.emplace_back().listed = item.text;
     }
     texts_.moduleNames.push_back(displayName);
     return *this;
@@ -70,8 +83,10 @@ HandMadeListing workedExample(bool twoChips) {
   l.add("Dist", twoChips ? "  Dist" : "Dist",
         {{"Distrt", "On"}, {"Type", "Overdrive"}, {"", ""}, {"Gain1", "5.0"}, {"Gain2", ""}});
   l.add("MVol", twoChips ? "  MVol" : "MVol", {{" ", "0"}});
-  l.add("Cho", twoChips ? "  ChoA" : "ChoA", {{"Chorus", "Off"}, {"Level", "100"}});
-  l.add("Cho", twoChips ? "iiChoB" : "ChoB", {{"Chorus", "On"}, {"Level", "80"}});
+  l.add("Cho", twoChips ? "  ChoA" : "ChoA",
+        {{"Chorus", "Off", "moduleBoolean", 0}, {"Level", "100"}});
+  l.add("Cho", twoChips ? "iiChoB" : "ChoB",
+        {{"Chorus", "On", "moduleBoolean", 1}, {"Level", "80"}});
   return l;
 }
 
@@ -121,7 +136,7 @@ TEST(WriteModules, ModuleWithoutListedParameters) {
 }
 
 TEST(WriteModules, CompactWrapsBeforeSixtyColumns) {
-  std::vector<std::pair<const char*, const char*>> values;
+  std::vector<Item> values;
   for (const char* v : {"12dB", "10dB", "8dB", "6dB", "4dB", "2dB", "0dB", "-2dB", "-4dB", "-6dB",
                         "-8dB", "-10dB", "-12dB", "0dB", "2dB"})
     values.push_back({"band", v});
@@ -148,12 +163,15 @@ TEST(WriteModules, VerboseLongSingleValueTakesThreeLines) {
 
 TEST(WriteModules, SwitchedOffModulesAndTrailingPlaceholders) {
   HandMadeListing l;
-  l.add("Comp", "Comp", {{"Compr", "Bypass"}, {"Ratio", "3:1"}});
-  l.add("Cho", "Cho", {{"Chorus", "Off cc:7[Off,On] fk[1]"}, {"Level", "100"}});
+  l.add("Comp", "Comp", {{"Compr", "Bypass", "bypassable", 0}, {"Ratio", "3:1"}});
+  l.add("Cho", "Cho",
+        {{"Chorus", "Off cc:7[Off,On] fk[1]", "moduleBoolean", 0}, {"Level", "100"}});
   l.add("Pch2", "Pch2",
-        {{"PShift", "On"}, {"Level", "100"}, {"", ""}, {"Pitch", "12"}, {"Detune", "0"}, {"", ""}});
+        {{"PShift", "On", "moduleBoolean", 1}, {"Level", "100"}, {"", ""}, {"Pitch", "12"},
+         {"Detune", "0"}, {"", ""}});
   // "Off" later in the list does not switch the module off.
-  l.add("Dly", "Dly", {{"Dly0.5", "On"}, {"RptHld", "Off"}, {"Level", "9"}});
+  l.add("Dly", "Dly",
+        {{"Dly0.5", "On", "moduleBoolean", 1}, {"RptHld", "Off", "dlyHold", 0}, {"Level", "9"}});
   EXPECT_EQ(l.list(false),
             "Comp (Bypass)\n"
             "Cho  (Off cc:7[Off,On] fk[1])\n"

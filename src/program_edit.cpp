@@ -57,7 +57,7 @@ std::string_view splitOrdinal(std::string_view s, int& ordinal) {
   return s.substr(0, hash);
 }
 
-// The word at `at`, which lies inside `bytes`.
+// Writes `value` as the word at `at`, which lies inside `bytes`.
 void putWord(std::vector<uint8_t>& bytes, long at, unsigned value) {
   writeMidiWord(bytes.data() + at, value);
 }

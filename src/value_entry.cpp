@@ -116,7 +116,8 @@ struct WordRange {
 // The grid row a tied value reads, chosen as the renderer chooses it; -1 for
 // none.
 int tiedRow(const Bytes& dump, const Parameter& p, const ValueType& t) {
-  int tie = static_cast<int>(readMidiWord(dump, p.valueAt + kMidiWordBytes * p.definition->tieOffsetWords));
+  const long tieAt = p.valueAt + kMidiWordBytes * p.definition->tieOffsetWords;
+  int tie = static_cast<int>(readMidiWord(dump, tieAt));
   if (tie > t.maxTieValue) tie = t.maxTieValue;
   const int row = tie >= 0 ? t.tieRows[tie] : -1;
   return row < t.grid->rows ? row : -1;

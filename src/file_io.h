@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,14 @@ bool isSameFile(const std::string& a, const std::string& b);
 // files and the saved algorithm texts are read so.
 bool readRegularFile(const std::string& path, size_t max, std::string& out);
 
+// ---- Files written on disk --------------------------------------------------
+//
+// Every file is written to a new temporary file beside it, with a name no
+// other file has (created exclusively, another name tried while one exists),
+// and then renamed into place: a stale temporary file of a run that was
+// killed never blocks a later one, and two runs that write the same file at
+// once both succeed, the last rename winning.
+
 // Writes `bytes` to `path` whole or not at all: to a new temporary file in
 // the same directory, which is then renamed to `path` if `replacing` allows
 // what is there.  False, with errno set and no temporary file left, when
@@ -76,12 +85,28 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Replac
 
 // The two steps of writeFileAtomically, for writers of several files that
 // finish every temporary file before renaming any.  The first writes
-// `bytes` to a new hidden file beside `path` (".<name>.part", a number added
-// while that exists) and returns its path, or an empty string with errno set
-// and nothing left behind.  The second renames it to `path` if `replacing`
-// allows what is there; false with errno set, the temporary file kept.
+// `bytes` to a new hidden file beside `path` (".<name>.<unique>.part") and
+// returns its path, or an empty string with errno set and nothing left
+// behind.  The second renames it to `path` if `replacing` allows what is
+// there (looked at again when another file took the name meanwhile); false
+// with errno set, the temporary file kept.
 std::string writeTemporaryFileBeside(const std::string& path, std::string_view bytes);
 bool moveTemporaryIntoPlace(const std::string& temporary, const std::string& path,
                             Replacing replacing);
+
+// The command line's files.
+class DiskFiles : public FileTarget {
+ public:
+  // ---- FileTarget: files written on disk, as above ----
+  std::optional<Problem> writeFile(const FileToWrite& file, Replacing replacing,
+                                   ProblemKind failure) override;
+  // The problems are the --split ones: kDirectoryMissing,
+  // kDirectoryUnusable, kNotADirectory, kSplitFileExists (nothing written),
+  // kSplitFileUnwritable (nothing written) and kSplitFileNotRenamed (the
+  // files before it stay).  Each file's path names it inside `directory`.
+  std::optional<Problem> writeFilesTogether(
+      const std::string& directory, const std::vector<FileToWrite>& files,
+      const std::function<void(const std::string& path)>& written) override;
+};
 
 }  // namespace tev

@@ -82,6 +82,19 @@ bool LoadedProgram::hasProblem(ProblemKind kind) const {
                      [kind](const Problem& p) { return p.kind == kind; });
 }
 
+Program loadProgramNames(const Bytes& dump) {
+  Program program;
+  decodeNameFields(dump, program.names);
+  const int number = decodeAlgorithmNumber(dump);
+  program.layout.isUser = number < kFirstFactoryAlgorithm;
+  const int factoryNumber = number - kFirstFactoryAlgorithm + 1;
+  // A factory number past the last algorithm names none.
+  program.layout.number = program.layout.isUser                            ? number + 1
+                          : factoryNumber <= kFactoryAlgorithmCount ? factoryNumber
+                                                                           : 0;
+  return program;
+}
+
 Problem cannotOpenInput(const std::string& fileName) {
   return Problem(ProblemKind::kCannotOpenInput, fileName);
 }
@@ -102,12 +115,8 @@ LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable) {
   std::optional<AlgorithmLayout> layout = findLayout(dump, linkTable, loaded.problems);
   Program& program = loaded.program;
   if (!layout) {
-    decodeNameFields(dump, program.names);
+    program = loadProgramNames(dump);
     program.bytes.assign(dump.data(), dump.data() + dump.size());
-    const int number = decodeAlgorithmNumber(dump);
-    program.layout.isUser = number < kFirstFactoryAlgorithm;
-    // A factory number past the last algorithm names none.
-    program.layout.number = program.layout.isUser ? number + 1 : 0;
     return loaded;
   }
 

@@ -70,6 +70,11 @@ struct LoadedProgram {
 // a message of a bank, on the run's link table.
 LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable);
 
+// What a dump says of itself before its layout is looked up: its name fields
+// and its algorithm (layout number 0 for a factory number that names none),
+// as a table of contents shows a program; nothing is decoded.
+Program loadProgramNames(const Bytes& dump);
+
 // The problem of reading an input file that cannot be opened.
 Problem cannotOpenInput(const std::string& fileName);
 

@@ -90,7 +90,9 @@ int convertBank(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
       err.printf("%s: ERROR: %s holds no QMX-7400 program dump.\n", tool, line.dumpFileName.c_str());
       return 1;
     }
-    return writeSplitFiles(out, err, line.programName, bank, line.splitDirectory);
+    DiskFiles disk;
+    return writeSplitFiles(out, err, line.programName, bank, line.dumpFileName,
+                           line.splitDirectory, disk);
   }
 
   RunLinkTable linkTable = linkTableOf(line, read);

@@ -22,6 +22,14 @@ using tevtest::writeFile;
 
 tev::Bytes view(const ByteVec& b) { return tev::Bytes(b.data(), b.size()); }
 
+// Every message the reader visits.
+std::vector<tev::SysexMessage> readAll(const tev::Bytes& file) {
+  std::vector<tev::SysexMessage> messages;
+  tev::SysexMessageReader reader(file);
+  for (tev::SysexMessage m; reader.next(m);) messages.push_back(m);
+  return messages;
+}
+
 // A message as "offset+length", with "D" for a program dump and "T" for a
 // truncated one.
 std::string describe(const std::vector<tev::SysexMessage>& messages) {
@@ -55,7 +63,10 @@ TEST(SysexMessages, CutsFilesIntoMessages) {
       {"0xF7 bytes after a closed message are skipped", {0xF0, 0xF7, 0xF7, 0xF7, 0xF0}, "0+2 4+1T"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(describe(tev::findSysexMessages(view(c.bytes))), c.messages) << c.what;
+    EXPECT_EQ(describe(readAll(view(c.bytes))), c.messages) << c.what;
+    // A message read again where the reader found it is the same message.
+    for (const tev::SysexMessage& m : readAll(view(c.bytes)))
+      EXPECT_EQ(describe({tev::readSysexMessageAt(view(c.bytes), m.offset)}), describe({m})) << c.what;
   }
 }
 
@@ -107,13 +118,16 @@ TEST(SysexMessages, CutsManyUnclosedMessagesInOnePass) {
     file.reserve(size);
     while (file.size() < size) file.insert(file.end(), cut.begin(), cut.end());
     const std::chrono::nanoseconds start = threadTime();
-    const std::vector<tev::SysexMessage> messages = tev::findSysexMessages(view(file));
+    tev::SysexMessageReader reader(view(file));
+    size_t count = 0;
+    tev::SysexMessage last;
+    for (tev::SysexMessage m; reader.next(m); ++count) last = m;
     const bool dumpFound = tev::findProgramDumpOfFile(view(file)).has_value();
     spent += threadTime() - start;
-    ASSERT_EQ(messages.size(), size / cut.size());
-    EXPECT_EQ(messages.back().offset, size - cut.size());
-    EXPECT_EQ(messages.back().length, cut.size());
-    EXPECT_TRUE(messages.back().isTruncated);
+    ASSERT_EQ(count, size / cut.size());
+    EXPECT_EQ(last.offset, size - cut.size());
+    EXPECT_EQ(last.length, cut.size());
+    EXPECT_TRUE(last.isTruncated);
     EXPECT_FALSE(dumpFound);
     ASSERT_LT(spent, kBudget) << std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()
                               << " ms spent";

@@ -145,9 +145,11 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
   // (a duplicate fails with the first of its kind, which is loaded alone); a
   // second renders the rows again and prints them.  No row is kept.
   int status = holdsProgramDump(bank) ? 0 : 1;
+  BankCounts counts;
   {
     BankProgramReader programs(bank, true);
     for (BankProgram p; programs.next(p);) {
+      ++counts.programs;
       const ContentsRow row = renderContentsRow(bank, p);
       const std::vector<std::string_view> cells = cellsOf(row);
       for (size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
@@ -157,6 +159,7 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
       status = 1;
       reportFailure(err, run, p, loaded, true);
     }
+    counts.messages = programs.messagesRead();
   }
   if (holdsProgramDump(bank)) {
     out.put(renderColumns(cellsOf(header), widths));
@@ -164,9 +167,8 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
     for (BankProgram p; programs.next(p);)
       out.put(renderColumns(cellsOf(renderContentsRow(bank, p)), widths));
   }
-  const size_t programCount = bank.programCount;
-  out.printf("%s, %s\n", renderCount(programCount, "program", "programs").c_str(),
-             renderCount(bank.messageCount - programCount, "other message", "other messages")
+  out.printf("%s, %s\n", renderCount(counts.programs, "program", "programs").c_str(),
+             renderCount(counts.messages - counts.programs, "other message", "other messages")
                  .c_str());
   if (!holdsProgramDump(bank))
     err.printf("%s: ERROR: %s holds no QMX-7400 program dump.\n", run.toolName.c_str(),

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 #include "file_io.h"
 #include "hex_text.h"
@@ -15,22 +13,20 @@ namespace {
 // Offsets and positions are kept in 32 bits.
 static_assert(kMaxBankBytes < (size_t{1} << 32));
 
-std::string_view asText(const Bytes& bytes) {
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
+// A hash of the whole dump, taken eight bytes at a time: copies of one dump
+// meet in one slot, and dumps that differ anywhere seldom do.
 uint32_t hashOf(const Bytes& bytes) {
-  const size_t h = std::hash<std::string_view>()(asText(bytes));
-  return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
-}
-
-void countMessages(Bank& bank) {
-  bank.messageCount = bank.programCount = 0;
-  SysexMessageReader messages(bank.bytes);
-  for (SysexMessage m; messages.next(m);) {
-    ++bank.messageCount;
-    if (m.isProgramDump) ++bank.programCount;
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t h = bytes.size() * kMultiplier;
+  size_t at = 0;
+  for (uint64_t eight; at + 8 <= bytes.size(); at += 8) {
+    std::memcpy(&eight, bytes.data() + at, 8);
+    h = (h ^ eight) * kMultiplier;
+    h ^= h >> 29;
   }
+  for (; at < bytes.size(); ++at) h = (h ^ bytes.data()[at]) * kMultiplier;
+  h ^= h >> 32;
+  return static_cast<uint32_t>(h);
 }
 
 }  // namespace
@@ -43,11 +39,21 @@ Bytes programBytes(const Bank& bank, const BankProgram& program) {
 void readBank(const Bytes& file, Bank& bank) {
   bank.spelled.clear();
   bank.bytes = file;
-  countMessages(bank);
-  if (!holdsProgramDump(bank) && decodeHexText(file, false, bank.spelled)) {
+  bank.hasProgramDump = holdsProgramDumpMessage(file);
+  if (!bank.hasProgramDump && decodeHexText(file, false, bank.spelled)) {
     bank.bytes = Bytes(bank.spelled.data(), bank.spelled.size());
-    countMessages(bank);
+    bank.hasProgramDump = holdsProgramDumpMessage(bank.bytes);
   }
+}
+
+BankCounts countBankMessages(const Bank& bank) {
+  BankCounts counts;
+  SysexMessageReader messages(bank.bytes);
+  for (SysexMessage m; messages.next(m);) {
+    ++counts.messages;
+    if (m.isProgramDump) ++counts.programs;
+  }
+  return counts;
 }
 
 size_t DistinctDumps::findOrAdd(const SysexMessage& message, size_t position) {
@@ -59,14 +65,13 @@ size_t DistinctDumps::findOrAdd(const SysexMessage& message, size_t position) {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Entry& slot = slots_[i];
     if (slot.position == 0) {
-      slot = {static_cast<uint32_t>(message.offset), static_cast<uint32_t>(position), hash};
+      slot = {static_cast<uint32_t>(message.offset), static_cast<uint32_t>(message.length),
+              static_cast<uint32_t>(position), hash};
       ++used_;
       return 0;
     }
-    if (slot.hash != hash) continue;
-    const Bytes first = messageBytes(file_, readSysexMessageAt(file_, slot.offset));
-    if (first.size() == bytes.size() && std::memcmp(first.data(), bytes.data(), bytes.size()) == 0)
-      return slot.position;
+    if (slot.hash != hash || slot.length != bytes.size()) continue;
+    if (std::memcmp(file_.data() + slot.offset, bytes.data(), bytes.size()) == 0) return slot.position;
   }
 }
 
@@ -83,13 +88,13 @@ void DistinctDumps::grow() {
 }
 
 BankProgramReader::BankProgramReader(const Bank& bank, bool findingDuplicates)
-    : file_(bank.bytes),
-      messages_(bank.bytes),
+    : messages_(bank.bytes),
       isFindingDuplicates_(findingDuplicates),
       firstDumps_(bank.bytes) {}
 
 bool BankProgramReader::next(BankProgram& program) {
   for (SysexMessage m; messages_.next(m);) {
+    ++messagesRead_;
     if (!m.isProgramDump) continue;
     program.message = m;
     program.position = ++position_;

@@ -20,25 +20,30 @@ namespace tev {
 // refused.
 constexpr size_t kMaxBankBytes = 16 * 1024 * 1024;
 
-// A bank as read: its bytes (those a hex text file spells, when it is one)
-// and how many messages and program dumps they hold.
+// A bank as read: its bytes (those a hex text file spells, when it is one).
 struct Bank {
   Bank() = default;
   Bank(const Bank&) = delete;  // `bytes` may point into `spelled`
   Bank& operator=(const Bank&) = delete;
 
   Bytes bytes;
-  size_t messageCount = 0;  // every message, program dumps included
-  size_t programCount = 0;  // the program dump messages among them
+  bool hasProgramDump = false;   // any of its messages is a program dump
   std::vector<uint8_t> spelled;  // holds the bytes of a hex text file
 };
 
-// Counts the file's messages; a file that holds no program dump as it
-// stands but is hex text is read as the bytes it spells.
+// Takes the file as the bank; one that holds no program dump as it stands
+// but is hex text is read as the bytes it spells.
 void readBank(const Bytes& file, Bank& bank);
 
 // Whether any of the bank's messages is a program dump.
-inline bool holdsProgramDump(const Bank& bank) { return bank.programCount > 0; }
+inline bool holdsProgramDump(const Bank& bank) { return bank.hasProgramDump; }
+
+// How many messages a bank holds, and how many of them are program dumps.
+struct BankCounts {
+  size_t messages = 0;
+  size_t programs = 0;
+};
+BankCounts countBankMessages(const Bank& bank);
 
 // One program dump message of a bank.
 struct BankProgram {
@@ -59,11 +64,11 @@ class DistinctDumps {
   size_t findOrAdd(const SysexMessage& message, size_t position);
 
  private:
-  // A dump as the table keeps it: where its message starts in the file,
-  // its position among the programs and its hash.  Its length is found
-  // again by cutting the message there.
+  // A dump as the table keeps it: where its message lies in the file, its
+  // position among the programs and its hash.
   struct Entry {
     uint32_t offset = 0;
+    uint32_t length = 0;
     uint32_t position = 0;  // 0: an empty slot
     uint32_t hash = 0;
   };
@@ -81,11 +86,14 @@ class BankProgramReader {
   explicit BankProgramReader(const Bank& bank, bool findingDuplicates = false);
   // The next program dump into `program`; false after the last.
   bool next(BankProgram& program);
+  // The messages visited so far, program dumps and others: after the last
+  // program, every message of the bank.
+  size_t messagesRead() const { return messagesRead_; }
 
  private:
-  Bytes file_;
   SysexMessageReader messages_;
   size_t position_ = 0;
+  size_t messagesRead_ = 0;
   bool isFindingDuplicates_;
   DistinctDumps firstDumps_;
 };

@@ -47,6 +47,7 @@ int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Ban
                     FileTarget& files) {
   // The plan: a name and the message's bytes for each whole dump.  A dump
   // cut short is said as it is met, and kept out.
+  const size_t programCount = countBankMessages(bank).programs;
   std::vector<FileToWrite> plan;
   bool isAnyCutShort = false;
   BankProgramReader programs(bank);
@@ -61,7 +62,7 @@ int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Ban
       err.put(renderProblemMessage(cut, toolName, {bankFileName, p.position, fields.programName}));
       continue;
     }
-    const std::string name = renderSplitFileName(p.position, bank.programCount, fields.programName);
+    const std::string name = renderSplitFileName(p.position, programCount, fields.programName);
     plan.push_back({joinPath(directory, name),
                     std::string_view(reinterpret_cast<const char*>(message.data()), message.size())});
   }

@@ -65,6 +65,20 @@ bool SysexMessageReader::next(SysexMessage& message) {
   return true;
 }
 
+bool holdsProgramDumpMessage(const Bytes& file) {
+  const uint8_t* data = file.data();
+  const size_t size = file.size();
+  for (size_t at = findStart(data, 0, size); at < size;) {
+    // The identity bytes are data bytes: a message that holds them has no
+    // status byte before them, so it need not be cut to the end.
+    if (at + 7 <= size && findMessageEnd(data, at + 1, at + 5) == at + 5 &&
+        isProgramDump(Bytes(data + at, 7)))
+      return true;
+    at = findStart(data, at + readMessageAt(data, at, size).length, size);
+  }
+  return false;
+}
+
 SysexMessage readSysexMessageAt(const Bytes& file, size_t offset) {
   SysexMessage m = readMessageAt(file.data(), offset, file.size());
   m.isProgramDump = isProgramDump(messageBytes(file, m));

@@ -36,6 +36,10 @@ class SysexMessageReader {
   size_t at_ = 0;  // where the search for the next 0xF0 goes on
 };
 
+// Whether any message of `file` is a program dump; the file is cut only up
+// to the first one.
+bool holdsProgramDumpMessage(const Bytes& file);
+
 // The message that starts at `offset` of `file`, which holds a 0xF0 there.
 SysexMessage readSysexMessageAt(const Bytes& file, size_t offset);
 

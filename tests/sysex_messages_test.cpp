@@ -57,6 +57,8 @@ TEST(SysexMessages, CutsFilesIntoMessages) {
       {"a lone 0xF0 at the end", {0xF7, 0xF0}, "1+1T"},
       {"identity bytes make a program dump", {0xF0, 0, 0, 0, 0, 0x41, 0x42, 0xF7}, "0+8D"},
       {"identity bytes after the 0xF7 do not", {0xF0, 0, 0, 0, 0, 0x41, 0xF7, 0x42}, "0+7"},
+      {"nor after a cut", {0xF0, 0, 0, 0xF0, 0, 0x41, 0x42, 0xF7}, "0+3T 3+5"},
+      {"a dump after another message", {0xF0, 0xF7, 0xF0, 0, 0, 0, 0, 0x41, 0x42, 0xF7}, "0+2 2+8D"},
       {"a last program dump without its 0xF7", {0x11, 0xF0, 0, 0, 0, 0, 0x41, 0x42, 0x00}, "1+8DT"},
       {"0xF0 after 0xF0: each a message of one byte", {0xF0, 0xF0, 0xF0, 0xF7}, "0+1T 1+1T 2+2"},
       {"a 0xF7 right after a cut message closes the next", {0xF0, 0x01, 0xF0, 0xF7, 0xF7}, "0+2T 2+2"},
@@ -64,6 +66,9 @@ TEST(SysexMessages, CutsFilesIntoMessages) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(describe(readAll(view(c.bytes))), c.messages) << c.what;
+    EXPECT_EQ(tev::holdsProgramDumpMessage(view(c.bytes)),
+              std::string(c.messages).find('D') != std::string::npos)
+        << c.what;
     // A message read again where the reader found it is the same message.
     for (const tev::SysexMessage& m : readAll(view(c.bytes)))
       EXPECT_EQ(describe({tev::readSysexMessageAt(view(c.bytes), m.offset)}), describe({m})) << c.what;

@@ -12,8 +12,7 @@
 
 namespace tev {
 
-template <typename Buffer>
-bool readFileBytes(const std::string& path, size_t max, Buffer& out) {
+bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out) {
   out.clear();
   if (path.empty()) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -41,8 +40,7 @@ bool readFileBytes(const std::string& path, size_t max, Buffer& out) {
   return true;
 }
 
-template <typename Buffer>
-bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out) {
+bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out) {
   out.clear();
   if (!stream) return false;
   // Pipes deliver in pieces: read until the end, an error or the limit.
@@ -57,11 +55,6 @@ bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out) {
   }
   return !std::ferror(stream);
 }
-
-template bool readFileBytes(const std::string&, size_t, std::vector<uint8_t>&);
-template bool readFileBytes(const std::string&, size_t, ByteBuffer&);
-template bool readStreamBytes(std::FILE*, size_t, std::vector<uint8_t>&);
-template bool readStreamBytes(std::FILE*, size_t, ByteBuffer&);
 
 namespace {
 

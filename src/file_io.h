@@ -5,12 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "file_access.h"
@@ -20,34 +17,10 @@ namespace tev {
 // Both the program dump and the link table are read whole, cut at this size.
 constexpr size_t kMaxFileBytes = 64000;
 
-// An allocator whose resize leaves new bytes unfilled: a file's bytes are
-// read over them at once, so filling megabytes with zeros first is waste.
-template <typename T>
-struct UnfilledAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnfilledAllocator<U>;
-  };
-  UnfilledAllocator() = default;
-  template <typename U>
-  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-// The buffer a whole input file is read into.
-using ByteBuffer = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
-
 // Reads at most `max` bytes of the regular file `path` into `out`.  Returns
 // false when the file cannot be opened or is a directory; a read error after
 // opening keeps what was read before it.
-template <typename Buffer>
-bool readFileBytes(const std::string& path, size_t max, Buffer& out);
+bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out);
 
 // The file name "-" names standard input, for the dump and for the link
 // table.  Nothing else is ever looked up by that name.
@@ -55,8 +28,7 @@ inline bool isStandardInputName(const std::string& name) { return name == "-"; }
 
 // Reads `stream` up to its end or `max` bytes into `out`.  False when
 // there is no stream or it fails before its end.
-template <typename Buffer>
-bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out);
+bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out);
 
 // Whether `a` and `b` name the same existing file on disk (through links
 // too); "-" names standard input.

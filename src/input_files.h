@@ -12,7 +12,7 @@
 namespace tev {
 
 struct InputBytes {
-  ByteBuffer dump;
+  std::vector<uint8_t> dump;
   // The link table when "-" names it, read up front (empty when standard
   // input cannot be read: the link table then cannot be opened).
   std::optional<std::vector<uint8_t>> linkTableFromStandardInput;

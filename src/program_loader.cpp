@@ -95,6 +95,10 @@ Program loadProgramNames(const Bytes& dump) {
   return program;
 }
 
+bool LoadedProgram::isTruncatedMessage() const {
+  return holdsDump && isMessageTruncated(program.dump());
+}
+
 Problem cannotOpenInput(const std::string& fileName) {
   return Problem(ProblemKind::kCannotOpenInput, fileName);
 }
@@ -109,7 +113,6 @@ LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable) {
   }
   const Bytes dump = *found;
   loaded.holdsDump = true;
-  loaded.isTruncatedMessage = isMessageTruncated(dump);
   if (spelled.empty()) loaded.dumpAt = static_cast<size_t>(dump.data() - input.data());
 
   std::optional<AlgorithmLayout> layout = findLayout(dump, linkTable, loaded.problems);

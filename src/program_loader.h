@@ -57,12 +57,14 @@ struct LoadedProgram {
   std::optional<ProgramTexts> texts;
   std::vector<Problem> problems;  // in the order met
   bool holdsDump = false;             // false: kNotADump
-  bool isTruncatedMessage = false;    // the dump's message lacks its closing 0xF7
   // Where the dump starts in the input bytes, when they hold it as they
   // stand (not as hex text).
   std::optional<size_t> dumpAt;
 
   bool isDecoded() const { return texts.has_value(); }
+  // Whether the dump's message lacks its closing 0xF7 (cut when asked: only
+  // the JSON document tells it).
+  bool isTruncatedMessage() const;
   bool hasProblem(ProblemKind kind) const;
 };
 

@@ -30,7 +30,7 @@ int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const CommentFact
   JsonDocumentWriter writer(
       out, {line.dumpFileName, line.linkFileName, line.options.withCommentBlocks ? &facts : nullptr});
   ProgramPlace place;
-  place.isTruncated = loaded.isTruncatedMessage;
+  place.isTruncated = loaded.isTruncatedMessage();
   writeProgramEntry(writer, place, loaded);
   writer.finish();
   return status;

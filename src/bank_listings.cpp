@@ -51,20 +51,33 @@ struct ContentsRow {
   std::string position, programName, algorithm, quickKeyNames, notes;
 };
 
-// The row of a program as the listing's header lines name it, from what its
-// dump says of itself: a program on a user algorithm is named without its
-// link table, and a duplicate shows what the first of its kind shows.
-ContentsRow renderContentsRow(const Bank& bank, const BankProgram& p) {
-  const Program program = loadProgramNames(programBytes(bank, p));
-  ContentsRow row;
-  row.position = std::to_string(p.position);
-  row.programName = program.names.programName;
-  row.algorithm = program.layout.number > 0 ? renderAlgorithmName(program) : kNoAlgorithm;
-  row.quickKeyNames = program.names.quickKeyNames;
-  if (p.sameAs) appendNote(row.notes, "same as " + std::to_string(p.sameAs));
-  if (p.message.isTruncated) appendNote(row.notes, "truncated");
-  return row;
-}
+// The rows of a bank's programs, one at a time, as the listing's header
+// lines name each program, from what its dump says of itself: a program on
+// a user algorithm is named without its link table.  A duplicate shows what
+// the first of its kind shows; the names last rendered are kept for it, so
+// a run of copies of one dump is rendered once.
+class ContentsRows {
+ public:
+  const ContentsRow& render(const Bank& bank, const BankProgram& p) {
+    const size_t first = p.sameAs ? p.sameAs : p.position;
+    if (first != namesOf_) {
+      const Program program = loadProgramNames(programBytes(bank, p));
+      row_.programName = program.names.programName;
+      row_.algorithm = program.layout.number > 0 ? renderAlgorithmName(program) : kNoAlgorithm;
+      row_.quickKeyNames = program.names.quickKeyNames;
+      namesOf_ = first;
+    }
+    row_.position = std::to_string(p.position);
+    row_.notes.clear();
+    if (p.sameAs) appendNote(row_.notes, "same as " + std::to_string(p.sameAs));
+    if (p.message.isTruncated) appendNote(row_.notes, "truncated");
+    return row_;
+  }
+
+ private:
+  ContentsRow row_;
+  size_t namesOf_ = 0;  // the position whose names row_ holds
+};
 
 // The problems that fail a program in the table of contents: all but the
 // missing link table of a user algorithm, which a table does not need.
@@ -148,10 +161,10 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
   BankCounts counts;
   {
     BankProgramReader programs(bank, true);
+    ContentsRows rows;
     for (BankProgram p; programs.next(p);) {
       ++counts.programs;
-      const ContentsRow row = renderContentsRow(bank, p);
-      const std::vector<std::string_view> cells = cellsOf(row);
+      const std::vector<std::string_view> cells = cellsOf(rows.render(bank, p));
       for (size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
       if (p.sameAs) continue;
       const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
@@ -164,8 +177,8 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
   if (holdsProgramDump(bank)) {
     out.put(renderColumns(cellsOf(header), widths));
     BankProgramReader programs(bank, true);
-    for (BankProgram p; programs.next(p);)
-      out.put(renderColumns(cellsOf(renderContentsRow(bank, p)), widths));
+    ContentsRows rows;
+    for (BankProgram p; programs.next(p);) out.put(renderColumns(cellsOf(rows.render(bank, p)), widths));
   }
   out.printf("%s, %s\n", renderCount(counts.programs, "program", "programs").c_str(),
              renderCount(counts.messages - counts.programs, "other message", "other messages")

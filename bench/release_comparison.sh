@@ -17,6 +17,19 @@
 # 3. Peak memory (maximum resident set) of "tev --all --json -n" and
 #    "tev --all -v" over 256 KiB of cut dumps (the largest dump cut to its
 #    first 512 bytes, 512 times, each cut by the next) and over that bank.
+# 4. Peak memory of every bank mode ("--all -n", "--all -v", "--all --json",
+#    "--all -c", "--list" and "--split" into an empty directory) over four
+#    files of 16 MiB, the most a bank mode reads: cut headers (the first 7
+#    bytes of the largest dump, up to its identity bytes, 2,396,745 times),
+#    cut dumps (its first 512 bytes, 32,768 times), lone 0xF0 bytes and 0xF0
+#    0xF7 pairs.  Each runs once; the previous release's runs are stopped
+#    after OLD_LIMIT seconds (10) and show the peak they had reached.  This
+#    build's target: at most 64 MB each, the 16 MiB of the file included.
+# 5. Instructions (callgrind) of one conversion of the largest dump
+#    ("tev -n") and of "tev --all -n" over the bank of 1,000, both binaries
+#    copied to paths of the same length and run in the same bare
+#    environment: the C library's start-up reads the environment, whose
+#    size and layout move its count by tens of instructions.
 #
 # Output goes to /dev/null; the two binaries write different text (this
 # build's --all heads each program with a line of its own), so only costs are
@@ -32,6 +45,7 @@ set -eu
 
 REPEAT=${REPEAT:-3}
 LIMIT=${LIMIT:-20}
+OLD_LIMIT=${OLD_LIMIT:-10}
 
 if [ $# -lt 1 ] || [ $# -gt 3 ]; then
   echo "usage: $0 <tev binary> [<release tev binary> [<label>]]" >&2
@@ -117,18 +131,63 @@ measure once jsonCut --all --json -n cutdumps.syx
 measure once verboseCut --all -v cutdumps.syx
 measure once verbose --all -v bank.syx
 
+# The 16 MiB files: <unit> repeated and cut at 16 MiB.
+fill16() {
+  repeatFile "$1" $((16777216 / $(wc -c <"$1") + 1)) long.syx
+  head -c 16777216 long.syx >"$2"
+  rm -f long.syx
+}
+head -c 7 dump.syx >head7.syx
+fill16 head7.syx heads16.syx
+fill16 cutdump.syx cutdumps16.syx
+printf '\360' >lone.syx
+fill16 lone.syx lone16.syx
+printf '\360\367' >pair.syx
+fill16 pair.syx pairs16.syx
+for input in heads cutdumps lone pairs; do
+  for mode in n v json c list split; do
+    case $mode in
+      n) set -- --all -n ;;
+      v) set -- --all -v ;;
+      json) set -- --all --json ;;
+      c) set -- --all -c ;;
+      list) set -- --list ;;
+      split) set -- --split out ;;
+    esac
+    for which in old new; do
+      binary=$tev
+      limit=$((LIMIT * 6))
+      if [ "$which" = old ]; then binary=$old; limit=$OLD_LIMIT; fi
+      [ -n "$binary" ] || continue
+      rm -rf out
+      mkdir out
+      echo "mem.$input.$mode $which $(./measure_run "$limit" "$binary" "$@" "${input}16.syx")" >>results.txt
+    done
+  done
+done
+rm -rf out
+
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >/dev/null 2>callgrind.log || true
+  env -i PATH="$PATH" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >/dev/null \
+    2>callgrind.log || true
   sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind.log
 }
 if command -v valgrind >/dev/null 2>&1; then
   echo "instr1 new $(instructions "$tev" --list cut1.syx)" >>results.txt
   echo "instr4 new $(instructions "$tev" --list cut4.syx)" >>results.txt
+  mkdir -p new old
+  cp "$tev" new/tev
+  [ -z "$old" ] || cp "$old" old/tev
+  for which in old new; do
+    [ -x "$which/tev" ] || continue
+    echo "instrOne $which $(instructions "$which/tev" -n dump.syx)" >>results.txt
+    echo "instrBank $which $(instructions "$which/tev" --all -n bank.syx)" >>results.txt
+  done
 fi
 
 echo "== Against $label: whole runs, median of $REPEAT, wall / CPU seconds; runs stopped after $LIMIT s"
 [ -n "$old" ] || echo "(no release binary: its column is empty)"
-awk -v limit="$LIMIT" '
+awk -v limit="$LIMIT" -v oldLimit="$OLD_LIMIT" '
   { n = ++count[$1, $2]; wall[$1, $2, n] = $3; cpu[$1, $2, n] = $4
     if ($5 > rss[$1, $2]) rss[$1, $2] = $5
     if ($6 == 124) late[$1, $2] = 1 }
@@ -148,6 +207,19 @@ awk -v limit="$LIMIT" '
     if (!count[k, w]) return "-"
     if (late[k, w]) return sprintf("did not finish in %d s", limit)
     return sprintf("%.1f MB", rss[k, w] * 1024 / 1e6)
+  }
+  # A peak of one run, also of one stopped at its limit.
+  function peak(k, w) {
+    if (!count[k, w]) return "-"
+    if (late[k, w]) return sprintf("%.1f MB, stopped", rss[k, w] * 1024 / 1e6)
+    return sprintf("%.1f MB", rss[k, w] * 1024 / 1e6)
+  }
+  # A count with its thousands apart: 154,486.
+  function plain(k, w,    s, t) {
+    if (!count[k, w]) return "-"
+    s = sprintf("%d", wall[k, w, 1]); t = ""
+    while (length(s) > 3) { t = "," substr(s, length(s) - 2) t; s = substr(s, 1, length(s) - 3) }
+    return s t
   }
   function quotient(a, b) { return b > 0 ? sprintf("%.1f", a / b) : "-" }
   # The time of the second key over that of the first, wall and CPU.
@@ -183,4 +255,20 @@ awk -v limit="$LIMIT" '
     row("  --all -v, 256 KiB of cut dumps", megabytes("verboseCut", "old"), megabytes("verboseCut", "new"), "this build: at most 64 MB")
     row("  --all --json -n, bank of 1,000", megabytes("json", "old"), megabytes("json", "new"), "this build: at most 64 MB")
     row("  --all -v, bank of 1,000", megabytes("verbose", "old"), megabytes("verbose", "new"), "this build: at most 64 MB")
+    print "Peak memory over 16 MiB files, one run each (release: stopped after " oldLimit " s)"
+    split("heads cutdumps lone pairs", inputs, " ")
+    split("n v json c list split", modes, " ")
+    what["heads"] = "cut headers (7 bytes)"; what["cutdumps"] = "cut dumps (512 bytes)"
+    what["lone"] = "lone 0xF0 bytes"; what["pairs"] = "0xF0 0xF7 pairs"
+    args["n"] = "--all -n"; args["v"] = "--all -v"; args["json"] = "--all --json"
+    args["c"] = "--all -c"; args["list"] = "--list"; args["split"] = "--split"
+    for (i = 1; i <= 4; i++) for (j = 1; j <= 6; j++) {
+      k = "mem." inputs[i] "." modes[j]
+      row("  " args[modes[j]] ", " what[inputs[i]], peak(k, "old"), peak(k, "new"), "this build: at most 64 MB")
+    }
+    if (count["instrOne", "new"]) {
+      print "Instructions (callgrind, same path length, bare environment)"
+      row("  tev -n, the largest dump", plain("instrOne", "old"), plain("instrOne", "new"), "")
+      row("  tev --all -n, bank of 1,000", plain("instrBank", "old"), plain("instrBank", "new"), "")
+    }
   }' results.txt

@@ -35,30 +35,47 @@ void reportFailure(Sink& err, const BankRun& run, const BankProgram& p, const Lo
   }
 }
 
+void appendNote(std::string& notes, std::string_view note) {
+  if (!notes.empty()) notes += ", ";
+  notes += note;
+}
+
 struct ContentsRow {
   std::string position, programName, algorithm, quickKeyNames, notes;
 };
 
-// The row of a program as the listing's header lines name it.  A program on
-// a user algorithm is named without its link table.
-ContentsRow renderContentsRow(const LoadedProgram& loaded) {
-  const Program& program = loaded.program;
-  ContentsRow row;
-  row.programName = program.names.programName;
-  row.algorithm = program.layout.number > 0 ? renderAlgorithmName(program) : kNoAlgorithm;
-  row.quickKeyNames = program.names.quickKeyNames;
-  return row;
-}
+// The rows of a bank's programs, one at a time, as the listing's header
+// lines name each program, from what its dump says of itself: a program on
+// a user algorithm is named without its link table.  A duplicate shows what
+// the first of its kind shows; the names last rendered are kept for it, so
+// a run of copies of one dump is rendered once.
+class ContentsRows {
+ public:
+  const ContentsRow& render(const Bank& bank, const BankProgram& p) {
+    const size_t first = p.sameAs ? p.sameAs : p.position;
+    if (first != namesOf_) {
+      const Program program = loadProgramNames(programBytes(bank, p));
+      row_.programName = program.names.programName;
+      row_.algorithm = program.layout.number > 0 ? renderAlgorithmName(program) : kNoAlgorithm;
+      row_.quickKeyNames = program.names.quickKeyNames;
+      namesOf_ = first;
+    }
+    row_.position = std::to_string(p.position);
+    row_.notes.clear();
+    if (p.sameAs) appendNote(row_.notes, "same as " + std::to_string(p.sameAs));
+    if (p.message.isTruncated) appendNote(row_.notes, "truncated");
+    return row_;
+  }
+
+ private:
+  ContentsRow row_;
+  size_t namesOf_ = 0;  // the position whose names row_ holds
+};
 
 // The problems that fail a program in the table of contents: all but the
 // missing link table of a user algorithm, which a table does not need.
 bool failsContents(const LoadedProgram& loaded) {
   return !loaded.problems.empty() && !loaded.hasProblem(ProblemKind::kLinkTableNotNamed);
-}
-
-void appendNote(std::string& notes, std::string_view note) {
-  if (!notes.empty()) notes += ", ";
-  notes += note;
 }
 
 std::string renderCount(size_t n, const char* singular, const char* plural) {
@@ -84,10 +101,10 @@ std::string renderColumns(const std::vector<std::string_view>& cells, const std:
 
 int writeAllListings(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
                      RunLinkTable& linkTable) {
-  const std::vector<BankProgram> programs = findBankPrograms(bank);
   int status = 0;
   startPage(out, run.options);
-  for (const BankProgram& p : programs) {
+  BankProgramReader programs(bank);
+  for (BankProgram p; programs.next(p);) {
     const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
     if (p.position > 1) out.put("\n");
     out.put(renderProgramHeading(subjectOf(run, p, loaded)));
@@ -104,16 +121,16 @@ int writeAllListings(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
 
 int writeJsonOfBank(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
                     RunLinkTable& linkTable) {
-  const std::vector<BankProgram> programs = findBankPrograms(bank, true);
   const bool withFacts = run.options.withCommentBlocks;
   JsonDocumentWriter writer(
       out, {run.bankFileName, run.linkFileName, withFacts ? &run.facts : nullptr});
   int status = 0;
-  for (const BankProgram& p : programs) {
+  BankProgramReader programs(bank, true);
+  for (BankProgram p; programs.next(p);) {
     const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
     const bool saved =
         !run.options.saveAlgorithmTextFile || !saveAlgorithmTextFileOf(loaded, run.files);
-    writeProgramEntry(writer, {p.position, bank.messages[p.message].isTruncated, p.sameAs}, loaded);
+    writeProgramEntry(writer, {p.position, p.message.isTruncated, p.sameAs}, loaded);
     if (loaded.problems.empty() && saved) continue;
     status = 1;
     reportFailure(err, run, p, loaded, saved);
@@ -124,30 +141,6 @@ int writeJsonOfBank(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
 
 int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
                       RunLinkTable& linkTable) {
-  const std::vector<BankProgram> programs = findBankPrograms(bank, true);
-  int status = programs.empty() ? 1 : 0;
-  std::vector<ContentsRow> rows;
-  rows.reserve(programs.size());
-  for (const BankProgram& p : programs) {
-    // A duplicate shows what the first of its kind shows, and failed with it.
-    ContentsRow row;
-    if (p.sameAs) {
-      row = rows[p.sameAs - 1];
-    } else {
-      const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
-      row = renderContentsRow(loaded);
-      if (failsContents(loaded)) {
-        status = 1;
-        reportFailure(err, run, p, loaded, true);
-      }
-    }
-    row.position = std::to_string(p.position);
-    row.notes.clear();
-    if (p.sameAs) appendNote(row.notes, "same as " + std::to_string(p.sameAs));
-    if (bank.messages[p.message].isTruncated) appendNote(row.notes, "truncated");
-    rows.push_back(std::move(row));
-  }
-
   const ContentsRow header{"#", "Program", "Algorithm", "Quick Keys", "Notes"};
   auto cellsOf = [](const ContentsRow& r) {
     return std::vector<std::string_view>{r.position, r.programName, r.algorithm, r.quickKeyNames,
@@ -155,17 +148,37 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
   };
   std::vector<size_t> widths;
   for (std::string_view cell : cellsOf(header)) widths.push_back(cell.size());
-  for (const ContentsRow& r : rows) {
-    const std::vector<std::string_view> cells = cellsOf(r);
-    for (size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
-  }
 
-  if (!rows.empty()) out.put(renderColumns(cellsOf(header), widths));
-  for (const ContentsRow& r : rows) out.put(renderColumns(cellsOf(r), widths));
-  out.printf("%s, %s\n", renderCount(programs.size(), "program", "programs").c_str(),
-             renderCount(bank.messages.size() - programs.size(), "other message", "other messages")
+  // A first pass finds the widths of the columns and the programs that fail
+  // (a duplicate fails with the first of its kind, which is loaded alone); a
+  // second renders the rows again and prints them.  No row is kept.
+  int status = holdsProgramDump(bank) ? 0 : 1;
+  BankCounts counts;
+  {
+    BankProgramReader programs(bank, true);
+    ContentsRows rows;
+    for (BankProgram p; programs.next(p);) {
+      ++counts.programs;
+      const std::vector<std::string_view> cells = cellsOf(rows.render(bank, p));
+      for (size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+      if (p.sameAs) continue;
+      const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
+      if (!failsContents(loaded)) continue;
+      status = 1;
+      reportFailure(err, run, p, loaded, true);
+    }
+    counts.messages = programs.messagesRead();
+  }
+  if (holdsProgramDump(bank)) {
+    out.put(renderColumns(cellsOf(header), widths));
+    BankProgramReader programs(bank, true);
+    ContentsRows rows;
+    for (BankProgram p; programs.next(p);) out.put(renderColumns(cellsOf(rows.render(bank, p)), widths));
+  }
+  out.printf("%s, %s\n", renderCount(counts.programs, "program", "programs").c_str(),
+             renderCount(counts.messages - counts.programs, "other message", "other messages")
                  .c_str());
-  if (programs.empty())
+  if (!holdsProgramDump(bank))
     err.put(renderProblemMessage(Problem(ProblemKind::kHoldsNoProgramDump, run.bankFileName),
                                  run.toolName, {run.bankFileName}));
   return status;

@@ -72,6 +72,13 @@ int decodeAlgorithmNumber(const Bytes& dump) {
   return static_cast<int>(readMidiWord(dump, kAlgorithmNumberAt));
 }
 
+long findDeclaredDumpEnd(const Bytes& dump) {
+  NameFields names;
+  long at = decodeNameFields(dump, names);
+  at += 2 + kControllerEntryBytes * static_cast<long>(readMidiWord(dump, at));
+  return at + 10 + 2 * static_cast<long>(readMidiWord(dump, at + 8));
+}
+
 Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
   Program prog;
   prog.bytes.assign(dump.data(), dump.data() + dump.size());

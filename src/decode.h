@@ -14,6 +14,11 @@ bool isProgramDump(const Bytes& message);
 // The algorithm number: 0..63 user U1..U64, 64..99 factory F1..F36.
 int decodeAlgorithmNumber(const Bytes& dump);
 
+// Where the dump's module blocks end (an offset from its 0xF0, the closing
+// 0xF7 not counted) by the dump's own count of parameter words: a message
+// shorter than that is cut short, whatever its algorithm.
+long findDeclaredDumpEnd(const Bytes& dump);
+
 // Decodes the dump (from its 0xF0; bytes past the data read as 0) on the
 // modules of `layout`.  Any bytes give a program: what the listing would
 // report is in its diagnostics.  A dump with fewer parameter words than its

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 
 namespace tev {
 
-template <typename Buffer>
-bool readFileBytes(const std::string& path, size_t max, Buffer& out) {
+bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out) {
   out.clear();
   if (path.empty()) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -40,8 +40,7 @@ bool readFileBytes(const std::string& path, size_t max, Buffer& out) {
   return true;
 }
 
-template <typename Buffer>
-bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out) {
+bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out) {
   out.clear();
   if (!stream) return false;
   // Pipes deliver in pieces: read until the end, an error or the limit.
@@ -56,11 +55,6 @@ bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out) {
   }
   return !std::ferror(stream);
 }
-
-template bool readFileBytes(const std::string&, size_t, std::vector<uint8_t>&);
-template bool readFileBytes(const std::string&, size_t, ByteBuffer&);
-template bool readStreamBytes(std::FILE*, size_t, std::vector<uint8_t>&);
-template bool readStreamBytes(std::FILE*, size_t, ByteBuffer&);
 
 namespace {
 
@@ -161,6 +155,49 @@ bool mayReplace(const std::string& path, const struct stat& st, Replacing replac
   return true;
 }
 
+// How often a new temporary name is tried while the ones tried exist, and
+// how often the target is looked at again while other writers take it.
+constexpr int kNameAttempts = 100;
+constexpr int kRenameAttempts = 100;
+
+// A suffix for a temporary name that no other writer picks: this process's
+// id, a count within it and 32 bits that change with every call.
+std::string makeUniqueSuffix() {
+  static std::atomic<uint64_t> count{0};
+  static const uint64_t seed = [] {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<uint64_t>(t.tv_nsec) ^ (static_cast<uint64_t>(t.tv_sec) << 30) ^
+           (static_cast<uint64_t>(getpid()) << 16);
+  }();
+  const uint64_t n = ++count;
+  // A 64-bit mix (splitmix64) of the seed and the count.
+  uint64_t z = seed + n * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, "%ld-%llu-%08x", static_cast<long>(getpid()),
+                static_cast<unsigned long long>(n), static_cast<unsigned>(z & 0xFFFFFFFFu));
+  return suffix;
+}
+
+bool writeAll(int fd, std::string_view bytes, int& error) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0) {
+      error = EIO;
+      return false;
+    } else if (errno != EINTR) {
+      error = errno;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string writeTemporaryFileBeside(const std::string& path, std::string_view bytes) {
@@ -171,24 +208,15 @@ std::string writeTemporaryFileBeside(const std::string& path, std::string_view b
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary =
-        directory + "." + name + ".part" + (attempt ? std::to_string(attempt) : "");
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string temporary = directory + "." + name + "." + makeUniqueSuffix() + ".part";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return std::string();
     }
     int error = 0;
-    for (size_t done = 0; done < bytes.size() && !error;) {
-      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n > 0)
-        done += static_cast<size_t>(n);
-      else if (n == 0)
-        error = EIO;
-      else if (errno != EINTR)
-        error = errno;
-    }
+    writeAll(fd, bytes, error);
     if (close(fd) != 0 && !error) error = errno;
     if (error) {
       unlink(temporary.c_str());
@@ -203,14 +231,21 @@ std::string writeTemporaryFileBeside(const std::string& path, std::string_view b
 
 bool moveTemporaryIntoPlace(const std::string& temporary, const std::string& path,
                             Replacing replacing) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) {
+  for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+      if (!mayReplace(path, st, replacing)) return false;
+      return std::rename(temporary.c_str(), path.c_str()) == 0;
+    }
     if (errno != ENOENT) return false;
-    // Nothing there: nor may anything that appears meanwhile be replaced.
-    return renameWithoutReplacing(temporary, path);
+    // Nothing there: nor may anything that appears meanwhile be replaced
+    // unseen.  Another writer's file that took the name is looked at as any
+    // file found there.
+    if (renameWithoutReplacing(temporary, path)) return true;
+    if (errno != EEXIST) return false;
   }
-  if (!mayReplace(path, st, replacing)) return false;
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  errno = EEXIST;
+  return false;
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, Replacing replacing) {
@@ -251,20 +286,61 @@ std::optional<std::time_t> DiskFileSource::modificationTime(const std::string& n
   return st.st_mtime;
 }
 
+// ---- DiskFileTarget: files written on disk --------------------------------
+
 std::optional<Problem> DiskFileTarget::writeFile(const FileToWrite& file, Replacing replacing,
                                                  ProblemKind failure) {
-  Problem problem(failure, file.path);
   for (const std::string& input : inputNames_)
-    if (isSameFile(file.path, input)) return problem;
+    if (isSameFile(file.path, input)) return Problem(failure, file.path);
   if (writeFileAtomically(file.path, file.bytes, replacing)) return std::nullopt;
+  Problem problem(failure, file.path);
   problem.systemError = errno;
   return problem;
 }
 
 std::optional<Problem> DiskFileTarget::writeFilesTogether(
-    const std::string&, const std::vector<FileToWrite>&,
-    const std::function<void(const std::string&)>&) {
-  return Problem(ProblemKind::kSplitFileUnwritable);
+    const std::string& directory, const std::vector<FileToWrite>& files,
+    const std::function<void(const std::string& path)>& written) {
+  auto problemOf = [](ProblemKind kind, const std::string& fileName, int error) {
+    Problem problem(kind, fileName);
+    problem.systemError = error;
+    return problem;
+  };
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) {
+    return problemOf(errno == ENOENT ? ProblemKind::kDirectoryMissing
+                                     : ProblemKind::kDirectoryUnusable,
+                     directory, errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return problemOf(ProblemKind::kNotADirectory, directory, 0);
+  for (const FileToWrite& file : files)
+    if (lstat(file.path.c_str(), &st) == 0) return problemOf(ProblemKind::kSplitFileExists, file.path, 0);
+
+  // Every file is complete under its temporary name before any is renamed,
+  // so a full disk leaves nothing behind.
+  std::vector<std::string> temporaries;
+  temporaries.reserve(files.size());
+  auto removeTemporaries = [&temporaries](size_t from) {
+    for (size_t i = from; i < temporaries.size(); ++i) unlink(temporaries[i].c_str());
+  };
+  for (const FileToWrite& file : files) {
+    std::string temporary = writeTemporaryFileBeside(file.path, file.bytes);
+    if (temporary.empty()) {
+      const int error = errno;
+      removeTemporaries(0);
+      return problemOf(ProblemKind::kSplitFileUnwritable, file.path, error);
+    }
+    temporaries.push_back(std::move(temporary));
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!moveTemporaryIntoPlace(temporaries[i], files[i].path, Replacing::kNothing)) {
+      const int error = errno;
+      removeTemporaries(i);
+      return problemOf(ProblemKind::kSplitFileNotRenamed, files[i].path, error);
+    }
+    written(files[i].path);
+  }
+  return std::nullopt;
 }
 
 }  // namespace tev

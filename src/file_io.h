@@ -5,11 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "file_access.h"
@@ -17,39 +15,14 @@
 namespace tev {
 
 
-// An allocator whose resize leaves new bytes unfilled: a file's bytes are
-// read over them at once, so filling megabytes with zeros first is waste.
-template <typename T>
-struct UnfilledAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnfilledAllocator<U>;
-  };
-  UnfilledAllocator() = default;
-  template <typename U>
-  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-// The buffer a whole input file is read into.
-using ByteBuffer = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
-
 // Reads at most `max` bytes of the regular file `path` into `out`.  Returns
 // false when the file cannot be opened or is a directory; a read error after
 // opening keeps what was read before it.
-template <typename Buffer>
-bool readFileBytes(const std::string& path, size_t max, Buffer& out);
+bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out);
 
 // Reads `stream` up to its end or `max` bytes into `out`.  False when
 // there is no stream or it fails before its end.
-template <typename Buffer>
-bool readStreamBytes(std::FILE* stream, size_t max, Buffer& out);
+bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out);
 
 // Whether `a` and `b` name the same existing file on disk (through links
 // too); "-" names standard input.
@@ -62,6 +35,14 @@ bool isSameFile(const std::string& a, const std::string& b);
 // files and the saved algorithm texts are read so.
 bool readRegularFile(const std::string& path, size_t max, std::string& out);
 
+// ---- Files written on disk --------------------------------------------------
+//
+// Every file is written to a new temporary file beside it, with a name no
+// other file has (created exclusively, another name tried while one exists),
+// and then renamed into place: a stale temporary file of a run that was
+// killed never blocks a later one, and two runs that write the same file at
+// once both succeed, the last rename winning.
+
 // Writes `bytes` to `path` whole or not at all: to a new temporary file in
 // the same directory, which is then renamed to `path` if `replacing` allows
 // what is there.  False, with errno set and no temporary file left, when
@@ -70,10 +51,11 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Replac
 
 // The two steps of writeFileAtomically, for writers of several files that
 // finish every temporary file before renaming any.  The first writes
-// `bytes` to a new hidden file beside `path` (".<name>.part", a number added
-// while that exists) and returns its path, or an empty string with errno set
-// and nothing left behind.  The second renames it to `path` if `replacing`
-// allows what is there; false with errno set, the temporary file kept.
+// `bytes` to a new hidden file beside `path` (".<name>.<unique>.part") and
+// returns its path, or an empty string with errno set and nothing left
+// behind.  The second renames it to `path` if `replacing` allows what is
+// there (looked at again when another file took the name meanwhile); false
+// with errno set, the temporary file kept.
 std::string writeTemporaryFileBeside(const std::string& path, std::string_view bytes);
 bool moveTemporaryIntoPlace(const std::string& temporary, const std::string& path,
                             Replacing replacing);

@@ -59,6 +59,9 @@ enum class ProblemKind {
   kSplitFileExists,
   kSplitFileUnwritable,   // nothing was written
   kSplitFileNotRenamed,   // the files before it are written
+  // A program dump message shorter than its own count of parameter words
+  // says: it is not written (number: its position; text: its program name).
+  kSplitDumpCutShort,
 
   // The linkage section stops at a link record of another module (text: the
   // record's module, secondText: the module listed there).

@@ -62,6 +62,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kSplitFileExists: return "splitFileExists";
     case ProblemKind::kSplitFileUnwritable: return "splitFileUnwritable";
     case ProblemKind::kSplitFileNotRenamed: return "splitFileNotRenamed";
+    case ProblemKind::kSplitDumpCutShort: return "splitDumpCutShort";
     case ProblemKind::kAlgorithmTextFileUnwritable: return "algorithmTextFileUnwritable";
     case ProblemKind::kRoutingNotInDump: return "routingNotInDump";
     case ProblemKind::kBinaryToTerminal: return "binaryToTerminal";
@@ -202,6 +203,8 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kSplitFileNotRenamed:
       return formatted("cannot write %s: %s; the files before it are written.", file,
                        std::strerror(problem.systemError));
+    case ProblemKind::kSplitDumpCutShort:
+      return formatted("the program dump in %s is cut short; it is not written.", w);
     case ProblemKind::kAlgorithmTextFileUnwritable:
       return formatted("%s: cannot write algorithm text file %s.", w, file);
     case ProblemKind::kLinkageMismatch:

@@ -74,7 +74,8 @@ std::vector<int> listUserAlgorithmNumbers(Bytes input, bool isBank) {
     Bank bank;
     readBank(input, bank);
     if (holdsProgramDump(bank)) {
-      for (const BankProgram& p : findBankPrograms(bank)) note(programBytes(bank, p));
+      BankProgramReader programs(bank);
+      for (BankProgram p; programs.next(p);) note(programBytes(bank, p));
       return numbers;
     }
     input = bank.bytes;
@@ -88,6 +89,23 @@ std::vector<int> listUserAlgorithmNumbers(Bytes input, bool isBank) {
 bool LoadedProgram::hasProblem(ProblemKind kind) const {
   return std::any_of(problems.begin(), problems.end(),
                      [kind](const Problem& p) { return p.kind == kind; });
+}
+
+Program loadProgramNames(const Bytes& dump) {
+  Program program;
+  decodeNameFields(dump, program.names);
+  const int number = decodeAlgorithmNumber(dump);
+  program.layout.isUser = number < kFirstFactoryAlgorithm;
+  const int factoryNumber = number - kFirstFactoryAlgorithm + 1;
+  // A factory number past the last algorithm names none.
+  program.layout.number = program.layout.isUser                            ? number + 1
+                          : factoryNumber <= kFactoryAlgorithmCount ? factoryNumber
+                                                                           : 0;
+  return program;
+}
+
+bool LoadedProgram::isTruncatedMessage() const {
+  return holdsDump && isMessageTruncated(program.dump());
 }
 
 Problem cannotOpenInput(const std::string& fileName) {
@@ -104,18 +122,13 @@ LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable) {
   }
   const Bytes dump = *found;
   loaded.holdsDump = true;
-  loaded.isTruncatedMessage = isMessageTruncated(dump);
   if (spelled.empty()) loaded.dumpAt = static_cast<size_t>(dump.data() - input.data());
 
   std::optional<AlgorithmLayout> layout = findLayout(dump, linkTable, loaded.problems);
   Program& program = loaded.program;
   if (!layout) {
-    decodeNameFields(dump, program.names);
+    program = loadProgramNames(dump);
     program.bytes.assign(dump.data(), dump.data() + dump.size());
-    const int number = decodeAlgorithmNumber(dump);
-    program.layout.isUser = number < kFirstFactoryAlgorithm;
-    // A factory number past the last algorithm names none.
-    program.layout.number = program.layout.isUser ? number + 1 : 0;
     return loaded;
   }
 

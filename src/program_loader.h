@@ -57,12 +57,14 @@ struct LoadedProgram {
   std::optional<ProgramTexts> texts;
   std::vector<Problem> problems;  // in the order met
   bool holdsDump = false;             // false: kNotADump
-  bool isTruncatedMessage = false;    // the dump's message lacks its closing 0xF7
   // Where the dump starts in the input bytes, when they hold it as they
   // stand (not as hex text).
   std::optional<size_t> dumpAt;
 
   bool isDecoded() const { return texts.has_value(); }
+  // Whether the dump's message lacks its closing 0xF7 (cut when asked: only
+  // the JSON document tells it).
+  bool isTruncatedMessage() const;
   bool hasProblem(ProblemKind kind) const;
 };
 
@@ -73,6 +75,11 @@ std::vector<int> listUserAlgorithmNumbers(Bytes input, bool isBank);
 // Loads the program of `input`, a file's bytes (at most 64,000 of them) or
 // a message of a bank, on the run's link table.
 LoadedProgram loadProgram(const Bytes& input, RunLinkTable& linkTable);
+
+// What a dump says of itself before its layout is looked up: its name fields
+// and its algorithm (layout number 0 for a factory number that names none),
+// as a table of contents shows a program; nothing is decoded.
+Program loadProgramNames(const Bytes& dump);
 
 // The problem of reading an input file that cannot be opened.
 Problem cannotOpenInput(const std::string& fileName);

@@ -32,7 +32,7 @@ int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const RunInputs& 
   JsonDocumentWriter writer(out, {line.dumpFileName, line.linkFileName,
                                   line.options.withCommentBlocks ? &inputs.facts : nullptr});
   ProgramPlace place;
-  place.isTruncated = loaded.isTruncatedMessage;
+  place.isTruncated = loaded.isTruncatedMessage();
   writeProgramEntry(writer, place, loaded);
   writer.finish();
   return status;

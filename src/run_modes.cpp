@@ -52,7 +52,8 @@ int convertBank(const CommandLine& line, const RunInputs& inputs, FileTarget& fi
       report(err, line, Problem(ProblemKind::kHoldsNoProgramDump, line.dumpFileName));
       return 1;
     }
-    return writeSplitFiles(out, err, line.programName, bank, line.splitDirectory);
+    return writeSplitFiles(out, err, line.programName, bank, line.dumpFileName,
+                           line.splitDirectory, files);
   }
 
   RunLinkTable linkTable = linkTableOf(inputs);

@@ -1,15 +1,13 @@
 #include "split_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
-#include "file_io.h"
+#include "decode.h"
 #include "name_fields.h"
+#include "problem_messages.h"
 #include "program.h"
 
 namespace tev {
@@ -45,64 +43,33 @@ std::string renderSplitFileName(size_t position, size_t programCount, const std:
 }
 
 int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Bank& bank,
-                    const std::string& directory) {
-  const char* tool = toolName.c_str();
-  struct stat st;
-  if (stat(directory.c_str(), &st) != 0) {
-    if (errno == ENOENT)
-      err.printf("%s: ERROR: directory %s does not exist.\n", tool, directory.c_str());
-    else
-      err.printf("%s: ERROR: cannot use directory %s: %s.\n", tool, directory.c_str(),
-                 std::strerror(errno));
-    return 1;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    err.printf("%s: ERROR: %s is not a directory.\n", tool, directory.c_str());
-    return 1;
-  }
-  const std::vector<BankProgram> programs = findBankPrograms(bank);
-  std::vector<std::string> names, targets;
-  for (const BankProgram& p : programs) {
+                    const std::string& bankFileName, const std::string& directory,
+                    FileTarget& files) {
+  // The plan: a name and the message's bytes for each whole dump.  A dump
+  // cut short is said as it is met, and kept out.
+  const size_t programCount = countBankMessages(bank).programs;
+  std::vector<FileToWrite> plan;
+  bool isAnyCutShort = false;
+  BankProgramReader programs(bank);
+  for (BankProgram p; programs.next(p);) {
+    const Bytes message = messageBytes(bank, p);
     NameFields fields;
-    decodeNameFields(messageBytes(bank.bytes, bank.messages[p.message]), fields);
-    names.push_back(renderSplitFileName(p.position, programs.size(), fields.programName));
-    targets.push_back(joinPath(directory, names.back()));
-    if (lstat(targets.back().c_str(), &st) == 0) {
-      err.printf("%s: ERROR: %s already exists; nothing was written.\n", tool, targets.back().c_str());
-      return 1;
+    decodeNameFields(message, fields);
+    if (static_cast<long>(message.size()) < findDeclaredDumpEnd(message)) {
+      isAnyCutShort = true;
+      Problem cut(ProblemKind::kSplitDumpCutShort, bankFileName, static_cast<long>(p.position));
+      cut.text = fields.programName;
+      err.put(renderProblemMessage(cut, toolName, {bankFileName, p.position, fields.programName}));
+      continue;
     }
+    const std::string name = renderSplitFileName(p.position, programCount, fields.programName);
+    plan.push_back({joinPath(directory, name),
+                    std::string_view(reinterpret_cast<const char*>(message.data()), message.size())});
   }
-
-  // Every file is complete under its temporary name before any is renamed,
-  // so a full disk leaves nothing behind.
-  std::vector<std::string> temporaries;
-  auto removeTemporaries = [&](size_t from) {
-    for (size_t i = from; i < temporaries.size(); ++i) unlink(temporaries[i].c_str());
-  };
-  for (size_t i = 0; i < programs.size(); ++i) {
-    const Bytes message = messageBytes(bank.bytes, bank.messages[programs[i].message]);
-    const std::string t = writeTemporaryFileBeside(
-        targets[i], std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
-    if (t.empty()) {
-      const int error = errno;
-      removeTemporaries(0);
-      err.printf("%s: ERROR: cannot write %s: %s; nothing was written.\n", tool, targets[i].c_str(),
-                 std::strerror(error));
-      return 1;
-    }
-    temporaries.push_back(t);
-  }
-  for (size_t i = 0; i < programs.size(); ++i) {
-    if (!moveTemporaryIntoPlace(temporaries[i], targets[i], Replacing::kNothing)) {
-      const int error = errno;
-      removeTemporaries(i);
-      err.printf("%s: ERROR: cannot write %s: %s; the files before it are written.\n", tool,
-                 targets[i].c_str(), std::strerror(error));
-      return 1;
-    }
-    out.printf("%s\n", targets[i].c_str());
-  }
-  return 0;
+  const std::optional<Problem> failed = files.writeFilesTogether(
+      directory, plan, [&out](const std::string& path) { out.printf("%s\n", path.c_str()); });
+  if (failed) err.put(renderProblemMessage(*failed, toolName, {failed->fileName}));
+  return failed || isAnyCutShort ? 1 : 0;
 }
 
 }  // namespace tev

@@ -57,17 +57,32 @@ SysexMessage readMessageAt(const uint8_t* data, size_t start, size_t size) {
 
 }  // namespace
 
-std::vector<SysexMessage> findSysexMessages(const Bytes& file) {
-  std::vector<SysexMessage> messages;
+bool SysexMessageReader::next(SysexMessage& message) {
+  at_ = findStart(file_.data(), at_, file_.size());
+  if (at_ >= file_.size()) return false;
+  message = readSysexMessageAt(file_, at_);
+  at_ += message.length;
+  return true;
+}
+
+bool holdsProgramDumpMessage(const Bytes& file) {
   const uint8_t* data = file.data();
   const size_t size = file.size();
   for (size_t at = findStart(data, 0, size); at < size;) {
-    SysexMessage m = readMessageAt(data, at, size);
-    m.isProgramDump = isProgramDump(messageBytes(file, m));
-    messages.push_back(m);
-    at = findStart(data, at + m.length, size);
+    // The identity bytes are data bytes: a message that holds them has no
+    // status byte before them, so it need not be cut to the end.
+    if (at + 7 <= size && findMessageEnd(data, at + 1, at + 5) == at + 5 &&
+        isProgramDump(Bytes(data + at, 7)))
+      return true;
+    at = findStart(data, at + readMessageAt(data, at, size).length, size);
   }
-  return messages;
+  return false;
+}
+
+SysexMessage readSysexMessageAt(const Bytes& file, size_t offset) {
+  SysexMessage m = readMessageAt(file.data(), offset, file.size());
+  m.isProgramDump = isProgramDump(messageBytes(file, m));
+  return m;
 }
 
 bool isMessageTruncated(const Bytes& bytes) {
@@ -78,14 +93,9 @@ std::optional<Bytes> findProgramDumpOfFile(const Bytes& file) {
   const Bytes fromStart =
       file.from(file.at(kLeadingMessageBytes - 1) == kEndOfExclusive ? kLeadingMessageBytes : 0);
   if (isProgramDump(fromStart)) return fromStart;
-  const uint8_t* data = file.data();
-  const size_t size = file.size();
-  for (size_t at = findStart(data, 0, size); at < size;) {
-    const SysexMessage m = readMessageAt(data, at, size);
-    const Bytes message = messageBytes(file, m);
-    if (isProgramDump(message)) return message;
-    at = findStart(data, at + m.length, size);
-  }
+  SysexMessageReader messages(file);
+  for (SysexMessage m; messages.next(m);)
+    if (m.isProgramDump) return messageBytes(file, m);
   return std::nullopt;
 }
 

@@ -21,9 +21,27 @@ struct SysexMessage {
   bool isTruncated = false;
 };
 
-// Every message of the file in file order; bytes outside messages (a 0xF7
-// with no 0xF0 among them) are skipped.
-std::vector<SysexMessage> findSysexMessages(const Bytes& file);
+// Reads a file's messages one at a time in file order, each cut in the same
+// pass that finds it: only the message at hand is kept, however many the
+// file holds.  Bytes outside messages (a 0xF7 with no 0xF0 among them) are
+// skipped.
+class SysexMessageReader {
+ public:
+  explicit SysexMessageReader(const Bytes& file) : file_(file) {}
+  // The next message into `message`; false after the last.
+  bool next(SysexMessage& message);
+
+ private:
+  Bytes file_;
+  size_t at_ = 0;  // where the search for the next 0xF0 goes on
+};
+
+// Whether any message of `file` is a program dump; the file is cut only up
+// to the first one.
+bool holdsProgramDumpMessage(const Bytes& file);
+
+// The message that starts at `offset` of `file`, which holds a 0xF0 there.
+SysexMessage readSysexMessageAt(const Bytes& file, size_t offset);
 
 // The bytes of one message of `file`.
 inline Bytes messageBytes(const Bytes& file, const SysexMessage& message) {

@@ -40,10 +40,9 @@
 // enforced, as the renderer does not enforce it either.
 //
 // Cost: a table is scanned once, most of its texts passed over by their
-// first characters (400 to 700 instructions for a short table, 8,000 for
-// the end of the longest); a whole number or a time is inverted by arithmetic
-// and the result rendered once to confirm it (about 1,200).  A refusal costs
-// more: it renders every valid text to describe them.
+// first characters; a whole number or a time is inverted by arithmetic and
+// the result rendered once to confirm it.  A refusal costs more: it renders
+// every valid text to describe them.
 #pragma once
 
 #include <array>

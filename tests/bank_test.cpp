@@ -6,15 +6,54 @@
 #include "split_files.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+
+// The bytes held through operator new while a test counts them, and their
+// peak: enough to see a record kept of every message of a bank.
+namespace allocations {
+std::atomic<bool> isCounting{false};
+std::atomic<long> held{0}, peak{0};
+
+void add(long bytes) {
+  const long now = held += bytes;
+  for (long was = peak; now > was && !peak.compare_exchange_weak(was, now);) {
+  }
+}
+
+// The peak of the bytes held while `work` runs, over those held before it.
+template <typename Work>
+long peakDuring(Work work) {
+  held = peak = 0;
+  isCounting = true;
+  work();
+  isCounting = false;
+  return peak;
+}
+}  // namespace allocations
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  if (allocations::isCounting) allocations::add(static_cast<long>(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p && allocations::isCounting) allocations::add(-static_cast<long>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -88,6 +127,8 @@ void writeBankFiles(const TestBank& bank) {
     setFixedTime(name);
   }
 }
+
+const ByteVec kRequestMessage = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
@@ -268,6 +309,52 @@ TEST(Bank, SplitWritesEachMessageAndNeverOverwrites) {
             "tev: ERROR: other/004-Shimmer_Lead.syx already exists; nothing was written.\n");
   EXPECT_EQ(std::distance(fs::directory_iterator("other"), fs::directory_iterator()), 1);
   EXPECT_EQ(readBytes("other/004-Shimmer_Lead.syx"), "mine");
+}
+
+// Only a message that holds its whole program is written: one shorter than
+// its own count of parameter words says is named on standard error and
+// left out, the others keep their positions, and the status is 1 so that a
+// script notices.  A missing closing 0xF7 alone cuts nothing.
+TEST(Bank, SplitLeavesOutDumpsCutShort) {
+  TempDir dir;
+  const ByteVec lead = readExample("f2_lead.syx");
+  ByteVec unclosed = readExample("f33_dual.syx");
+  unclosed.pop_back();
+  ByteVec inBlocks = lead;  // cut in its module blocks by the next message
+  inBlocks.resize(lead.size() - 80);
+  const ByteVec header(lead.begin(), lead.begin() + 7);  // 0xF0 to the identity bytes
+  ByteVec bytes;
+  for (const ByteVec& m : {lead, inBlocks, header, kRequestMessage, unclosed, header}) append(bytes, m);
+  writeFile("bank.syx", bytes);
+  fs::create_directory("out");
+  const auto r = runTev({"--split", "out", "bank.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "out/001-Shimmer_Lead.syx\nout/004-Wide_Stereo_Echo.syx\n");
+  EXPECT_EQ(r.err,
+            "tev: ERROR: the program dump in program 2 (Shimmer Lead) of bank.syx is cut short; it "
+            "is not written.\n"
+            "tev: ERROR: the program dump in program 3 of bank.syx is cut short; it is not written.\n"
+            "tev: ERROR: the program dump in program 5 of bank.syx is cut short; it is not written.\n");
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator("out")) written.push_back(e.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"001-Shimmer_Lead.syx", "004-Wide_Stereo_Echo.syx"}));
+  EXPECT_EQ(readBytes("out/004-Wide_Stereo_Echo.syx"), asText(unclosed));
+
+  // Nothing whole: nothing written, each named; a problem of the directory
+  // still said.
+  ByteVec cutOnly;
+  for (int i = 0; i < 3; ++i) append(cutOnly, header);
+  writeFile("cut.syx", cutOnly);
+  fs::create_directory("empty");
+  const auto none = runTev({"--split", "empty", "cut.syx"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 3);
+  EXPECT_TRUE(fs::is_empty("empty"));
+  const auto missing = runTev({"--split", "nowhere", "cut.syx"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("tev: ERROR: directory nowhere does not exist.\n"), std::string::npos);
 }
 
 TEST(Bank, SplitFileNames) {
@@ -596,6 +683,33 @@ TEST(Bank, CommandLine) {
   fs::create_directory("--help");
   EXPECT_EQ(runTev({"--split", "--help", "p.syx"}).out, "--help/001-Shimmer_Lead.syx\n");
   EXPECT_EQ(runTev({"--list", "--list", "p.syx"}).status, 0);
+}
+
+// A bank is visited one message at a time: a million messages, none a
+// program dump, cost every bank mode no more than the file's own bytes (a
+// record of each message would take 32 MiB here).
+TEST(Bank, MemoryDoesNotGrowWithTheMessages) {
+  TempDir dir;
+  constexpr size_t kSize = 1024 * 1024;
+  ByteVec lone(kSize, 0xF0);
+  ByteVec pairs;
+  while (pairs.size() < kSize) append(pairs, {0xF0, 0xF7});
+  writeFile("lone.syx", lone);
+  writeFile("pairs.syx", pairs);
+  fs::create_directory("out");
+  for (const char* file : {"lone.syx", "pairs.syx"}) {
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--list"},
+                                                  {"--all", "-n"},
+                                                  {"--all", "--json", "-n"},
+                                                  {"--split", "out"}}) {
+      SCOPED_TRACE(std::string(file) + " " + mode[0]);
+      tevtest::RunResult r;
+      const long peak = allocations::peakDuring([&] { r = runTev(with(mode, {file})); });
+      EXPECT_EQ(r.status, 1);
+      EXPECT_LT(peak, static_cast<long>(kSize + kSize / 2));
+    }
+  }
+  EXPECT_TRUE(fs::is_empty("out"));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,7 +106,12 @@ TEST(WriteFileAtomically, ReplacesOnlyWhatTheRulesAllow) {
       {"a directory", [] { fs::create_directory("out"); }, Replacing::kRegularFile, false, EISDIR},
       {"a FIFO", [] { ASSERT_EQ(mkfifo("out", 0600), 0); }, Replacing::kNonSysexFile, false,
        EEXIST},
-      {"a stale temporary file", [] { writeText(".out.part", "stale\n"); },
+      // Left by runs that were killed: they never block a later one.
+      {"stale temporary files",
+       [] {
+         writeText(".out.part", "stale\n");
+         for (int i = 1; i < 100; ++i) writeText(".out.part" + std::to_string(i), "stale\n");
+       },
        Replacing::kNonSysexFile, true, 0},
   };
   for (const Case& c : cases) {
@@ -166,8 +173,11 @@ TEST(WriteFileAtomically, TemporaryFilesThenRenames) {
   fs::create_directory("sub");
   const std::string first = writeTemporaryFileBeside("sub/a.syx", "one");
   const std::string second = writeTemporaryFileBeside("sub/a.syx", "two");
-  EXPECT_EQ(first, "sub/.a.syx.part");
-  EXPECT_EQ(second, "sub/.a.syx.part1");
+  for (const std::string& t : {first, second}) {
+    EXPECT_EQ(t.rfind("sub/.a.syx.", 0), 0u) << t;
+    EXPECT_EQ(t.substr(t.size() - 5), ".part") << t;
+  }
+  EXPECT_NE(first, second);
   EXPECT_TRUE(moveTemporaryIntoPlace(first, "sub/a.syx", Replacing::kNothing));
   EXPECT_FALSE(moveTemporaryIntoPlace(second, "sub/a.syx", Replacing::kNothing));
   EXPECT_EQ(errno, EEXIST);
@@ -175,6 +185,85 @@ TEST(WriteFileAtomically, TemporaryFilesThenRenames) {
   EXPECT_EQ(readText(second), "two") << "kept for the caller to remove";
   EXPECT_EQ(writeTemporaryFileBeside("missing/a.syx", "x"), "");
   EXPECT_EQ(errno, ENOENT);
+}
+
+// Two processes that write the same file over and over at once, as two runs
+// of tev -a started together do: every write succeeds, the file always
+// holds one of the two contents whole, and no temporary file is left.
+TEST(WriteFileAtomically, TwoWritersOfOneFileBothSucceed) {
+  TempDir dir;
+  constexpr int kRounds = 300;
+  const std::string contents[2] = {std::string(5000, 'a') + "\n", std::string(7000, 'b') + "\n"};
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      int failures = 0;
+      for (int i = 0; i < kRounds; ++i)
+        if (!writeFileAtomically("U5.atx", contents[w], Replacing::kNonSysexFile)) ++failures;
+      _exit(failures > 0 ? 1 : 0);
+    }
+  }
+  for (pid_t writer : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+  }
+  const std::string last = readText("U5.atx");
+  EXPECT_TRUE(last == contents[0] || last == contents[1]);
+  EXPECT_EQ(directoryNames(), std::vector<std::string>{"U5.atx"});
+}
+
+// The disk side of FileTarget: a file of a run, and the files of --split
+// written together, with their problems as values.
+TEST(DiskFileTarget, WritesFilesTogetherOrNone) {
+  TempDir dir;
+  DiskFileTarget disk({});
+  std::vector<std::string> written;
+  auto record = [&written](const std::string& path) { written.push_back(path); };
+  fs::create_directory("out");
+  writeText("plain", "x");
+  writeText("out/taken.syx", "mine");
+  const std::vector<FileToWrite> two = {{"out/1.syx", "one"}, {"out/2.syx", "two"}};
+  const std::vector<FileToWrite> blocked = {{"out/3.syx", "three"}, {"out/taken.syx", "new"}};
+  const struct {
+    const char* directory;
+    std::vector<FileToWrite> files;
+    ProblemKind kind;
+    const char* fileName;
+  } refused[] = {
+      {"missing", two, ProblemKind::kDirectoryMissing, "missing"},
+      {"plain", two, ProblemKind::kNotADirectory, "plain"},
+      {"out", blocked, ProblemKind::kSplitFileExists, "out/taken.syx"},
+  };
+  for (const auto& c : refused) {
+    const std::optional<Problem> problem = disk.writeFilesTogether(c.directory, c.files, record);
+    ASSERT_TRUE(problem.has_value()) << c.directory;
+    EXPECT_EQ(problem->kind, c.kind) << c.directory;
+    EXPECT_EQ(problem->fileName, c.fileName) << c.directory;
+  }
+  EXPECT_TRUE(written.empty());
+  EXPECT_FALSE(fs::exists("out/3.syx"));
+  EXPECT_EQ(readText("out/taken.syx"), "mine");
+
+  EXPECT_EQ(disk.writeFilesTogether("out", two, record), std::nullopt);
+  EXPECT_EQ(written, (std::vector<std::string>{"out/1.syx", "out/2.syx"}));
+  EXPECT_EQ(readText("out/2.syx"), "two");
+  EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 3)
+      << "no temporary file is left";
+
+  // One file: refused by its rule, the failure's kind with the reason.
+  const std::optional<Problem> refusal = disk.writeFile(
+      {"out/1.syx", "again"}, Replacing::kNothing, ProblemKind::kAlgorithmTextFileUnwritable);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->kind, ProblemKind::kAlgorithmTextFileUnwritable);
+  EXPECT_EQ(refusal->fileName, "out/1.syx");
+  EXPECT_EQ(refusal->systemError, EEXIST);
+  EXPECT_EQ(disk.writeFile({"out/1.syx", "again"}, Replacing::kRegularFile,
+                           ProblemKind::kAlgorithmTextFileUnwritable),
+            std::nullopt);
+  EXPECT_EQ(readText("out/1.syx"), "again");
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(LoadProgram, FindsTheDumpAsTheListingDoes) {
   const LoadedProgram loaded = loadBytes(bytes, none);
   EXPECT_TRUE(loaded.isDecoded());
   EXPECT_EQ(loaded.dumpAt, 10u);
-  EXPECT_FALSE(loaded.isTruncatedMessage);
+  EXPECT_FALSE(loaded.isTruncatedMessage());
 
   const LoadedProgram notADump = loadBytes(tevtest::text("hello"), none);
   EXPECT_FALSE(notADump.holdsDump);
@@ -183,7 +183,7 @@ TEST(LoadProgram, FindsTheDumpAsTheListingDoes) {
   d.numberOfParameters = static_cast<int>(d.words.size()) + 4;
   const LoadedProgram cut = loadBytes(d.build(), none);
   EXPECT_TRUE(cut.isDecoded());
-  EXPECT_TRUE(cut.isTruncatedMessage);
+  EXPECT_TRUE(cut.isTruncatedMessage());
   EXPECT_EQ(kindsOf(cut), std::vector{ProblemKind::kDumpCutShort});
 }
 

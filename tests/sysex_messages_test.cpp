@@ -22,6 +22,14 @@ using tevtest::writeFile;
 
 tev::Bytes view(const ByteVec& b) { return tev::Bytes(b.data(), b.size()); }
 
+// Every message the reader visits.
+std::vector<tev::SysexMessage> readAll(const tev::Bytes& file) {
+  std::vector<tev::SysexMessage> messages;
+  tev::SysexMessageReader reader(file);
+  for (tev::SysexMessage m; reader.next(m);) messages.push_back(m);
+  return messages;
+}
+
 // A message as "offset+length", with "D" for a program dump and "T" for a
 // truncated one.
 std::string describe(const std::vector<tev::SysexMessage>& messages) {
@@ -49,13 +57,21 @@ TEST(SysexMessages, CutsFilesIntoMessages) {
       {"a lone 0xF0 at the end", {0xF7, 0xF0}, "1+1T"},
       {"identity bytes make a program dump", {0xF0, 0, 0, 0, 0, 0x41, 0x42, 0xF7}, "0+8D"},
       {"identity bytes after the 0xF7 do not", {0xF0, 0, 0, 0, 0, 0x41, 0xF7, 0x42}, "0+7"},
+      {"nor after a cut", {0xF0, 0, 0, 0xF0, 0, 0x41, 0x42, 0xF7}, "0+3T 3+5"},
+      {"a dump after another message", {0xF0, 0xF7, 0xF0, 0, 0, 0, 0, 0x41, 0x42, 0xF7}, "0+2 2+8D"},
       {"a last program dump without its 0xF7", {0x11, 0xF0, 0, 0, 0, 0, 0x41, 0x42, 0x00}, "1+8DT"},
       {"0xF0 after 0xF0: each a message of one byte", {0xF0, 0xF0, 0xF0, 0xF7}, "0+1T 1+1T 2+2"},
       {"a 0xF7 right after a cut message closes the next", {0xF0, 0x01, 0xF0, 0xF7, 0xF7}, "0+2T 2+2"},
       {"0xF7 bytes after a closed message are skipped", {0xF0, 0xF7, 0xF7, 0xF7, 0xF0}, "0+2 4+1T"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(describe(tev::findSysexMessages(view(c.bytes))), c.messages) << c.what;
+    EXPECT_EQ(describe(readAll(view(c.bytes))), c.messages) << c.what;
+    EXPECT_EQ(tev::holdsProgramDumpMessage(view(c.bytes)),
+              std::string(c.messages).find('D') != std::string::npos)
+        << c.what;
+    // A message read again where the reader found it is the same message.
+    for (const tev::SysexMessage& m : readAll(view(c.bytes)))
+      EXPECT_EQ(describe({tev::readSysexMessageAt(view(c.bytes), m.offset)}), describe({m})) << c.what;
   }
 }
 
@@ -107,13 +123,16 @@ TEST(SysexMessages, CutsManyUnclosedMessagesInOnePass) {
     file.reserve(size);
     while (file.size() < size) file.insert(file.end(), cut.begin(), cut.end());
     const std::chrono::nanoseconds start = threadTime();
-    const std::vector<tev::SysexMessage> messages = tev::findSysexMessages(view(file));
+    tev::SysexMessageReader reader(view(file));
+    size_t count = 0;
+    tev::SysexMessage last;
+    for (tev::SysexMessage m; reader.next(m); ++count) last = m;
     const bool dumpFound = tev::findProgramDumpOfFile(view(file)).has_value();
     spent += threadTime() - start;
-    ASSERT_EQ(messages.size(), size / cut.size());
-    EXPECT_EQ(messages.back().offset, size - cut.size());
-    EXPECT_EQ(messages.back().length, cut.size());
-    EXPECT_TRUE(messages.back().isTruncated);
+    ASSERT_EQ(count, size / cut.size());
+    EXPECT_EQ(last.offset, size - cut.size());
+    EXPECT_EQ(last.length, cut.size());
+    EXPECT_TRUE(last.isTruncated);
     EXPECT_FALSE(dumpFound);
     ASSERT_LT(spent, kBudget) << std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()
                               << " ms spent";

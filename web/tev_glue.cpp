@@ -144,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE int tev_stage_bank_program(const char* name, size_t index,
     return 0;
   }
   const tev::Bytes message =
-      tev::messageBytes(bank.bytes, bank.messages[bankPrograms[index].message]);
+      tev::messageBytes(bank, bankPrograms[index]);
   return stage(name, message.data(), message.size(), modifiedSeconds);
 }
 
@@ -260,7 +260,8 @@ EMSCRIPTEN_KEEPALIVE size_t tev_read_bank(const uint8_t* data, size_t size) {
   if (size > tev::kMaxBankBytes) size = 0;
   bankFile.assign(data, data + size);
   tev::readBank(tev::Bytes(bankFile.data(), bankFile.size()), bank);
-  bankPrograms = tev::findBankPrograms(bank);
+  tev::BankProgramReader programs(bank);
+  for (tev::BankProgram p; programs.next(p);) bankPrograms.push_back(p);
   return bankPrograms.size();
 }
 
@@ -282,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE int tev_list_bank_contents(const char* fileName) {
 EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_file_name(size_t index) {
   tev::NameFields names;
   tev::decodeNameFields(
-      tev::messageBytes(bank.bytes, bank.messages[bankPrograms.at(index).message]), names);
+      tev::messageBytes(bank, bankPrograms.at(index)), names);
   bankProgramFileName = tev::renderSplitFileName(bankPrograms[index].position,
                                                  bankPrograms.size(), names.programName);
   return bankProgramFileName.c_str();

@@ -162,8 +162,8 @@ class Reader {
   void noteBoxLine(std::string_view line) {
     const std::string_view t = trimmed(line);
     if (startsWith(t, "#") && trimmed(t.substr(1)) == "+--------------------+") {
-      boxRows_.clear();
       isInBox_ = !isInBox_;
+      if (isInBox_) boxRows_.clear();
       return;
     }
     if (!isInBox_ || !startsWith(t, "#")) return;
@@ -281,6 +281,11 @@ class Reader {
       }
       std::string_view t = trimmed(lines_[at_]);
       if (t.empty()) continue;
+      // The next module's entry: this one was not closed.
+      if (t.find("###") != std::string_view::npos) {
+        fail(module.line, "the entry of module " + module.name + " has no closing \")\"");
+        return;
+      }
       if (t == ")") {
         ++at_;
         return;

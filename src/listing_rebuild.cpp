@@ -76,12 +76,3 @@ RebuildOutcome rebuildFromListing(const InputFile& listing, RunLinkTable& linkTa
 
 }  // namespace tev
 
-namespace tev {
-
-RebuildOutcome rebuildFromJson(const InputFile& document, RunLinkTable&, const InputFile*) {
-  RebuildOutcome outcome;
-  outcome.problems.push_back(cannotOpenInput(document.name));
-  return outcome;
-}
-
-}  // namespace tev

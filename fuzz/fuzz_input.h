@@ -519,7 +519,10 @@ inline const char* brokenRoundTripRule(const FuzzCase& c) {
   if (!tev::isEditable(loaded)) return nullptr;
   const char* forms[] = {"-n", "-vn", "-cn", "-v", "-p"};
   std::vector<std::string> list{forms[c.options % 5], kDumpName};
-  std::vector<std::string> verbose{"-vn", kDumpName};
+  // The original listed under another name: a saved algorithm text of the
+  // case's dump ("d.atx") would stand in for the linkage section.
+  if (!writeBytes("o.syx", input.data(), input.size())) return nullptr;
+  std::vector<std::string> verbose{"-vn", "o.syx"};
   std::vector<std::string> back{"--from-listing", "r.tev"};
   std::vector<std::string> again{"-vn", "r.syx"};
   if (c.files & kLinkNamed)
@@ -534,7 +537,9 @@ inline const char* brokenRoundTripRule(const FuzzCase& c) {
     return nullptr;
   const Outcome relisted = runConverter(c, again);
   unlink("r.syx");
-  if (relisted.out != withoutReportLines(runConverter(c, verbose).out))
+  const std::string expected = withoutReportLines(runConverter(c, verbose).out);
+  unlink("o.syx");
+  if (relisted.out != expected)
     return "--from-listing: the rebuilt dump lists otherwise than its listing";
   return nullptr;
 }

@@ -219,6 +219,9 @@ class Reader {
     while (at_ < lines_.size() && !document_.problem) {
       const std::string& line = lines_[at_];
       const std::string_view t = trimmed(line);
+      // A blank line ends the entries: what follows (the linkage section, or
+      // a saved algorithm text shown in its place) may hold any text.
+      if (t.empty() && !program.modules.empty()) return;
       if (t.empty() || isReportLine(line)) {
         ++at_;
         continue;

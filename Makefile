@@ -13,7 +13,7 @@ all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
-RUN_PACKAGES := g++ cmake make rapidjson-dev
+RUN_PACKAGES := g++ cmake make rapidjson-dev nlohmann-json3-dev
 TEST_PACKAGES := $(RUN_PACKAGES) nlohmann-json3-dev libgtest-dev graphviz python3-jsonschema
 
 configure:

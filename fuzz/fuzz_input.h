@@ -492,6 +492,58 @@ inline const char* brokenEditRule(const FuzzCase& c) {
   return nullptr;
 }
 
+// Without the lines that report a damaged dump: a dump rebuilt from its
+// listing is whole.
+inline std::string withoutReportLines(const std::string& listing) {
+  std::string kept;
+  for (size_t start = 0; start < listing.size();) {
+    size_t end = listing.find('\n', start);
+    end = end == std::string::npos ? listing.size() : end + 1;
+    const std::string line = listing.substr(start, end - start);
+    if (line.rfind("ERROR:", 0) != 0 && line.rfind("# Data error", 0) != 0 &&
+        line.rfind("# ERROR:", 0) != 0)
+      kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// A program that loads without a problem, listed in a form the case's
+// bytes choose, is read back by --from-listing into a dump whose verbose
+// listing is the original's.
+inline const char* brokenRoundTripRule(const FuzzCase& c) {
+  if ((c.files & kCompare) || bankMode(c) != kNoBank || readsStandardInput(c)) return nullptr;
+  const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));
+  tev::RunLinkTable linkTable = tevtest::linkTableOnDisk((c.files & kLinkNamed) ? kLinkName : "");
+  const tev::LoadedProgram loaded = tev::loadProgram(tev::Bytes(input.data(), input.size()), linkTable);
+  if (!tev::isEditable(loaded)) return nullptr;
+  const char* forms[] = {"-n", "-vn", "-cn", "-v", "-p"};
+  std::vector<std::string> list{forms[c.options % 5], kDumpName};
+  // The original listed under another name: a saved algorithm text of the
+  // case's dump ("d.atx") would stand in for the linkage section.
+  if (!writeBytes("o.syx", input.data(), input.size())) return nullptr;
+  std::vector<std::string> verbose{"-vn", "o.syx"};
+  std::vector<std::string> back{"--from-listing", "r.tev"};
+  std::vector<std::string> again{"-vn", "r.syx"};
+  if (c.files & kLinkNamed)
+    for (auto* args : {&list, &verbose, &back, &again}) args->push_back(kLinkName);
+  const Outcome listing = runConverter(c, list);
+  if (!writeBytes("r.tev", reinterpret_cast<const uint8_t*>(listing.out.data()), listing.out.size()))
+    return nullptr;
+  const Outcome rebuilt = runConverter(c, back);
+  unlink("r.tev");
+  if (rebuilt.status != 0) return "--from-listing: a listing of a program that loads was refused";
+  if (!writeBytes("r.syx", reinterpret_cast<const uint8_t*>(rebuilt.out.data()), rebuilt.out.size()))
+    return nullptr;
+  const Outcome relisted = runConverter(c, again);
+  unlink("r.syx");
+  const std::string expected = withoutReportLines(runConverter(c, verbose).out);
+  unlink("o.syx");
+  if (relisted.out != expected)
+    return "--from-listing: the rebuilt dump lists otherwise than its listing";
+  return nullptr;
+}
+
 // Empties the current directory for the next case.
 inline void removeFiles() {
   for (const std::string& name : directoryEntries(kSplitDirectory))

@@ -81,6 +81,10 @@ size_t dumpReadLimit(Mode mode) {
     case Mode::kList:
     case Mode::kSplit: return kMaxBankBytes + 1;
     case Mode::kSet: return kMaxFileBytes + 1;
+    // A listing of one program is read up to 64,000 bytes, a bank's up to
+    // 16 MiB: which it is shows only once it is read.
+    case Mode::kFromListing:
+    case Mode::kFromJson: return kMaxBankBytes + 1;
     case Mode::kListing:
     case Mode::kRoutingGraph:
     case Mode::kDiff: break;
@@ -105,6 +109,8 @@ RunInputs gatherRunInputs(CommandLine& line, FileSource& source) {
     if (edit.isFile)
       inputs.assignmentFiles.push_back(
           readInput(source, edit.text, kMaxFileBytes + 1, FileKind::kRegularOnly));
+  if (!line.baseFileName.empty())
+    inputs.base = readInput(source, line.baseFileName, kMaxFileBytes + 1, FileKind::kAny);
   // Nothing else counts when the dump cannot be read: the run ends there.
   if (inputs.files.empty() || !inputs.files.front().isRead) return inputs;
 

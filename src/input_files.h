@@ -41,6 +41,7 @@ struct RunInputs {
   CommentFacts facts;  // empty under -n and in the modes without blocks
   SavedAlgorithmTexts savedAlgorithmTexts;
   std::vector<InputFile> assignmentFiles;  // --set-file, in order
+  std::optional<InputFile> base;           // --base
 
   const InputFile& dump() const { return files.front(); }
   // The file named at `index`, or null when fewer were named.

@@ -67,6 +67,13 @@ std::string renderUsage(const std::string& programName) {
        "             Example: \"";
   s += name;
   s += " --set 'Dly2 Delay=0.500' --set 'name=Night Lead' prog.syx >new.syx\"\n"
+       "   FROM A LISTING back to its program dump (to standard output):\n"
+       "     --from-listing = read a TEV listing in any form (an --all listing gives the bank).\n"
+       "     --from-json = read a JSON document of a program (schema tev-program/1).\n"
+       "     --base <dump file> = take what the listing does not show from that dump.\n"
+       "             Example: \"";
+  s += name;
+  s += " --from-listing prog.tev --base prog.syx >new.syx\"\n"
        "   A file name of \"-\" reads standard input; \"--\" ends the options.\n"
        "   --help = this text; --version = the version.\n\n"
        "See read.me! file distributed with this program for more help.\n\n"
@@ -90,6 +97,12 @@ bool takesJson(Mode mode) {
   return false;
 }
 
+bool takesBase(Mode mode) {
+  for (const ModeRule& rule : kModeRules)
+    if (rule.mode == mode) return rule.takesBase;
+  return false;
+}
+
 // The long options as they come: the mode, --json and the options' values.
 // Only the first problem counts.
 class ModeReader {
@@ -99,6 +112,14 @@ class ModeReader {
   // `value` is the next argument, or null when there is none.
   void read(const LongOptionRule& rule, const char* given, const char* value) {
     if (problem_) return;
+    if (rule.option == LongOption::kBase) {
+      if (!value) {
+        problem_.emplace(ProblemKind::kBaseWithoutRebuild, std::string(), 1);
+        return;
+      }
+      line_.baseFileName = value;
+      return;
+    }
     if (rule.option == LongOption::kJson) {
       if (modeOption_ && !takesJson(line_.mode)) return clash(given, modeOption_);
       jsonOption_ = given;
@@ -199,6 +220,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.problem = std::move(unknownOption);
   else if (modes.problem())
     line.problem = std::move(modes.problem());
+  else if (!line.baseFileName.empty() && !takesBase(line.mode))
+    line.problem.emplace(ProblemKind::kBaseWithoutRebuild);
   else if (line.fileNames.empty() && line.mode == Mode::kSplit)
     line.problem.emplace(ProblemKind::kSplitNeedsDirectory, std::string(), 1);
   else if (line.fileNames.empty())

@@ -33,6 +33,8 @@ enum class Mode {
   kList,          // --list: a bank file's table of contents
   kSplit,         // --split DIR: each program of a bank file to its own file
   kSet,           // --set, --set-file: the dump edited, to standard output
+  kFromListing,   // --from-listing: the dump a listing describes, to standard output
+  kFromJson,      // --from-json: the dump of a tev-program/1 document
 };
 
 // One --set assignment, or a --set-file of them, in command-line order.
@@ -54,6 +56,7 @@ struct CommandLine {
   Mode mode = Mode::kListing;
   std::string splitDirectory;  // --split DIR
   std::vector<EditSource> edits;  // --set and --set-file
+  std::string baseFileName;  // --base DUMP; empty when none was given
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
@@ -76,7 +79,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
-enum class LongOption { kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile };
+enum class LongOption {
+  kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile,
+  kFromListing, kFromJson, kBase,
+};
 
 // A long option, the mode it chooses (if any) and the modes it may modify.
 struct LongOptionRule {
@@ -97,20 +103,27 @@ inline constexpr LongOptionRule kLongOptions[] = {
     {"--split", LongOption::kSplit, true, Mode::kSplit},
     {"--set", LongOption::kSet, true, Mode::kSet},
     {"--set-file", LongOption::kSetFile, true, Mode::kSet},
+    {"--from-listing", LongOption::kFromListing, false, Mode::kFromListing},
+    {"--from-json", LongOption::kFromJson, false, Mode::kFromJson},
+    {"--base", LongOption::kBase, true, std::nullopt},
 };
 
 // The options each mode takes besides the one that chooses it: --json writes
 // one program, every program of a bank, or a difference as JSON; a table of
 // contents, split files, a graph and an edited dump have no JSON form.
+// --base gives a rebuilt dump the bytes its listing or document leaves open.
 struct ModeRule {
   Mode mode;
   bool takesJson;
+  bool takesBase;
 };
 
 inline constexpr ModeRule kModeRules[] = {
-    {Mode::kListing, true}, {Mode::kRoutingGraph, false}, {Mode::kDiff, true},
-    {Mode::kAll, true},     {Mode::kList, false},         {Mode::kSplit, false},
-    {Mode::kSet, false},
+    {Mode::kListing, true, false},     {Mode::kRoutingGraph, false, false},
+    {Mode::kDiff, true, false},        {Mode::kAll, true, false},
+    {Mode::kList, false, false},       {Mode::kSplit, false, false},
+    {Mode::kSet, false, false},        {Mode::kFromListing, false, true},
+    {Mode::kFromJson, false, true},
 };
 
 // Sets the option of one option letter, in either case; any other

@@ -84,6 +84,21 @@ enum class ProblemKind {
   // The edited program would not load (causes: its first problem).
   kEditedProgramDoesNotLoad,
 
+  // Rebuilding a dump (--from-listing, --from-json; fileName: the listing or
+  // document).
+  kListingTooLarge,       // number: the limit in bytes
+  // A line that cannot be taken (number: the line; text: why, with the
+  // valid texts where a value is refused); nothing is written.
+  kListingLineRefused,
+  kJsonDocumentRefused,   // text: the place in the document and why
+  kBaseNotUsable,         // fileName: the base dump; causes: its problems
+  kBaseOfAnotherAlgorithm,  // text: the base's algorithm; secondText: the listing's
+  kBaseWithoutRebuild,    // --base without --from-listing or --from-json
+  kBaseTakesOneProgram,   // a bank listing with --base
+  // Not a refusal: values the listing does not show took the lowest raw
+  // value of their type (number: how many).
+  kValuesNotInListing,
+
   kOutOfMemory,
 };
 

@@ -73,6 +73,14 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kAssignmentRefused: return "assignmentRefused";
     case ProblemKind::kLinkageMismatch: return "linkageMismatch";
     case ProblemKind::kEditedProgramDoesNotLoad: return "editedProgramDoesNotLoad";
+    case ProblemKind::kListingTooLarge: return "listingTooLarge";
+    case ProblemKind::kListingLineRefused: return "listingLineRefused";
+    case ProblemKind::kJsonDocumentRefused: return "jsonDocumentRefused";
+    case ProblemKind::kBaseNotUsable: return "baseNotUsable";
+    case ProblemKind::kBaseOfAnotherAlgorithm: return "baseOfAnotherAlgorithm";
+    case ProblemKind::kBaseWithoutRebuild: return "baseWithoutRebuild";
+    case ProblemKind::kBaseTakesOneProgram: return "baseTakesOneProgram";
+    case ProblemKind::kValuesNotInListing: return "valuesNotInListing";
     case ProblemKind::kOutOfMemory: return "outOfMemory";
   }
   return "";
@@ -214,6 +222,10 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("%s is on factory algorithm F%ld, whose routing is not in the dump.", w,
                        problem.number);
     case ProblemKind::kBinaryToTerminal:
+      if (!problem.secondText.empty())
+        return formatted("%s writes a binary program dump; redirect standard output to a file "
+                         "(%s %s %s > prog.syx).", problem.secondText.c_str(), text,
+                         problem.secondText.c_str(), w);
       return formatted("--set writes a binary program dump; redirect standard output to a file "
                        "(%s --set ... %s > edited.syx).", text, w);
     case ProblemKind::kAssignmentFileUnreadable:
@@ -226,6 +238,37 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kAssignmentRefused:
     case ProblemKind::kEditedProgramDoesNotLoad:
       return renderEditRefusal(problem) + "; nothing was written.";
+    case ProblemKind::kListingTooLarge:
+      return problem.number == 64000
+                 ? formatted("listing %s of one program is larger than 64,000 bytes.", file)
+                 : formatted("listing %s is larger than 16 MiB.", file);
+    case ProblemKind::kListingLineRefused:
+      return formatted("%s:%ld: %s; nothing was written.", file, problem.number, text);
+    case ProblemKind::kJsonDocumentRefused:
+      return formatted("%s: %s; nothing was written.", file, text);
+    case ProblemKind::kBaseNotUsable: {
+      std::string cause;
+      if (!problem.causes.empty()) {
+        cause = renderProblemSentence(problem.causes.front(), {problem.fileName});
+        if (!cause.empty() && cause.back() == '.') cause.pop_back();
+        cause = ": " + cause;
+      }
+      return formatted("base dump %s cannot be used%s; nothing was written.", file, cause.c_str());
+    }
+    case ProblemKind::kBaseOfAnotherAlgorithm:
+      return formatted("base dump %s is on algorithm %s, the listing on %s; nothing was written.",
+                       file, text, problem.secondText.c_str());
+    case ProblemKind::kBaseWithoutRebuild:
+      return problem.number ? "--base needs the dump whose other bytes to keep (--base DUMP)."
+                            : "--base goes with --from-listing or --from-json.";
+    case ProblemKind::kBaseTakesOneProgram:
+      return formatted("--base takes the listing of one program; %s lists %ld; nothing was "
+                       "written.", file, problem.number);
+    case ProblemKind::kValuesNotInListing:
+      return formatted("%ld value%s not in the listing (a bypassed module's, or without text) "
+                       "took the lowest raw value of %s type; --base DUMP takes them from a dump.",
+                       problem.number, problem.number == 1 ? "" : "s",
+                       problem.number == 1 ? "its" : "their");
     case ProblemKind::kOutOfMemory: return "out of memory";
   }
   return std::string();
@@ -235,6 +278,9 @@ std::string renderProblemMessage(const Problem& problem, const std::string& tool
                                  const ProblemSubject& subject) {
   // Out of memory is said without the ERROR mark, as the first version did.
   if (problem.kind == ProblemKind::kOutOfMemory) return "tev: out of memory\n";
+  // A note, not an error.
+  if (problem.kind == ProblemKind::kValuesNotInListing)
+    return tool + ": " + renderProblemSentence(problem, subject) + "\n";
   return tool + ": ERROR: " + renderProblemSentence(problem, subject) + "\n";
 }
 

@@ -6,6 +6,7 @@
 #include "bank_listings.h"
 #include "bank_reader.h"
 #include "comparison.h"
+#include "listing_rebuild.h"
 #include "problem_messages.h"
 #include "program_loader.h"
 #include "program_modes.h"
@@ -115,6 +116,31 @@ int editProgramFile(const CommandLine& line, const RunInputs& inputs, Sink& out,
   return 0;
 }
 
+// --from-listing and --from-json: the dump (or bank) to standard output;
+// nothing at all when a line or a value cannot be taken.
+int rebuildDumpFile(const CommandLine& line, const RunInputs& inputs, Sink& out, Sink& err) {
+  const char* option = line.mode == Mode::kFromJson ? "--from-json" : "--from-listing";
+  if (out.isTerminal()) {
+    Problem problem(ProblemKind::kBinaryToTerminal, line.dumpFileName);
+    problem.text = line.programName;
+    problem.secondText = option;
+    report(err, line, problem);
+    return 1;
+  }
+  RunLinkTable linkTable = linkTableOf(inputs);
+  const InputFile* base = inputs.base ? &*inputs.base : nullptr;
+  const RebuildOutcome rebuilt = line.mode == Mode::kFromJson
+                                     ? rebuildFromJson(inputs.dump(), linkTable, base)
+                                     : rebuildFromListing(inputs.dump(), linkTable, base);
+  if (!rebuilt.isRebuilt()) {
+    writeProblemMessages(err, rebuilt.problems, line.programName, {line.dumpFileName});
+    return 1;
+  }
+  if (rebuilt.note) report(err, line, *rebuilt.note);
+  out.put(std::string_view(reinterpret_cast<const char*>(rebuilt.bytes.data()), rebuilt.bytes.size()));
+  return 0;
+}
+
 }  // namespace
 
 std::optional<EditOutcome> editInputs(const CommandLine& line, const RunInputs& inputs,
@@ -151,6 +177,8 @@ int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files,
             Sink& err) {
   if (line.mode == Mode::kDiff) return runComparison(line, inputs, out, err);
   if (line.mode == Mode::kSet) return editProgramFile(line, inputs, out, err);
+  if (line.mode == Mode::kFromListing || line.mode == Mode::kFromJson)
+    return rebuildDumpFile(line, inputs, out, err);
   if (!inputs.dump().isRead) {
     report(err, line, cannotOpenInput(line.dumpFileName));
     return 1;
@@ -167,7 +195,9 @@ int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files,
     case Mode::kList:
     case Mode::kSplit: return convertBank(line, inputs, files, out, err);
     case Mode::kDiff:
-    case Mode::kSet: break;
+    case Mode::kSet:
+    case Mode::kFromListing:
+    case Mode::kFromJson: break;
   }
   return 1;
 }

@@ -1,0 +1,527 @@
+#include "dump_writer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "catalog.h"
+#include "factory_layouts.h"
+#include "link_table.h"
+#include "listing_format.h"
+#include "name_fields.h"
+#include "program_edit.h"
+#include "value_entry.h"
+#include "value_text.h"
+
+namespace tev {
+
+namespace {
+
+// The dump's bytes, as the device lays them out:
+//   0xF0, four bytes not interpreted, the identity 0x41 0x42, two bytes not
+//   interpreted; the algorithm number (a word); the name fields (name.h);
+//   the controller table (a count word, then 12 bytes an entry); the three
+//   slots (a word each, 255 for none); a word not interpreted; the count of
+//   parameter words (a word); the module blocks' words; 0xF7.
+constexpr uint8_t kDumpHead[] = {0xF0, 0x00, 0x00, 0x11, 0x00, 0x41, 0x42, 0x00, 0x00};
+constexpr uint8_t kNameEnd = 0x0D;
+constexpr uint8_t kQuickKeySeparator = 0x15;
+constexpr unsigned kNoSlot = 255;
+constexpr long kMostParameterWords = 255;
+constexpr int kFirstFactoryAlgorithm = 64;
+constexpr int kControllerSources = 256;
+
+void pushWord(std::vector<uint8_t>& b, unsigned value) {
+  b.push_back(static_cast<uint8_t>((value >> 7) & 1));
+  b.push_back(static_cast<uint8_t>(value & 0x7F));
+}
+
+Problem refusal(const std::string& fileName, size_t line, std::string reason) {
+  Problem p(ProblemKind::kListingLineRefused, fileName, static_cast<long>(line));
+  p.text = std::move(reason);
+  return p;
+}
+
+std::string rightTrimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool isDigits(const std::string& s) {
+  return !s.empty() && s.size() <= 3 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct ListedAlgorithm {
+  bool isUser = false;
+  int number = 0;
+  std::string name;  // a user algorithm's name field
+};
+
+// "F2" or "U5 (ChoDly)".
+std::optional<ListedAlgorithm> readAlgorithm(const std::string& text) {
+  if (text.empty() || (text[0] != 'F' && text[0] != 'U' && text[0] != 'f' && text[0] != 'u'))
+    return std::nullopt;
+  ListedAlgorithm a;
+  a.isUser = text[0] == 'U' || text[0] == 'u';
+  size_t end = 1;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  const std::string digits = text.substr(1, end - 1);
+  if (!isDigits(digits)) return std::nullopt;
+  a.number = std::stoi(digits);
+  const int most = a.isUser ? kUserAlgorithmCount : kFactoryAlgorithmCount;
+  if (a.number < 1 || a.number > most) return std::nullopt;
+  std::string rest = text.substr(end);
+  while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  if (!a.isUser) return rest.empty() ? std::optional(a) : std::nullopt;
+  if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')') return std::nullopt;
+  a.name = rest.substr(1, rest.size() - 2);
+  return a;
+}
+
+long countWords(const AlgorithmLayout& layout) {
+  long words = 0;
+  for (int n : layout.moduleNumbers)
+    if (const ModuleType* t = findModuleType(n)) words += t->wordCount;
+  return words;
+}
+
+// Every value at the lowest raw value of its type, in dump order, so that a
+// tied value takes the row its tying value selects.
+void enterLowestValues(std::vector<uint8_t>& dump, const Program& program) {
+  for (const Parameter& p : program.parameters) {
+    if (p.isPlaceholder() || !p.definition->valueType) continue;
+    const Bytes view(dump.data(), dump.size());
+    const std::vector<ValueChoice> lowest = listValueChoices(view, p, ValueRole::kOwnValue, 1);
+    if (!lowest.empty()) writeRawWords(dump, p.valueAt, lowest.front().raw);
+  }
+}
+
+// Replaces the algorithm name field of `dump` (a user algorithm's name, as
+// its listing shows it).  False when the field cannot be found.
+bool replaceAlgorithmName(std::vector<uint8_t>& dump, const std::string& name) {
+  auto at = std::find(dump.begin() + kNameFieldsAt, dump.end(), kNameEnd);
+  while (at != dump.end() && (*at == kNameEnd || *at == 0x00)) ++at;
+  const auto end = std::find(at, dump.end(), kNameEnd);
+  if (end == dump.end()) return false;
+  const size_t start = static_cast<size_t>(at - dump.begin());
+  dump.erase(at, end);
+  dump.insert(dump.begin() + static_cast<long>(start), name.begin(), name.end());
+  return true;
+}
+
+// One value the listing gives: the parameter and the listed text it has.
+struct ListedValue {
+  size_t parameter = 0;  // index in Program::parameters
+  ListedText text;
+};
+
+class Rebuilder {
+ public:
+  Rebuilder(const ListedProgram& listed, const std::string& fileName, RunLinkTable& linkTable)
+      : listed_(listed), fileName_(fileName), linkTable_(linkTable) {}
+
+  RebuiltDump run(const std::optional<Bytes>& base, const std::string& baseFileName);
+
+ private:
+  void refuse(size_t line, std::string reason) {
+    if (!problem_) problem_ = refusal(fileName_, line, std::move(reason));
+  }
+  void add(std::string text, size_t line) {
+    assignments_.push_back({std::move(text), std::to_string(line)});
+  }
+  void matchModules(const LoadedProgram& loaded);
+  void takeModule(const Program& program, const ProgramTexts& texts, size_t index);
+  void takeValue(const Program& program, const ProgramTexts& texts, size_t parameter,
+                 const ListedText& text);
+  void takeSlots(const Program& program, const ProgramTexts& texts);
+  void check(const LoadedProgram& rebuilt);
+
+  const ListedProgram& listed_;
+  const std::string& fileName_;
+  RunLinkTable& linkTable_;
+  bool isOnBase_ = false;
+  std::optional<Problem> problem_;
+  std::vector<Assignment> assignments_;
+  std::vector<ListedValue> values_;
+  std::array<std::optional<ListedValue>, kSlotCount> slots_;
+  long valuesNotListed_ = 0;
+};
+
+RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& baseFileName) {
+  RebuiltDump result;
+  if (listed_.deviceName != kDeviceName)
+    refuse(listed_.line, "the device is " + std::string(kDeviceName) + ", not " + listed_.deviceName);
+  const std::optional<ListedAlgorithm> algorithm = readAlgorithm(listed_.algorithm);
+  if (!algorithm)
+    refuse(listed_.algorithmLine, "no algorithm \"" + listed_.algorithm +
+                                      "\": algorithms are F1 to F36 and U1 (NAME) to U64 (NAME)");
+  if (problem_) {
+    result.problem = problem_;
+    return result;
+  }
+
+  std::vector<uint8_t> start;
+  isOnBase_ = base.has_value();
+  if (base) {
+    const LoadedProgram loaded = loadProgram(*base, linkTable_);
+    if (!isEditable(loaded)) {
+      result.problem.emplace(ProblemKind::kBaseNotUsable, baseFileName);
+      result.problem->causes = loaded.problems;
+      return result;
+    }
+    const Program& p = loaded.program;
+    if (p.layout.isUser != algorithm->isUser || p.layout.number != algorithm->number) {
+      result.problem.emplace(ProblemKind::kBaseOfAnotherAlgorithm, baseFileName);
+      result.problem->text = std::string(p.layout.isUser ? "U" : "F") + std::to_string(p.layout.number);
+      result.problem->secondText = listed_.algorithm;
+      return result;
+    }
+    start.assign(base->data(), base->data() + base->size());
+    if (algorithm->isUser && p.names.algorithmName != algorithm->name) {
+      // The name field lies inside the dump; the bytes around it stay.
+      const size_t dumpAt = loaded.dumpAt.value_or(0);
+      std::vector<uint8_t> dump(p.bytes);
+      if (!loaded.dumpAt || !replaceAlgorithmName(dump, algorithm->name)) {
+        result.problem = refusal(fileName_, listed_.algorithmLine,
+                                 "the base dump's algorithm name cannot be replaced");
+        return result;
+      }
+      start.erase(start.begin() + static_cast<long>(dumpAt),
+                  start.begin() + static_cast<long>(dumpAt + p.bytes.size()));
+      start.insert(start.begin() + static_cast<long>(dumpAt), dump.begin(), dump.end());
+    }
+  } else {
+    std::optional<AlgorithmLayout> layout;
+    if (!algorithm->isUser) {
+      layout = factoryAlgorithmLayout(algorithm->number);
+    } else if (!linkTable_.isNamed()) {
+      result.problem.emplace(ProblemKind::kLinkTableNotNamed, fileName_, algorithm->number);
+      return result;
+    } else {
+      ProblemKind kind{};
+      const LinkTable* table = linkTable_.read(kind);
+      if (!table) {
+        result.problem.emplace(kind, linkTable_.fileName());
+        return result;
+      }
+      layout = userAlgorithmLayout(algorithm->number, *table);
+    }
+    if (!layout) {
+      result.problem.emplace(ProblemKind::kStructureUnknown, linkTable_.fileName());
+      return result;
+    }
+    NameFields names;
+    names.algorithmName = algorithm->isUser
+                              ? algorithm->name
+                              : listed_.boxAlgorithmName.value_or("F" + std::to_string(algorithm->number));
+    names.quickKeyNames = listed_.boxQuickKeyNames.value_or(std::string());
+    // An empty field would run the name fields together (name_fields.h).
+    if (names.algorithmName.empty()) names.algorithmName = " ";
+    if (names.quickKeyNames.empty()) names.quickKeyNames = " ";
+    const int number = algorithm->isUser ? algorithm->number - 1
+                                         : algorithm->number - 1 + kFirstFactoryAlgorithm;
+    start = layOutEmptyDump(number, names, countWords(*layout));
+    const LoadedProgram empty = loadProgram(Bytes(start.data(), start.size()), linkTable_);
+    if (!empty.isDecoded()) {
+      result.problem = refusal(fileName_, listed_.algorithmLine,
+                               "algorithm " + listed_.algorithm + " cannot be laid out in a dump");
+      return result;
+    }
+    enterLowestValues(start, empty.program);
+  }
+
+  const Bytes input(start.data(), start.size());
+  const LoadedProgram loaded = loadProgram(input, linkTable_);
+  if (!isEditable(loaded)) {
+    result.problem = refusal(fileName_, listed_.algorithmLine,
+                             "algorithm " + listed_.algorithm + " cannot be laid out in a dump");
+    return result;
+  }
+  if (rightTrimmed(loaded.program.names.programName) != listed_.programName)
+    add("name=" + listed_.programName, listed_.programNameLine);
+  matchModules(loaded);
+  if (problem_) {
+    result.problem = problem_;
+    return result;
+  }
+
+  EditOutcome edited = editProgram(input, loaded, assignments_, linkTable_);
+  if (!edited.isEdited()) {
+    Problem& why = *edited.refusal;
+    if (why.kind == ProblemKind::kAssignmentRefused) {
+      const std::string target = why.text.substr(0, why.text.find('='));
+      result.problem = refusal(fileName_, std::stoul(why.fileName),
+                               (target == "name" ? std::string("the program name") : target) +
+                                   ": " + why.secondText);
+    } else {
+      why.fileName = fileName_;
+      result.problem = why;
+    }
+    return result;
+  }
+  check(edited.program);
+  if (problem_) {
+    result.problem = problem_;
+    return result;
+  }
+  result.bytes = std::move(edited.bytes);
+  result.valuesNotListed = isOnBase_ ? 0 : valuesNotListed_;
+  return result;
+}
+
+void Rebuilder::matchModules(const LoadedProgram& loaded) {
+  const Program& program = loaded.program;
+  const ProgramTexts& texts = *loaded.texts;
+  const std::vector<std::string>& names = texts.moduleNames;
+  auto listOfModules = [&names]() {
+    std::string list;
+    for (const std::string& n : names) {
+      std::string name = n;
+      name.erase(0, name.find_first_not_of(' '));
+      list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+  };
+  for (size_t i = 0; i < listed_.modules.size() && !problem_; ++i) {
+    const ListedModule& m = listed_.modules[i];
+    if (i >= names.size()) {
+      refuse(m.line, "algorithm " + listed_.algorithm + " has no module " + m.name +
+                         " here: its modules are " + listOfModules());
+      return;
+    }
+    if (comparableText(m.name) != comparableText(names[i])) {
+      std::string expected = names[i];
+      expected.erase(0, expected.find_first_not_of(' '));
+      refuse(m.line, "algorithm " + listed_.algorithm + " has " + expected + " here, not " + m.name +
+                         ": its modules are " + listOfModules());
+      return;
+    }
+    takeModule(program, texts, i);
+  }
+  if (!problem_ && listed_.modules.size() < names.size()) {
+    std::string missing = names[listed_.modules.size()];
+    missing.erase(0, missing.find_first_not_of(' '));
+    const size_t line = listed_.modules.empty() ? listed_.algorithmLine : listed_.modules.back().line;
+    refuse(line, "the listing ends before module " + missing + " of algorithm " + listed_.algorithm);
+  }
+  if (!problem_) takeSlots(program, texts);
+}
+
+void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, size_t index) {
+  const Module& module = program.modules[index];
+  const ListedModule& m = listed_.modules[index];
+  std::vector<size_t> titled;  // indices in Program::parameters
+  for (size_t i = 0; i < module.parameterCount; ++i)
+    if (!program.parameters[module.firstParameter + i].isPlaceholder())
+      titled.push_back(module.firstParameter + i);
+  auto titles = [&]() {
+    std::string list;
+    for (size_t t : titled) list += (list.empty() ? "" : ", ") + std::string(program.parameters[t].definition->title);
+    return list;
+  };
+  auto isFirst = [&](size_t parameter) { return parameter - module.firstParameter; };
+  auto countRest = [&](size_t from) {
+    for (size_t k = from; k < titled.size(); ++k) ++valuesNotListed_;
+  };
+  auto emptyText = [&m]() {
+    ListedText t;
+    t.line = m.line;
+    return t;
+  };
+
+  if (titled.empty()) {
+    const bool isEmpty = m.texts.empty() || (m.texts.size() == 1 && m.texts[0].text.empty());
+    if (!isEmpty) refuse(m.line, "module " + m.name + " shows no value");
+    return;
+  }
+
+  if (!m.isVerbose) {
+    // A second distortion gain without text takes no place of its own.
+    size_t gap = titled.size();
+    for (size_t k = 1; k < titled.size(); ++k)
+      if (program.parameters[titled[k]].definition->title == "Gain2" &&
+          program.parameters[titled[k - 1]].definition->title == "Gain1" &&
+          m.texts.size() + 1 == titled.size())
+        gap = k;
+    size_t next = 0;
+    for (size_t k = 0; k < titled.size() && !problem_; ++k) {
+      if (k == gap) {
+        takeValue(program, texts, titled[k], emptyText());
+        continue;
+      }
+      if (next == m.texts.size()) {
+        refuse(m.line, "module " + m.name + " lists " + std::to_string(m.texts.size()) +
+                           " values; it has " + std::to_string(titled.size()) + ": " + titles());
+        return;
+      }
+      const ListedText& text = m.texts[next++];
+      takeValue(program, texts, titled[k], text);
+      if (switchesModuleOff(text.text, isFirst(titled[k]))) {
+        countRest(k + 1);
+        break;
+      }
+    }
+    if (!problem_ && next != m.texts.size())
+      refuse(m.line, "module " + m.name + " lists " + std::to_string(m.texts.size()) +
+                         " values; it has " + std::to_string(titled.size()) + ": " + titles());
+    return;
+  }
+
+  // Verbose: a line per value with its title; a module showing one value
+  // has it between its parentheses, untitled.
+  size_t next = 0;
+  bool isOff = false;
+  for (size_t n = 0; n < m.texts.size() && !problem_; ++n) {
+    const ListedText& text = m.texts[n];
+    if (isOff) {
+      refuse(text.line, "module " + m.name + " is switched off: it shows no further value");
+      return;
+    }
+    size_t k = next;
+    if (text.hasTitle) {
+      while (k < titled.size() &&
+             comparableText(program.parameters[titled[k]].definition->title) != comparableText(text.title))
+        ++k;
+      if (k == titled.size()) {
+        refuse(text.line, "module " + m.name + " has no parameter \"" + text.title +
+                              "\" here; its titles: " + titles());
+        return;
+      }
+    } else if (m.texts.size() != 1) {
+      refuse(text.line, "a value of module " + m.name + " without its \"# Title\"");
+      return;
+    }
+    // The values between have no text: the verbose listing leaves them out.
+    for (; next < k; ++next) takeValue(program, texts, titled[next], emptyText());
+    takeValue(program, texts, titled[k], text);
+    next = k + 1;
+    if (switchesModuleOff(text.text, isFirst(titled[k]))) {
+      isOff = true;
+      countRest(next);
+      next = titled.size();
+    }
+  }
+  for (; next < titled.size() && !problem_; ++next)
+    takeValue(program, texts, titled[next], emptyText());
+}
+
+void Rebuilder::takeValue(const Program& program, const ProgramTexts& texts, size_t parameter,
+                          const ListedText& text) {
+  if (problem_) return;
+  const Parameter& p = program.parameters[parameter];
+  const ListedTextParts parts = splitListedText(text.text);
+  const std::string target = renderAssignmentTarget(program, texts, parameter);
+  values_.push_back({parameter, text});
+  if (parts.value.empty()) ++valuesNotListed_;
+  // A value of a type the catalog does not know shows no text.
+  if (p.definition->valueType) add(target + "=" + parts.value, text.line);
+
+  const ListedTextParts current = splitListedText(texts.parameters[parameter].listed);
+  const bool isSameController =
+      parts.hasController == current.hasController &&
+      comparableText(parts.controllerSource) == comparableText(current.controllerSource) &&
+      comparableText(parts.lowerBound) == comparableText(current.lowerBound) &&
+      comparableText(parts.upperBound) == comparableText(current.upperBound);
+  if (!isSameController) {
+    if (!parts.hasController) {
+      add(target + " cc=none", text.line);
+    } else {
+      // A source name several sources show (none shows an empty name but
+      // those without one) enters the lowest.
+      int source = -1;
+      for (int s = 0; s < kControllerSources && source < 0; ++s)
+        if (comparableText(renderControllerSourceName(s)) == comparableText(parts.controllerSource))
+          source = s;
+      if (source < 0) {
+        refuse(text.line, "no controller source \"" + parts.controllerSource +
+                              "\"; sources are 0 to 127, chP, EXP, FS1 and the device's other names");
+        return;
+      }
+      add(target + " cc=raw:" + std::to_string(source) + "[" + parts.lowerBound + "," +
+              parts.upperBound + "]",
+          text.line);
+    }
+  }
+  for (int key : parts.slotKeys) {
+    std::optional<ListedValue>& slot = slots_[static_cast<size_t>(key - 1)];
+    if (slot) {
+      refuse(text.line, "slot fk[" + std::to_string(key) + "] is on another value already (line " +
+                            std::to_string(slot->text.line) + ")");
+      return;
+    }
+    slot = ListedValue{parameter, text};
+  }
+}
+
+void Rebuilder::takeSlots(const Program& program, const ProgramTexts& texts) {
+  for (int key = 1; key <= kSlotCount; ++key) {
+    const std::optional<ListedValue>& slot = slots_[static_cast<size_t>(key - 1)];
+    const int current = program.slots[static_cast<size_t>(key - 1)];
+    const std::string name = "fk" + std::to_string(key);
+    if (slot) {
+      if (program.parameters[slot->parameter].number != current)
+        add(name + "=" + renderAssignmentTarget(program, texts, slot->parameter), slot->text.line);
+      continue;
+    }
+    // The listing would show the slot on a value it lists.
+    for (const ListedValue& v : values_)
+      if (program.parameters[v.parameter].number == current) {
+        add(name + "=none", listed_.line);
+        break;
+      }
+  }
+}
+
+void Rebuilder::check(const LoadedProgram& rebuilt) {
+  const Program& program = rebuilt.program;
+  const ProgramTexts& texts = *rebuilt.texts;
+  if (renderSoftwareVersion(program) != listed_.softwareVersion)
+    refuse(listed_.line + 1, "software version " + listed_.softwareVersion + ": the program needs " +
+                                 renderSoftwareVersion(program));
+  if (program.usesSecondChip != listed_.hasSecondChipMark)
+    refuse(listed_.line + 1, program.usesSecondChip
+                                 ? "the program runs on two chips: its version line has the KTL-440 mark"
+                                 : "the program runs on one chip: its version line has no KTL-440 mark");
+  if (comparableText(renderAlgorithmName(program)) != comparableText(listed_.algorithm))
+    refuse(listed_.algorithmLine, "the dump would list its algorithm as " + renderAlgorithmName(program));
+  if (rightTrimmed(program.names.programName) != listed_.programName)
+    refuse(listed_.programNameLine, "the dump would list its name as \"" + program.names.programName + "\"");
+  for (const ListedValue& v : values_) {
+    const std::string_view shown = texts.parameters[v.parameter].listed;
+    if (comparableText(shown) == comparableText(v.text.text)) continue;
+    refuse(v.text.line, renderAssignmentTarget(program, texts, v.parameter) + ": \"" + v.text.text +
+                            "\" would be listed as \"" + std::string(shown) + "\"");
+    return;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> layOutEmptyDump(int algorithmNumber, const NameFields& names,
+                                     long parameterWords) {
+  std::vector<uint8_t> b(std::begin(kDumpHead), std::end(kDumpHead));
+  pushWord(b, static_cast<unsigned>(algorithmNumber));
+  b.insert(b.end(), names.programName.begin(), names.programName.end());
+  b.push_back(kNameEnd);
+  b.insert(b.end(), names.algorithmName.begin(), names.algorithmName.end());
+  b.push_back(kNameEnd);
+  for (char c : names.quickKeyNames) b.push_back(c == '/' ? kQuickKeySeparator : static_cast<uint8_t>(c));
+  // Two zeros end the Quick Key names; a third keeps the controller count's
+  // first byte out of that end mark.
+  b.insert(b.end(), {0x00, 0x00, 0x00});
+  pushWord(b, 0);  // no controller
+  for (int k = 0; k < kSlotCount; ++k) pushWord(b, kNoSlot);
+  pushWord(b, 0);
+  pushWord(b, static_cast<unsigned>(std::min(parameterWords, kMostParameterWords)));
+  for (long i = 0; i < parameterWords; ++i) pushWord(b, 0);
+  b.push_back(0xF7);
+  return b;
+}
+
+RebuiltDump rebuildDump(const ListedProgram& listed, const std::string& fileName,
+                        RunLinkTable& linkTable, const std::optional<Bytes>& base,
+                        const std::string& baseFileName) {
+  return Rebuilder(listed, fileName, linkTable).run(base, baseFileName);
+}
+
+}  // namespace tev

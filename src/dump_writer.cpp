@@ -1,5 +1,7 @@
 #include "dump_writer.h"
 
+#include "dump_layout.h"
+
 #include <algorithm>
 #include <array>
 
@@ -23,12 +25,16 @@ namespace {
 //   slots (a word each, 255 for none); a word not interpreted; the count of
 //   parameter words (a word); the module blocks' words; 0xF7.
 constexpr uint8_t kDumpHead[] = {0xF0, 0x00, 0x00, 0x11, 0x00, 0x41, 0x42, 0x00, 0x00};
-constexpr uint8_t kNameEnd = 0x0D;
-constexpr uint8_t kQuickKeySeparator = 0x15;
-constexpr unsigned kNoSlot = 255;
+constexpr unsigned kNoSlot = kNoSlotParameter;
 constexpr long kMostParameterWords = 255;
 constexpr int kFirstFactoryAlgorithm = 64;
 constexpr int kControllerSources = 256;
+
+// A module whose first value reads "Bypass..." or "Off..." is switched off:
+// the listing shows none of its further values.
+bool readsModuleOff(std::string_view text, bool isFirst) {
+  return isFirst && (text.rfind("Bypass", 0) == 0 || text.rfind("Off", 0) == 0);
+}
 
 void pushWord(std::vector<uint8_t>& b, unsigned value) {
   b.push_back(static_cast<uint8_t>((value >> 7) & 1));
@@ -319,7 +325,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
     for (size_t t : titled) list += (list.empty() ? "" : ", ") + std::string(program.parameters[t].definition->title);
     return list;
   };
-  auto isFirst = [&](size_t parameter) { return parameter - module.firstParameter; };
+  auto isFirst = [&](size_t parameter) { return parameter == module.firstParameter; };
   auto countRest = [&](size_t from) {
     for (size_t k = from; k < titled.size(); ++k) ++valuesNotListed_;
   };
@@ -356,7 +362,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
       }
       const ListedText& text = m.texts[next++];
       takeValue(program, texts, titled[k], text);
-      if (switchesModuleOff(text.text, isFirst(titled[k]))) {
+      if (readsModuleOff(text.text, isFirst(titled[k]))) {
         countRest(k + 1);
         break;
       }
@@ -395,7 +401,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
     for (; next < k; ++next) takeValue(program, texts, titled[next], emptyText());
     takeValue(program, texts, titled[k], text);
     next = k + 1;
-    if (switchesModuleOff(text.text, isFirst(titled[k]))) {
+    if (readsModuleOff(text.text, isFirst(titled[k]))) {
       isOff = true;
       countRest(next);
       next = titled.size();

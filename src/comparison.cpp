@@ -29,18 +29,12 @@ std::optional<LoadedProgram> loadProgramFile(Sink& err, const std::string& tool,
   return loaded;
 }
 
-// The link table named at `index`, as read.
-RunLinkTable linkTableAt(const RunInputs& inputs, size_t index) {
-  const InputFile* file = inputs.file(index);
-  if (!file) return RunLinkTable();
-  return RunLinkTable(file->name, file->isRead ? std::optional(file->bytes) : std::nullopt);
-}
 
 }  // namespace
 
 int runComparison(const CommandLine& line, const RunInputs& inputs, Sink& out, Sink& err) {
-  RunLinkTable linkA = linkTableAt(inputs, 2);
-  RunLinkTable linkB = linkTableAt(inputs, 3);
+  RunLinkTable linkA = runLinkTableOf(inputs.file(2));
+  RunLinkTable linkB = runLinkTableOf(inputs.file(3));
   RunLinkTable& linkOfB = inputs.files.size() > 3 ? linkB : linkA;
 
   // Both files are checked, so that one run reports every problem.

@@ -8,14 +8,40 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "problem.h"
 
 namespace tev {
+
+// An allocator whose resize leaves new bytes unfilled: a file's bytes are
+// read over them at once, so filling megabytes with zeros first is waste.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <typename U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+// The buffer a whole input file is read into.
+using ByteBuffer = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
 
 // The file name "-" names standard input, for the dump and for the link
 // table.  Nothing else is ever looked up by that name.
@@ -42,7 +68,7 @@ class FileSource {
   // read (missing, a directory, or not what `kind` allows).  A read error
   // after opening keeps what was read before it.
   virtual bool readFile(const std::string& name, size_t limit, FileKind kind,
-                        std::vector<uint8_t>& bytes) = 0;
+                        ByteBuffer& bytes) = 0;
   // When the file was last changed; for standard input, now.  Nothing when
   // its status cannot be read.
   virtual std::optional<std::time_t> modificationTime(const std::string& name) = 0;

@@ -12,7 +12,7 @@
 
 namespace tev {
 
-bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out) {
+bool readFileBytes(const std::string& path, size_t max, ByteBuffer& out) {
   out.clear();
   if (path.empty()) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -40,7 +40,7 @@ bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& ou
   return true;
 }
 
-bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out) {
+bool readStreamBytes(std::FILE* stream, size_t max, ByteBuffer& out) {
   out.clear();
   if (!stream) return false;
   // Pipes deliver in pieces: read until the end, an error or the limit.
@@ -259,7 +259,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, Replac
 }
 
 bool DiskFileSource::readFile(const std::string& name, size_t limit, FileKind kind,
-                              std::vector<uint8_t>& bytes) {
+                              ByteBuffer& bytes) {
   bytes.clear();
   if (isStandardInputName(name)) {
     if (!isStandardInputRead_) {

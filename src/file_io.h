@@ -18,11 +18,11 @@ namespace tev {
 // Reads at most `max` bytes of the regular file `path` into `out`.  Returns
 // false when the file cannot be opened or is a directory; a read error after
 // opening keeps what was read before it.
-bool readFileBytes(const std::string& path, size_t max, std::vector<uint8_t>& out);
+bool readFileBytes(const std::string& path, size_t max, ByteBuffer& out);
 
 // Reads `stream` up to its end or `max` bytes into `out`.  False when
 // there is no stream or it fails before its end.
-bool readStreamBytes(std::FILE* stream, size_t max, std::vector<uint8_t>& out);
+bool readStreamBytes(std::FILE* stream, size_t max, ByteBuffer& out);
 
 // Whether `a` and `b` name the same existing file on disk (through links
 // too); "-" names standard input.
@@ -68,14 +68,14 @@ class DiskFileSource : public FileSource {
  public:
   explicit DiskFileSource(std::FILE* standardInput) : standardInput_(standardInput) {}
   bool readFile(const std::string& name, size_t limit, FileKind kind,
-                std::vector<uint8_t>& bytes) override;
+                ByteBuffer& bytes) override;
   std::optional<std::time_t> modificationTime(const std::string& name) override;
 
  private:
   std::FILE* standardInput_;
   bool isStandardInputRead_ = false;
   bool isStandardInputReadable_ = false;
-  std::vector<uint8_t> standardInputBytes_;
+  ByteBuffer standardInputBytes_;
 };
 
 // The files a run writes, on disk, each through a temporary file renamed

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "bank_reader.h"
-#include "program_loader.h"
 
 namespace tev {
 
 namespace {
 
 std::optional<std::string> readText(FileSource& source, const std::string& name, size_t limit) {
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
   if (name.empty() || !source.readFile(name, limit, FileKind::kRegularOnly, bytes))
     return std::nullopt;
   return std::string(bytes.begin(), bytes.end());
@@ -73,6 +72,12 @@ const std::string* SavedAlgorithmTexts::find(int number) const {
   for (const auto& [n, text] : ofNumber)
     if (n == number) return &text;
   return nullptr;
+}
+
+RunLinkTable runLinkTableOf(const InputFile* file) {
+  if (!file) return RunLinkTable();
+  if (!file->isRead) return RunLinkTable(file->name, std::nullopt);
+  return RunLinkTable(file->name, std::vector<uint8_t>(file->bytes.begin(), file->bytes.end()));
 }
 
 size_t dumpReadLimit(Mode mode) {

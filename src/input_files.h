@@ -13,6 +13,7 @@
 #include "comment_blocks.h"
 #include "file_access.h"
 #include "options.h"
+#include "program_loader.h"
 
 namespace tev {
 
@@ -20,7 +21,7 @@ namespace tev {
 struct InputFile {
   std::string name;
   bool isRead = false;
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
 };
 
 // Linkage sections saved by -a, which a listing shows in place of the
@@ -47,6 +48,9 @@ struct RunInputs {
   // The file named at `index`, or null when fewer were named.
   const InputFile* file(size_t index) const { return index < files.size() ? &files[index] : nullptr; }
 };
+
+// The run's link table: the file named at `file` as read (null: none named).
+RunLinkTable runLinkTableOf(const InputFile* file);
 
 // The most a mode reads of its first file: a bank a byte past its limit, so
 // that a larger one is refused; an edited dump likewise, as it is written back

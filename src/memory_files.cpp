@@ -14,7 +14,7 @@ const std::vector<uint8_t>* MemoryFiles::find(const std::string& name) const {
 }
 
 bool MemoryFiles::readFile(const std::string& name, size_t limit, FileKind,
-                           std::vector<uint8_t>& bytes) {
+                           ByteBuffer& bytes) {
   bytes.clear();
   const std::vector<uint8_t>* held = find(name);
   if (!held) return false;

@@ -22,7 +22,7 @@ class MemoryFiles : public FileSource, public FileTarget {
   const std::vector<uint8_t>* find(const std::string& name) const;
 
   bool readFile(const std::string& name, size_t limit, FileKind kind,
-                std::vector<uint8_t>& bytes) override;
+                ByteBuffer& bytes) override;
   std::optional<std::time_t> modificationTime(const std::string& name) override;
   std::optional<Problem> writeFile(const FileToWrite& file, Replacing replacing,
                                    ProblemKind failure) override;

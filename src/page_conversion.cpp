@@ -50,10 +50,8 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
     failEvery(conversion);
     return;
   }
-  const InputFile* link = inputs.file(1);
-  RunLinkTable linkTable = link ? RunLinkTable(link->name, link->isRead ? std::optional(link->bytes) : std::nullopt)
-                                : RunLinkTable();
-  const std::vector<uint8_t>& dump = inputs.dump().bytes;
+  RunLinkTable linkTable = runLinkTableOf(inputs.file(1));
+  const ByteBuffer& dump = inputs.dump().bytes;
   conversion.loaded = loadProgram(Bytes(dump.data(), dump.size()), linkTable);
 
   if (!assignments.empty()) {

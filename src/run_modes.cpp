@@ -16,11 +16,7 @@ namespace tev {
 
 namespace {
 
-RunLinkTable linkTableOf(const RunInputs& inputs) {
-  const InputFile* link = inputs.file(1);
-  if (!link) return RunLinkTable();
-  return RunLinkTable(link->name, link->isRead ? std::optional(link->bytes) : std::nullopt);
-}
+RunLinkTable linkTableOf(const RunInputs& inputs) { return runLinkTableOf(inputs.file(1)); }
 
 void report(Sink& err, const CommandLine& line, const Problem& problem) {
   err.put(renderProblemMessage(problem, line.programName, {line.dumpFileName}));
@@ -40,7 +36,7 @@ int convertProgram(const CommandLine& line, const RunInputs& inputs, const Bytes
 // --all, --list and --split: the file read whole, up to 16 MiB.
 int convertBank(const CommandLine& line, const RunInputs& inputs, FileTarget& files, Sink& out,
                 Sink& err) {
-  const std::vector<uint8_t>& bytes = inputs.dump().bytes;
+  const ByteBuffer& bytes = inputs.dump().bytes;
   if (bytes.size() > kMaxBankBytes) {
     report(err, line, Problem(ProblemKind::kBankTooLarge, line.dumpFileName));
     return 1;
@@ -187,7 +183,7 @@ int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files,
     case Mode::kListing:
     case Mode::kRoutingGraph: {
       RunLinkTable linkTable = linkTableOf(inputs);
-      const std::vector<uint8_t>& bytes = inputs.dump().bytes;
+      const ByteBuffer& bytes = inputs.dump().bytes;
       return convertProgram(line, inputs, Bytes(bytes.data(), bytes.size()), linkTable, files, out,
                             err);
     }

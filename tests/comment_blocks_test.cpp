@@ -66,7 +66,7 @@ CommentFacts readCommentFacts(const std::string& fileName) {
 // The first line of a file on disk, as a side file's is taken.
 std::optional<std::string> readFirstLine(const std::string& fileName) {
   DiskFileSource source(nullptr);
-  std::vector<uint8_t> bytes;
+  tev::ByteBuffer bytes;
   if (!source.readFile(fileName, kMaxFirstLineBytes, FileKind::kRegularOnly, bytes))
     return std::nullopt;
   return firstLineOf(std::string(bytes.begin(), bytes.end()));

@@ -77,7 +77,7 @@ TEST(LinkTableFile, FilesThatCannotBeRead) {
   tevtest::TempDir dir;
   std::filesystem::create_directory("adir");
   DiskFileSource source(nullptr);
-  std::vector<uint8_t> bytes;
+  ByteBuffer bytes;
   for (const char* name : {"", "missing.syx", "adir", "nodir/x.syx"})
     EXPECT_FALSE(source.readFile(name, kMaxFileBytes, FileKind::kAny, bytes)) << name;
 
@@ -93,10 +93,10 @@ TEST(LinkTableFile, ReadsAtMost64000Bytes) {
   tevtest::TempDir dir;
   tevtest::writeFile("link.syx", header({{0, 0xF0}, {6, 0x53}, {11, 0xF7}}, 70000));
   DiskFileSource source(nullptr);
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(source.readFile("link.syx", kMaxFileBytes, FileKind::kAny, bytes));
+  ByteBuffer read;
+  ASSERT_TRUE(source.readFile("link.syx", kMaxFileBytes, FileKind::kAny, read));
   LinkTable table;
-  EXPECT_EQ(validateLinkTable(bytes, table), std::nullopt);
+  EXPECT_EQ(validateLinkTable(std::vector<uint8_t>(read.begin(), read.end()), table), std::nullopt);
   EXPECT_EQ(table.bytes.size(), 64000u);
   EXPECT_EQ(table.bodyAt, 7);
 }

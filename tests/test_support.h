@@ -16,6 +16,7 @@
 #include "dump_builder.h"
 #include "factory_layouts.h"
 #include "file_io.h"
+#include "input_files.h"
 #include "program_loader.h"
 #include "run.h"
 #include "sink.h"
@@ -142,10 +143,9 @@ inline DumpBuilder factoryDump(int alg, int value) {
 inline tev::RunLinkTable linkTableOnDisk(const std::string& name) {
   if (name.empty()) return tev::RunLinkTable();
   tev::DiskFileSource source(nullptr);
-  std::vector<uint8_t> bytes;
-  if (!source.readFile(name, tev::kMaxFileBytes, tev::FileKind::kAny, bytes))
-    return tev::RunLinkTable(name, std::nullopt);
-  return tev::RunLinkTable(name, std::move(bytes));
+  tev::InputFile file{name, false, {}};
+  file.isRead = source.readFile(name, tev::kMaxFileBytes, tev::FileKind::kAny, file.bytes);
+  return tev::runLinkTableOf(&file);
 }
 
 inline std::string shellOutput(const std::string& cmd, int* status = nullptr) {

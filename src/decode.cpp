@@ -5,6 +5,7 @@
 
 #include "catalog.h"
 #include "dump_layout.h"
+#include "linkage.h"
 #include "name_fields.h"
 #include "value_text.h"
 #include "value_types.h"
@@ -180,6 +181,7 @@ Program decodeProgram(const Bytes& dump, AlgorithmLayout layout) {
   auto mix = std::find_if(prog.modules.begin(), prog.modules.end(),
                           [](const Module& m) { return m.type->number == kMasterMixNumber; });
   if (mix != prog.modules.end()) std::rotate(mix, mix + 1, prog.modules.end());
+  if (prog.layout.isUser) prog.linkage = decodeLinkage(prog);
   return prog;
 }
 

@@ -175,7 +175,7 @@ void writeRouting(JsonOutput& json, const Program& program, const ProgramTexts& 
     json.null();
     return;
   }
-  const Linkage linkage = decodeLinkage(program);
+  const Linkage& linkage = program.linkage;
   json.startObject();
   json.key("nodes");
   json.startArray();

@@ -130,7 +130,7 @@ bool writeLinkageSection(Sink& out, const Program& program, const ProgramTexts& 
     return true;
   }
 
-  const Linkage linkage = decodeLinkage(program);
+  const Linkage& linkage = program.linkage;
   const std::string lines = renderLinkageLines(program, texts, linkage);
   bool isSaved = true;
   if (saveTextFile) {
@@ -156,7 +156,7 @@ std::string renderAlgorithmTextFileName(const Program& program) {
 
 std::optional<Problem> saveAlgorithmTextFile(const Program& program, const ProgramTexts& texts,
                                              FileTarget& files) {
-  const std::string lines = renderLinkageLines(program, texts, decodeLinkage(program));
+  const std::string lines = renderLinkageLines(program, texts, program.linkage);
   return files.writeFile({renderAlgorithmTextFileName(program), lines}, Replacing::kNonSysexFile,
                          ProblemKind::kAlgorithmTextFileUnwritable);
 }

@@ -14,31 +14,8 @@
 
 namespace tev {
 
-struct LinkageInput {
-  enum class Source { kLeftInput, kRightInput, kModuleOutput };
-  Source source = Source::kLeftInput;
-  size_t sourceModule = 0;  // kModuleOutput: index in Program::modules
-  int sourceOutput = 0;     // kModuleOutput: output number as the record gives it
-};
-
-// A listed module (the algorithm's modules in dump order, then the master
-// mix) and its inputs: as many as its type has, those its record lacks
-// taken from the left input.
-struct LinkageRow {
-  size_t module = 0;  // index in Program::modules
-  std::vector<LinkageInput> inputs;
-  size_t record = 0;  // index in the layout's linkRecords
-};
-
-struct Linkage {
-  std::vector<LinkageRow> rows;
-  // The walk stopped at a record of another module than the next listed one.
-  bool stoppedAtMismatch = false;
-  int mismatchedModuleByte = 0;
-  size_t expectedModule = 0;  // index in Program::modules
-};
-
-// Matches the layout's link records to the listed modules.
+// Matches the layout's link records to the listed modules; the decoder
+// keeps the result as Program::linkage.
 Linkage decodeLinkage(const Program& program);
 
 // The section's lines, wrapped before 60 columns, as they are listed and

@@ -116,6 +116,32 @@ struct ParameterSpan {
   const Parameter& operator[](size_t i) const { return first[i]; }
 };
 
+// How a user algorithm's modules take their signals, decoded once from the
+// layout's link records.
+struct LinkageInput {
+  enum class Source { kLeftInput, kRightInput, kModuleOutput };
+  Source source = Source::kLeftInput;
+  size_t sourceModule = 0;  // kModuleOutput: index in Program::modules
+  int sourceOutput = 0;     // kModuleOutput: output number as the record gives it
+};
+
+// A listed module (the algorithm's modules in dump order, then the master
+// mix) and its inputs: as many as its type has, those its record lacks
+// taken from the left input.
+struct LinkageRow {
+  size_t module = 0;  // index in Program::modules
+  std::vector<LinkageInput> inputs;
+  size_t record = 0;  // index in the layout's linkRecords
+};
+
+struct Linkage {
+  std::vector<LinkageRow> rows;
+  // The walk stopped at a record of another module than the next listed one.
+  bool stoppedAtMismatch = false;
+  int mismatchedModuleByte = 0;
+  size_t expectedModule = 0;  // index in Program::modules
+};
+
 struct Program {
   std::vector<uint8_t> bytes;  // the dump, from its 0xF0 to the end of the data
   NameFields names;
@@ -132,6 +158,7 @@ struct Program {
   // The module blocks end past the bytes of the dump: the values there were
   // read as 0.  (A missing closing 0xF7 alone does not count.)
   bool isCutShort = false;
+  Linkage linkage;  // of a user algorithm; empty for a factory one
 
   Bytes dump() const { return Bytes(bytes.data(), bytes.size()); }
   ParameterSpan parametersOf(const Module& m) const {

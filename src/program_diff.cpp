@@ -101,8 +101,8 @@ bool sameInput(const LinkageInput& x, const LinkageInput& y, const std::vector<M
 void diffRouting(ProgramDiff& diff, const std::vector<MatchKey>& keysA,
                  const std::vector<MatchKey>& keysB) {
   diff.comparesRouting = true;
-  diff.linkageA = decodeLinkage(*diff.programA);
-  diff.linkageB = decodeLinkage(*diff.programB);
+  diff.linkageA = diff.programA->linkage;
+  diff.linkageB = diff.programB->linkage;
   const std::vector<LinkageRow>& rowsA = diff.linkageA.rows;
   const std::vector<LinkageRow>& rowsB = diff.linkageB.rows;
   std::vector<MatchKey> rowKeysA, rowKeysB;

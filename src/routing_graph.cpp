@@ -172,7 +172,7 @@ int writeRoutingGraph(Sink& out, Sink& err, const LoadedProgram& loaded, const s
   if (!loaded.isDecoded()) return 1;
   const int status = loaded.problems.empty() ? 0 : 1;
   const ProgramTexts& texts = *loaded.texts;
-  const Linkage linkage = decodeLinkage(program);
+  const Linkage& linkage = program.linkage;
   if (linkage.stoppedAtMismatch) {
     const ModuleType* found = findModuleType(linkage.mismatchedModuleByte);
     const char* record = found ? found->shortName

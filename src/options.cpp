@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "comment_blocks.h"
@@ -100,6 +102,21 @@ std::string renderUsage(const std::string& programName) {
        "             Example: \"";
   s += name;
   s += " --set 'Dly2 Delay=0.500' --set 'name=Night Lead' prog.syx >new.syx\"\n"
+       "   TALKING TO THE DEVICE over MIDI (its MIDI OUT and IN to the computer's):\n"
+       "     --ports = the MIDI inputs and outputs there are, numbered.\n"
+       "     --receive <port> = the program dump that the device sends (started from\n"
+       "         its front panel) to standard output; with --all, every program until\n"
+       "         the line is silent for --timeout <seconds> (default 60).\n"
+       "     --send <port> <file> = the file's program dump to the device; with --all,\n"
+       "         every one of a bank; with --set, the edited program.  Each message\n"
+       "         takes its time on the cable, then --gap <ms> (default 100).\n"
+       "     --midi-api <alsa|jack> = the MIDI system (default: the first with ports).\n"
+       "       <port> is a number from --ports or a part of a name.  Ctrl-C: status 130.\n"
+       "             Example: \"";
+  s += name;
+  s += " --receive 1 >prog.syx\", then \"";
+  s += name;
+  s += " --set 'name=Mine' --send 2 prog.syx\"\n"
        "   A file name of \"-\" reads standard input; \"--\" ends the options.\n"
        "   --help = this text; --version = the version.\n\n"
        "See read.me! file distributed with this program for more help.\n\n"
@@ -121,12 +138,29 @@ std::optional<Mode> modeOf(LongOption option) {
     case LongOption::kSplit: return Mode::kSplit;
     case LongOption::kSet:
     case LongOption::kSetFile: return Mode::kSet;
+    case LongOption::kPorts: return Mode::kPorts;
+    case LongOption::kReceive: return Mode::kReceive;
+    case LongOption::kSend: return Mode::kSend;
     case LongOption::kHelp:
     case LongOption::kVersion:
-    case LongOption::kJson: break;
+    case LongOption::kJson:
+    case LongOption::kTimeout:
+    case LongOption::kGap:
+    case LongOption::kMidiApi: break;
   }
   return std::nullopt;
 }
+
+// The modes that go together, as one: --receive and --send take --all (every
+// program), and --send takes --set (the edited program is sent).
+std::optional<Mode> combinedMode(Mode a, Mode b) {
+  const auto isPair = [a, b](Mode x, Mode y) { return (a == x && b == y) || (a == y && b == x); };
+  if (isPair(Mode::kReceive, Mode::kAll)) return Mode::kReceive;
+  if (isPair(Mode::kSend, Mode::kAll) || isPair(Mode::kSend, Mode::kSet)) return Mode::kSend;
+  return std::nullopt;
+}
+
+bool isMidiMode(Mode mode) { return mode == Mode::kPorts || mode == Mode::kReceive || mode == Mode::kSend; }
 
 // --json writes one program, every program of a bank, or a difference as
 // JSON; a table of contents, split files and a graph have no JSON form.
@@ -143,24 +177,128 @@ constexpr const char* kSplitUsageMessage =
     "%s: ERROR: --split needs the directory to write into, then the bank file%s.\n";
 constexpr const char* kValueMessage = "%s: ERROR: %s needs %s.\n";
 
-// The mode of the long options before `endOfOptions`, --json, and the
-// directory of --split.  One mode at most, given any number of times;
-// --json only where the mode has a JSON form.  False, after the message
-// naming both options and the usage text, when two options clash.
+// What the value of an option that takes one is, for the message when it is
+// missing.
+const char* describeValue(LongOption option) {
+  switch (option) {
+    case LongOption::kSet: return "an assignment (TARGET=VALUE)";
+    case LongOption::kSetFile: return "a file of assignments";
+    case LongOption::kReceive:
+    case LongOption::kSend: return "a MIDI port (its number or a part of its name, as --ports lists it)";
+    case LongOption::kTimeout: return "a number of seconds";
+    case LongOption::kGap: return "a number of milliseconds";
+    case LongOption::kMidiApi: return "alsa or jack";
+    default: return "a value";
+  }
+}
+
+// `text` as a number from `lowest` (itself allowed or not) to `highest`.
+bool readNumber(const char* text, double lowest, bool isLowestAllowed, double highest, double& value) {
+  char* end = nullptr;
+  const double number = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(number)) return false;
+  if (number < lowest || (number == lowest && !isLowestAllowed) || number > highest) return false;
+  value = number;
+  return true;
+}
+
+// The value of --receive, --send, --timeout, --gap or --midi-api into
+// `line`.  False, after the message and the usage text, when it is not one
+// the option takes.
+bool readMidiValue(LongOption option, const char* value, Sink& out, Sink& err, CommandLine& line) {
+  MidiRequest& midi = line.midi;
+  switch (option) {
+    case LongOption::kReceive:
+    case LongOption::kSend: midi.port = value; return true;
+    case LongOption::kTimeout:
+      if (readNumber(value, 0, false, 86400, midi.timeoutSeconds)) return true;
+      refuse(out, err, line, "%s: ERROR: --timeout needs a number of seconds above 0 and at most 86400, not %s.\n",
+             value);
+      return false;
+    case LongOption::kGap:
+      if (readNumber(value, 0, true, 60000, midi.gapMilliseconds)) return true;
+      refuse(out, err, line, "%s: ERROR: --gap needs a number of milliseconds from 0 to 60000, not %s.\n", value);
+      return false;
+    case LongOption::kMidiApi: {
+      std::string api = value;
+      for (char& c : api) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (api == "alsa" || api == "jack") {
+        midi.api = api;
+        return true;
+      }
+      refuse(out, err, line, "%s: ERROR: --midi-api needs alsa or jack, not %s.\n", value);
+      return false;
+    }
+    default: return true;
+  }
+}
+
+// The options that only the MIDI modes take, and those that clash with
+// them once the mode is settled (--all and --set each go with a MIDI mode,
+// but not both, and not with --json).  False, after the message naming them
+// and the usage text, when one is out of place.
+struct MidiOptionsSeen {
+  const char* mode = nullptr;  // the first of --ports, --receive, --send
+  const char* all = nullptr;
+  const char* edit = nullptr;  // the first --set or --set-file
+  const char* json = nullptr;
+  const char* timeout = nullptr;
+  const char* gap = nullptr;
+  const char* api = nullptr;
+};
+
+bool checkMidiOptions(const MidiOptionsSeen& seen, const char* modeOption, Sink& out, Sink& err,
+                      CommandLine& line) {
+  const Mode mode = line.mode;
+  if (mode == Mode::kSend && seen.all && seen.edit) {
+    refuse(out, err, line, kClashMessage, seen.edit, seen.all);
+    return false;
+  }
+  if (seen.json && isMidiMode(mode)) {
+    refuse(out, err, line, kClashMessage, seen.json, seen.mode);
+    return false;
+  }
+  const struct {
+    const char* option;
+    bool isInPlace;
+    const char* modes;
+  } settings[] = {
+      {seen.timeout, mode == Mode::kReceive, "--receive"},
+      {seen.gap, mode == Mode::kSend, "--send"},
+      {seen.api, isMidiMode(mode), "--ports, --receive or --send"},
+  };
+  for (const auto& s : settings) {
+    if (!s.option || s.isInPlace) continue;
+    if (modeOption)
+      refuse(out, err, line, kClashMessage, s.option, modeOption);
+    else
+      refuse(out, err, line, kValueMessage, s.option, s.modes);
+    return false;
+  }
+  return true;
+}
+
+// The mode of the long options before `endOfOptions`, --json, the directory
+// of --split and the MIDI modes' settings.  One mode at most, given any
+// number of times, or two that go together (combinedMode); --json only where
+// the mode has a JSON form.  False, after the message naming both options
+// and the usage text, when two options clash.
 bool readMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Sink& err,
               CommandLine& line) {
   const char* modeOption = nullptr;  // the first option that chose the mode
   const char* jsonOption = nullptr;
+  MidiOptionsSeen midiSeen;
   for (int i = 1; i < endOfOptions; ++i) {
     const char* a = argv[i];
     if (!a) continue;
     const std::optional<LongOption> option = findLongOption(a);
     if (!option) continue;
     const std::optional<Mode> mode = modeOf(*option);
+    const std::optional<Mode> combined = mode && modeOption ? combinedMode(line.mode, *mode) : std::nullopt;
     const bool isJson = option == LongOption::kJson;
     const char* clash = nullptr;
     if (isJson && modeOption && !hasJsonForm(line.mode)) clash = modeOption;
-    if (mode && modeOption && *mode != line.mode) clash = modeOption;
+    if (mode && modeOption && *mode != line.mode && !combined) clash = modeOption;
     if (mode && !modeOption && jsonOption && !hasJsonForm(*mode)) clash = jsonOption;
     if (clash) {
       refuse(out, err, line, kClashMessage, a, clash);
@@ -170,25 +308,43 @@ bool readMode(int argc, const char* const* argv, int endOfOptions, Sink& out, Si
       jsonOption = a;
       line.options.json = true;
     }
-    if (!mode) continue;
-    if (!modeOption) modeOption = a;
-    line.mode = *mode;
+    const char** seen = nullptr;
+    switch (*option) {
+      case LongOption::kPorts:
+      case LongOption::kReceive:
+      case LongOption::kSend: seen = &midiSeen.mode; break;
+      case LongOption::kAll: seen = &midiSeen.all; break;
+      case LongOption::kSet:
+      case LongOption::kSetFile: seen = &midiSeen.edit; break;
+      case LongOption::kJson: seen = &midiSeen.json; break;
+      case LongOption::kTimeout: seen = &midiSeen.timeout; break;
+      case LongOption::kGap: seen = &midiSeen.gap; break;
+      case LongOption::kMidiApi: seen = &midiSeen.api; break;
+      default: break;
+    }
+    if (seen && !*seen) *seen = a;
+    if (option == LongOption::kAll) line.midi.isWholeBank = true;
+    if (mode) {
+      if (!modeOption) modeOption = a;
+      line.mode = combined ? *combined : *mode;
+    }
     if (!takesValue(a)) continue;
     if (i + 1 >= argc || !argv[i + 1] || i + 1 == endOfOptions) {
-      if (*mode == Mode::kSplit)
+      if (option == LongOption::kSplit)
         refuse(out, err, line, kSplitUsageMessage, "");
       else
-        refuse(out, err, line, kValueMessage, a,
-               option == LongOption::kSet ? "an assignment (TARGET=VALUE)" : "a file of assignments");
+        refuse(out, err, line, kValueMessage, a, describeValue(*option));
       return false;
     }
     const char* value = argv[++i];
-    if (*mode == Mode::kSplit)
+    if (option == LongOption::kSplit)
       line.splitDirectory = value;
-    else
+    else if (mode == Mode::kSet)
       line.edits.push_back({option == LongOption::kSetFile, value});
+    else if (!readMidiValue(*option, value, out, err, line))
+      return false;
   }
-  return true;
+  return checkMidiOptions(midiSeen, modeOption, out, err, line);
 }
 
 }  // namespace
@@ -239,7 +395,8 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
     refuse(out, err, line, kSplitUsageMessage, " (--split <directory> <bank file>)");
     return false;
   }
-  if (names == 0) {
+  // --ports and --receive read no file.
+  if (names == 0 && line.mode != Mode::kPorts && line.mode != Mode::kReceive) {
     err.printf("%s: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n",
                line.programName.c_str());
     out.put(renderUsage(line.programName));

@@ -33,6 +33,18 @@ enum class Mode {
   kList,          // --list: a bank file's table of contents
   kSplit,         // --split DIR: each program of a bank file to its own file
   kSet,           // --set, --set-file: the dump edited, to standard output
+  kPorts,         // --ports: the MIDI inputs and outputs (midi_modes.h)
+  kReceive,       // --receive PORT: program dumps from the device
+  kSend,          // --send PORT: the file's program dump (or --set's) to the device
+};
+
+// The settings of the MIDI modes.
+struct MidiRequest {
+  std::string port;               // --receive PORT, --send PORT
+  bool isWholeBank = false;       // --all: every program, not the first
+  double timeoutSeconds = 60;     // --timeout: the silence that ends a receive
+  double gapMilliseconds = 100;   // --gap: the pause after each message sent
+  std::string api;                // --midi-api: "alsa" or "jack"; empty: the first with ports
 };
 
 // One --set assignment, or a --set-file of them, in command-line order.
@@ -46,6 +58,7 @@ struct CommandLine {
   Mode mode = Mode::kListing;
   std::string splitDirectory;  // --split DIR
   std::vector<EditSource> edits;  // --set and --set-file
+  MidiRequest midi;
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
@@ -61,7 +74,10 @@ bool parseCommandLine(int argc, const char* const* argv, Sink& out, Sink& err, C
 
 // The tool's long options.  They are recognised before the option-letter
 // groups; any other argument that starts with "--" (before a "--") is refused.
-enum class LongOption { kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile };
+enum class LongOption {
+  kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile,
+  kPorts, kReceive, kSend, kTimeout, kGap, kMidiApi,
+};
 
 struct LongOptionName {
   std::string_view name;
@@ -80,6 +96,12 @@ inline constexpr LongOptionName kLongOptions[] = {
     {"--split", LongOption::kSplit, true},
     {"--set", LongOption::kSet, true},
     {"--set-file", LongOption::kSetFile, true},
+    {"--ports", LongOption::kPorts},
+    {"--receive", LongOption::kReceive, true},
+    {"--send", LongOption::kSend, true},
+    {"--timeout", LongOption::kTimeout, true},
+    {"--gap", LongOption::kGap, true},
+    {"--midi-api", LongOption::kMidiApi, true},
 };
 
 // The long option spelled exactly `arg`, if any.

@@ -13,6 +13,7 @@
 #include "comparison.h"
 #include "file_io.h"
 #include "input_files.h"
+#include "midi_modes.h"
 #include "options.h"
 #include "problem_messages.h"
 #include "program_edit.h"
@@ -159,7 +160,7 @@ int editProgramFile(const CommandLine& line, std::FILE* in, Sink& out, Sink& err
   return 0;
 }
 
-int runCommandLine(const CommandLine& line, std::FILE* in, Sink& out, Sink& err) {
+int runCommandLine(const CommandLine& line, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi) {
   switch (line.mode) {
     case Mode::kListing:
     case Mode::kRoutingGraph: {
@@ -173,6 +174,11 @@ int runCommandLine(const CommandLine& line, std::FILE* in, Sink& out, Sink& err)
     case Mode::kList:
     case Mode::kSplit: return convertBank(line, in, out, err);
     case Mode::kSet: return editProgramFile(line, in, out, err);
+    case Mode::kPorts:
+    case Mode::kReceive:
+    case Mode::kSend:
+      return runMidiMode(line, in, out, err, midi,
+                         [&](Sink& edited) { return editProgramFile(line, in, edited, err); });
   }
   return 1;
 }
@@ -184,6 +190,10 @@ int run(int argc, const char* const* argv, Sink& out, Sink& err) {
 }
 
 int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) {
+  return run(argc, argv, in, out, err, nullptr);
+}
+
+int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi) {
   out.setHtmlEscape(false);
   int answered = answerHelpOrVersion(argc, argv, out);
   if (answered >= 0) return answered;
@@ -191,7 +201,7 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) 
   try {
     CommandLine line;
     if (!parseCommandLine(argc, argv, out, err, line)) return troubleStatus;
-    return runCommandLine(line, in, out, err);
+    return runCommandLine(line, in, out, err, midi);
   } catch (const std::bad_alloc&) {
     out.setHtmlEscape(false);
     err.put("tev: out of memory\n");

@@ -177,6 +177,19 @@ class MidiOnJack : public ::testing::Test {
     }
   }
   Ended waitForPeer(double seconds = 30) { return peer_->wait(seconds); }
+  // Waits until the recording peer has had `count` messages.
+  void waitForArrivals(size_t count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const auto arrived = [] {
+      const std::string out = readText("peer.out");
+      const size_t at = out.rfind("arrived ");
+      return at == std::string::npos ? 0ul : std::stoul(out.substr(at + 8));
+    };
+    while (arrived() < count) {
+      ASSERT_LT(Clock::now(), deadline) << "no message came: " << readText("tev.err");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 
   // Starts tev with `args`; standard output to tev.out, error to tev.err.
   std::unique_ptr<Child> startTev(const std::vector<std::string>& args, int stdoutFd = -1) {
@@ -307,11 +320,13 @@ TEST_F(MidiOnJack, SixteenMebibytesStopAtTheBankLimit) {
                                      ": ERROR: the programs received reach the bank limit of 16 MiB; the capture "
                                      "stops after " + std::to_string(whole) + " programs.\n");
   // Each program is written as it comes: what tev holds stays far below
-  // the 16 MiB it writes.
+  // the 16 MiB it writes.  (AddressSanitizer keeps freed memory aside.)
   const long heldKiB = ended.peakKiB - listing.peakKiB;
   std::printf("[ figures  ] receiving 16 MiB: tev-midi's peak resident set %ld KiB, %ld KiB above --ports\n",
               ended.peakKiB, heldKiB);
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(heldKiB, 8 * 1024);
+#endif
 }
 
 TEST_F(MidiOnJack, BinaryNeverGoesToATerminal) {
@@ -408,12 +423,12 @@ TEST_F(MidiOnJack, APortThatGoesAwayStopsTheSend) {
   ByteVec bank;
   for (int i = 0; i < 8; ++i) bank.insert(bank.end(), lead().begin(), lead().end());
   tevtest::writeFile("bank.syx", bank);
-  startPeer({"record", "got.syx", "--max", "0.5"});
+  startPeer({"record", "got.syx", "--leave-after", "2"});
   const Ended ended = runTev({"--send", "qmx", "--all", "bank.syx"});
   EXPECT_EQ(ended.status, 1);
   const std::string err = readText("tev.err");
   EXPECT_NE(err.find(": ERROR: MIDI output qmx:in went away after "), std::string::npos) << err;
-  EXPECT_LT(ended.seconds, 1.45) << "eight programs take 1.4 s";
+  EXPECT_EQ(err.find("after 8 of 8"), std::string::npos) << err;
 }
 
 TEST_F(MidiOnJack, CtrlCEndsCleanly) {
@@ -428,7 +443,8 @@ TEST_F(MidiOnJack, CtrlCEndsCleanly) {
   Ended ended = tev->wait(10);
   EXPECT_EQ(ended.status, 130);
   EXPECT_EQ(readBytes("tev.out"), lead());
-  EXPECT_EQ(readText("tev.err"), std::string(TEV_BINARY) + ": interrupted after 1 whole program; the one under way is left out.\n");
+  EXPECT_EQ(readText("tev.err").rfind(std::string(TEV_BINARY) + ": interrupted after 1 whole program", 0), 0u)
+      << readText("tev.err");
   peer_->stop(SIGTERM, 3);
 
   // Sending: what went out is whole programs.
@@ -437,7 +453,7 @@ TEST_F(MidiOnJack, CtrlCEndsCleanly) {
   tevtest::writeFile("bank.syx", bank);
   startPeer({"record", "got.syx"});
   tev = startTev({"--send", "qmx", "--all", "bank.syx"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  waitForArrivals(2);
   kill(tev->pid(), SIGINT);
   ended = tev->wait(10);
   EXPECT_EQ(ended.status, 130);

@@ -21,11 +21,13 @@
 //       items the peer stays until the listener has gone, or --linger
 //       seconds (30).
 //
-//   tev_midi_peer NAME record FILE [--max SECONDS]
+//   tev_midi_peer NAME record FILE [--max SECONDS] [--leave-after N]
 //       Records every message that arrives on "in" until the sender that
-//       connected to it has gone, or --max seconds (30): their bytes to
+//       connected to it has gone, or --max seconds (30), or N messages
+//       came (the port then goes away under the sender): their bytes to
 //       FILE, and one line per message to FILE.times: its arrival in
-//       seconds after the first one's, and its length.
+//       seconds after the first one's, and its length.  "arrived N" on
+//       standard output counts them as they come.
 //
 //   tev_midi_peer NAME idle SECONDS
 //       Only has the ports, for SECONDS.
@@ -332,7 +334,7 @@ int play(Peer& peer, const std::vector<std::string>& args) {
   return 0;
 }
 
-int record(Peer& peer, const std::string& file, double maxSeconds) {
+int record(Peer& peer, const std::string& file, double maxSeconds, size_t leaveAfter) {
   peer.received.assign(64u << 20, 0);
   peer.arrivals.assign(1u << 20, Arrival());
   peer.in = jack_port_register(peer.client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
@@ -342,8 +344,16 @@ int record(Peer& peer, const std::string& file, double maxSeconds) {
   std::printf("ready\n");
   std::fflush(stdout);
   const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(maxSeconds * 1000));
+  size_t told = 0;
   while (Clock::now() < deadline && !isEnding) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const size_t count = peer.arrivalCount.load(std::memory_order_acquire);
+    if (count != told) {
+      told = count;
+      std::printf("arrived %zu\n", count);
+      std::fflush(stdout);
+    }
+    if (leaveAfter > 0 && count >= leaveAfter) break;
     if (peer.hasSender && jack_port_connected(peer.in) == 0) break;
   }
   // One more cycle for anything sent just before the sender left.
@@ -380,8 +390,12 @@ int main(int argc, char** argv) {
   if (command == "play") return play(peer, args);
   if (command == "record" && !args.empty()) {
     double maxSeconds = 30;
-    if (args.size() >= 3 && args[1] == "--max") maxSeconds = std::atof(args[2].c_str());
-    return record(peer, args[0], maxSeconds);
+    size_t leaveAfter = 0;
+    for (size_t i = 1; i + 1 < args.size(); i += 2) {
+      if (args[i] == "--max") maxSeconds = std::atof(args[i + 1].c_str());
+      if (args[i] == "--leave-after") leaveAfter = std::strtoull(args[i + 1].c_str(), nullptr, 10);
+    }
+    return record(peer, args[0], maxSeconds, leaveAfter);
   }
   if (command == "idle" && !args.empty()) {
     peer.out = jack_port_register(peer.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);

@@ -15,8 +15,8 @@ namespace {
 
 volatile std::sig_atomic_t interruption = 0;
 
-// The modes poll the signal and stop cleanly; the handler goes back to the
-// default after once, so a second Ctrl-C ends the program at once.
+// The modes poll the signal and stop cleanly.  The handler is taken away as
+// it runs (SA_RESETHAND), so a second Ctrl-C ends the program at once.
 void noteInterruption(int signal) { interruption = signal; }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -64,16 +65,20 @@ std::string withThousands(size_t n) {
 
 }  // namespace
 
-std::string renderReceiveStatus(const std::string& port, size_t bytes, size_t programs,
-                                size_t dumpUnderWay, double silentSeconds) {
-  std::string s = "receiving from " + port + ": " + withThousands(bytes) + " bytes, " +
-                  withThousands(programs) + (programs == 1 ? " program" : " programs");
+std::string renderReceiveStatus(const std::string& port, size_t bytes, size_t programs, size_t dumpUnderWay,
+                                double silentSeconds, double timeoutSeconds) {
+  std::string s;
+  if (programs == 0 && dumpUnderWay == 0)
+    s = "waiting for a program dump from " + port + " (start the dump on the device)";
+  else
+    s = "receiving from " + port + ": " + withThousands(bytes) + " bytes, " + withThousands(programs) +
+        (programs == 1 ? " program" : " programs");
   if (dumpUnderWay > 0) {
     s += ", a dump under way (" + withThousands(dumpUnderWay) + " bytes)";
   } else if (silentSeconds >= 1) {
-    char quiet[48];
-    std::snprintf(quiet, sizeof quiet, ", silent for %.0f s", silentSeconds);
-    s += quiet;
+    char silence[64];
+    std::snprintf(silence, sizeof silence, "; silent for %.0f s of %g", std::floor(silentSeconds), timeoutSeconds);
+    s += silence;
   }
   return s;
 }
@@ -355,7 +360,7 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
       }
     }
     progress.show(renderReceiveStatus(port->name, capture.receivedBytes(), capture.programCount(),
-                                      capture.dumpUnderWayBytes(), now - silentSince));
+                                      capture.dumpUnderWayBytes(), now - silentSince, timeout));
     bytes.clear();
     input->receive(std::min(kProgressSeconds, silentSince + timeout - now), bytes);
     if (!bytes.empty()) {
@@ -464,14 +469,15 @@ int sendDumps(const CommandLine& line, std::FILE* in, Sink& err, MidiSystem& mid
         stopStatus = interruptedStatus(signal);
         return false;
       }
-      if (midi.now() >= nextPresenceCheck && !output->isPresent()) {
+      const double now = midi.now();
+      const bool isTimeToLook = now >= nextPresenceCheck;
+      if (isTimeToLook) nextPresenceCheck = now + kPresenceSeconds;
+      if (isTimeToLook && !output->isPresent()) {
         progress.say(std::string(tool) + ": ERROR: MIDI output " + port->name + " went away after " +
                      std::to_string(sent) + " of " + countOf(messages.size(), "program") + ".\n");
         stopStatus = 1;
         return false;
       }
-      const double now = midi.now();
-      if (now >= nextPresenceCheck) nextPresenceCheck = now + kPresenceSeconds;
       progress.show(renderSendStatus(port->name, sent, messages.size(),
                                      schedule.endTime > 0 ? (now - start) / schedule.endTime : 1,
                                      start + schedule.endTime - now));

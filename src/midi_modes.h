@@ -45,8 +45,8 @@ struct PortMatch {
 PortMatch matchPort(const std::vector<std::string>& names, const std::string& wanted);
 
 // The lines of the progress shown on a terminal.
-std::string renderReceiveStatus(const std::string& port, size_t bytes, size_t programs,
-                                size_t dumpUnderWay, double silentSeconds);
+std::string renderReceiveStatus(const std::string& port, size_t bytes, size_t programs, size_t dumpUnderWay,
+                                double silentSeconds, double timeoutSeconds);
 std::string renderSendStatus(const std::string& port, size_t sent, size_t total,
                              double fractionDone, double secondsLeft);
 

@@ -233,10 +233,7 @@ bool readMidiValue(LongOption option, const char* value, Sink& out, Sink& err, C
   }
 }
 
-// The options that only the MIDI modes take, and those that clash with
-// them once the mode is settled (--all and --set each go with a MIDI mode,
-// but not both, and not with --json).  False, after the message naming them
-// and the usage text, when one is out of place.
+// The first of each option that the MIDI modes take or refuse, as written.
 struct MidiOptionsSeen {
   const char* mode = nullptr;  // the first of --ports, --receive, --send
   const char* all = nullptr;
@@ -247,6 +244,10 @@ struct MidiOptionsSeen {
   const char* api = nullptr;
 };
 
+// The options that only the MIDI modes take, and those that clash with
+// them once the mode is settled (--all and --set each go with a MIDI mode,
+// but not both, and not with --json).  False, after the message naming them
+// and the usage text, when one is out of place.
 bool checkMidiOptions(const MidiOptionsSeen& seen, const char* modeOption, Sink& out, Sink& err,
                       CommandLine& line) {
   const Mode mode = line.mode;

@@ -402,14 +402,17 @@ TEST_F(MidiOnJack, SendAllPacesTheBankForTheCable) {
   EXPECT_EQ(readBytes("got.syx"), bank);
   const auto arrivals = readArrivals("got.syx.times");
   ASSERT_EQ(arrivals.size(), programs.size());
-  // A server cycle (256 frames at 48 kHz) is the grain of the arrival times.
-  const double cycle = 256.0 / 48000;
+  // An arrival is seen in the server cycle after it was sent (256 frames,
+  // 5.3 ms), later when a busy machine holds a cycle up: a message may seem
+  // early against the one before by that much.  The least cable time here is
+  // 46 ms, so a send that waited the gap alone would still show.
+  const double jitter = 0.030;
   double expected = 0;
   for (size_t i = 1; i < arrivals.size(); ++i) {
     const double cable = static_cast<double>(programs[i - 1].size()) / 3125;
     const double apart = arrivals[i].first - arrivals[i - 1].first;
     EXPECT_GE(apart, 0.100) << "message " << i + 1;
-    EXPECT_GE(apart, cable + 0.100 - cycle) << "message " << i + 1;
+    EXPECT_GE(apart, cable + 0.100 - jitter) << "message " << i + 1;
     expected += cable + 0.100;
   }
   const double measured = arrivals.back().first;

@@ -558,11 +558,13 @@ TEST(MidiOptions, WhichArgumentsAreForTevMidi) {
 }
 
 TEST(MidiProgress, LinesForATerminal) {
-  EXPECT_EQ(tev::renderReceiveStatus("qmx:out", 12345, 1, 0, 0.5), "receiving from qmx:out: 12,345 bytes, 1 program");
-  EXPECT_EQ(tev::renderReceiveStatus("qmx:out", 400, 2, 120, 0), "receiving from qmx:out: 400 bytes, 2 programs, "
-                                                                  "a dump under way (120 bytes)");
-  EXPECT_EQ(tev::renderReceiveStatus("qmx:out", 0, 0, 0, 12.4), "receiving from qmx:out: 0 bytes, 0 programs, "
-                                                                 "silent for 12 s");
+  EXPECT_EQ(tev::renderReceiveStatus("qmx:out", 12, 0, 0, 12.7, 60),
+            "waiting for a program dump from qmx:out (start the dump on the device); silent for 12 s of 60");
+  EXPECT_EQ(tev::renderReceiveStatus("qmx:out", 12345, 1, 0, 0.5, 60), "receiving from qmx:out: 12,345 bytes, 1 program");
+  EXPECT_EQ(tev::renderReceiveStatus("qmx:out", 400, 2, 120, 5, 3),
+            "receiving from qmx:out: 400 bytes, 2 programs, a dump under way (120 bytes)");
+  EXPECT_EQ(tev::renderReceiveStatus("qmx:out", 1234567, 2, 0, 2.5, 2.5),
+            "receiving from qmx:out: 1,234,567 bytes, 2 programs; silent for 2 s of 2.5");
   EXPECT_EQ(tev::renderSendStatus("qmx:in", 3, 8, 0.5, 1.25),
             "sending to qmx:in [############............] 3/8, 1.2 s left");
   EXPECT_EQ(tev::renderSendStatus("qmx:in", 8, 8, 1.2, -0.1),

@@ -256,9 +256,10 @@ TEST_F(MidiOnJack, ReceiveAllWritesTheBankAndEndsAfterTheSilence) {
   EXPECT_EQ(ended.status, 0) << readText("tev.err");
   EXPECT_EQ(readBytes("tev.out"), join({lead(), dual(), chorus(), lead()}));
   EXPECT_EQ(readText("tev.err"), "");
-  // The bank takes about 0.6 s after a 0.3 s lead-in; then 3 s of silence
-  // (active sensing goes on all the while).
-  EXPECT_GT(ended.seconds, 3.8);
+  // The last program starts 0.53 s after tev listens (a 0.3 s lead-in, then
+  // three programs' cable time); then come 3 s of silence, with active
+  // sensing all the while.
+  EXPECT_GT(ended.seconds, 3.5);
   EXPECT_LT(ended.seconds, 12);
 }
 
@@ -391,7 +392,7 @@ std::vector<std::pair<double, size_t>> readArrivals(const std::string& path) {
 }
 
 TEST_F(MidiOnJack, SendAllPacesTheBankForTheCable) {
-  const std::vector<ByteVec> programs = {lead(), dual(), chorus(), lead(), dual(), chorus(), lead(), dual()};
+  const std::vector<ByteVec> programs = {lead(), dual(), lead(), dual(), dual(), lead(), lead(), dual()};
   ByteVec bank;
   for (const ByteVec& p : programs) bank.insert(bank.end(), p.begin(), p.end());
   tevtest::writeFile("bank.syx", bank);
@@ -403,10 +404,11 @@ TEST_F(MidiOnJack, SendAllPacesTheBankForTheCable) {
   const auto arrivals = readArrivals("got.syx.times");
   ASSERT_EQ(arrivals.size(), programs.size());
   // An arrival is seen in the server cycle after it was sent (256 frames,
-  // 5.3 ms), later when a busy machine holds a cycle up: a message may seem
-  // early against the one before by that much.  The least cable time here is
-  // 46 ms, so a send that waited the gap alone would still show.
-  const double jitter = 0.030;
+  // 5.3 ms), later when a busy machine holds a cycle up (by up to 50 ms
+  // under the sanitizers): a message may seem early against the one before
+  // by that much.  The least cable time here is 85 ms, so a send that waited
+  // the gap alone, or the cable time alone, still shows.
+  const double jitter = 0.060;
   double expected = 0;
   for (size_t i = 1; i < arrivals.size(); ++i) {
     const double cable = static_cast<double>(programs[i - 1].size()) / 3125;

@@ -192,8 +192,10 @@ class MidiOnJack : public ::testing::Test {
   }
 
   // Starts tev with `args`; standard output to tev.out, error to tev.err.
+  // It talks to JACK, as a machine with an ALSA sequencer with ports would
+  // otherwise be taken first.
   std::unique_ptr<Child> startTev(const std::vector<std::string>& args, int stdoutFd = -1) {
-    std::vector<std::string> all = {TEV_BINARY};
+    std::vector<std::string> all = {TEV_BINARY, "--midi-api", "jack"};
     all.insert(all.end(), args.begin(), args.end());
     return std::make_unique<Child>(all, server_, "tev.out", "tev.err", stdoutFd);
   }
@@ -222,12 +224,16 @@ const ByteVec& chorus() {
 
 TEST_F(MidiOnJack, PortsAreListedAndAnUnknownOneIsNamed) {
   startPeer({"idle", "30"});
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--midi-api", "jack", "--ports"}, std::vector<std::string>{"--ports"}}) {
-    const Ended ended = runTev(args);
+  const std::string listed =
+      "MIDI inputs (JACK), for --receive:\n   1  qmx:out\nMIDI outputs (JACK), for --send:\n   1  qmx:in\n";
+  EXPECT_EQ(runTev({"--ports"}).status, 0) << readText("tev.err");
+  EXPECT_EQ(readText("tev.out"), listed);
+  // Without --midi-api, on a machine without an ALSA sequencer, JACK is the
+  // first system that starts.
+  if (access("/dev/snd/seq", F_OK) != 0) {
+    const Ended ended = Child({TEV_BINARY, "--ports"}, server_, "tev.out", "tev.err").wait(30);
     EXPECT_EQ(ended.status, 0) << readText("tev.err");
-    EXPECT_EQ(readText("tev.out"),
-              "MIDI inputs (JACK), for --receive:\n   1  qmx:out\nMIDI outputs (JACK), for --send:\n   1  qmx:in\n");
+    EXPECT_EQ(readText("tev.out"), listed);
   }
   tevtest::writeFile("p.syx", lead());
   EXPECT_EQ(runTev({"--send", "tape", "p.syx"}).status, 1);
@@ -358,7 +364,11 @@ TEST_F(MidiOnJack, SendDeliversExactlyTheFileOrTheEditedProgram) {
   EXPECT_EQ(waitForPeer().status, 0);
   EXPECT_EQ(readBytes("got.syx"), lead());
 
-  ASSERT_EQ(runTev({"--set", "name=Night Lead", "--set", "Dly2 Delay=0.500", "p.syx"}).status, 0);
+  ASSERT_EQ(Child({TEV_BINARY, "--set", "name=Night Lead", "--set", "Dly2 Delay=0.500", "p.syx"}, server_, "tev.out",
+                  "tev.err")
+                .wait(30)
+                .status,
+            0);
   const ByteVec edited = readBytes("tev.out");
   ASSERT_NE(edited, lead());
   startPeer({"record", "got.syx"});

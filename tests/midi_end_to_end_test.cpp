@@ -51,6 +51,17 @@ ByteVec join(std::initializer_list<ByteVec> parts) {
   return all;
 }
 
+// tev's own lines on its standard error.  libjack's store of metadata,
+// which all JACK servers of a user share, can add a line of its own while
+// another test's server ends and removes it.
+std::string tevErr() {
+  std::stringstream all(readText("tev.err"));
+  std::string own;
+  for (std::string line; std::getline(all, line);)
+    if (line.rfind(TEV_BINARY, 0) == 0) own += line + "\n";
+  return own;
+}
+
 size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 struct Ended {
@@ -237,10 +248,10 @@ TEST_F(MidiOnJack, PortsAreListedAndAnUnknownOneIsNamed) {
   }
   tevtest::writeFile("p.syx", lead());
   EXPECT_EQ(runTev({"--send", "tape", "p.syx"}).status, 1);
-  EXPECT_EQ(readText("tev.err"), std::string(TEV_BINARY) +
+  EXPECT_EQ(tevErr(), std::string(TEV_BINARY) +
                                      ": ERROR: no MIDI output matches tape (JACK); the outputs are 1 qmx:in.\n");
   EXPECT_EQ(runTev({"--receive", "9"}).status, 1);
-  EXPECT_EQ(readText("tev.err"), std::string(TEV_BINARY) +
+  EXPECT_EQ(tevErr(), std::string(TEV_BINARY) +
                                      ": ERROR: no MIDI input number 9 (JACK); the inputs are 1 qmx:out.\n");
   EXPECT_EQ(readText("tev.out"), "");
 }
@@ -251,7 +262,7 @@ TEST_F(MidiOnJack, ReceiveWritesExactlyTheDumpSent) {
   const Ended ended = runTev({"--receive", "QMX", "--timeout", "20"});
   EXPECT_EQ(ended.status, 0) << readText("tev.err");
   EXPECT_EQ(readBytes("tev.out"), lead());
-  EXPECT_EQ(lineCount(readText("tev.err")), 3u) << "a note for each other message: " << readText("tev.err");
+  EXPECT_EQ(lineCount(tevErr()), 3u) << "a note for each other message: " << readText("tev.err");
   EXPECT_EQ(waitForPeer().status, 0) << "the peer saw tev go";
 }
 
@@ -261,7 +272,7 @@ TEST_F(MidiOnJack, ReceiveAllWritesTheBankAndEndsAfterTheSilence) {
   const Ended ended = runTev({"--receive", "qmx:out", "--all", "--timeout", "3"});
   EXPECT_EQ(ended.status, 0) << readText("tev.err");
   EXPECT_EQ(readBytes("tev.out"), join({lead(), dual(), chorus(), lead()}));
-  EXPECT_EQ(readText("tev.err"), "");
+  EXPECT_EQ(tevErr(), "");
   // The last program starts 0.53 s after tev listens (a 0.3 s lead-in, then
   // three programs' cable time); then come 3 s of silence, with active
   // sensing all the while.
@@ -274,7 +285,7 @@ TEST_F(MidiOnJack, NothingArrivingGivesOneLine) {
   const Ended ended = runTev({"--receive", "1", "--timeout", "2"});
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(readText("tev.out"), "");
-  EXPECT_EQ(readText("tev.err"), std::string(TEV_BINARY) + ": ERROR: no program dump came from qmx:out in 2 seconds.\n");
+  EXPECT_EQ(tevErr(), std::string(TEV_BINARY) + ": ERROR: no program dump came from qmx:out in 2 seconds.\n");
 }
 
 TEST_F(MidiOnJack, ADumpCutShortIsReportedAndLeftOut) {
@@ -285,7 +296,7 @@ TEST_F(MidiOnJack, ADumpCutShortIsReportedAndLeftOut) {
   Ended ended = runTev({"--receive", "qmx", "--all", "--timeout", "2"});
   EXPECT_EQ(ended.status, 1);
   EXPECT_EQ(readBytes("tev.out"), lead());
-  EXPECT_EQ(readText("tev.err"), std::string(TEV_BINARY) +
+  EXPECT_EQ(tevErr(), std::string(TEV_BINARY) +
                                      ": ERROR: a program dump was cut short after 156 bytes; it is left out.\n");
   waitForPeer();
 
@@ -295,7 +306,7 @@ TEST_F(MidiOnJack, ADumpCutShortIsReportedAndLeftOut) {
   EXPECT_EQ(ended.status, 1);
   EXPECT_LT(ended.seconds, 10) << "the port's going is seen at once";
   EXPECT_EQ(readBytes("tev.out"), lead());
-  EXPECT_EQ(readText("tev.err"),
+  EXPECT_EQ(tevErr(),
             std::string(TEV_BINARY) + ": ERROR: a program dump was cut short after 156 bytes; it is left out.\n" +
                 TEV_BINARY + ": ERROR: MIDI input qmx:out went away after 1 whole program.\n");
 }
@@ -305,7 +316,7 @@ TEST_F(MidiOnJack, AFloodOfOtherMessagesIsPassedOver) {
   const Ended ended = runTev({"--receive", "qmx"});
   EXPECT_EQ(ended.status, 0) << readText("tev.err");
   EXPECT_EQ(readBytes("tev.out"), lead());
-  const std::string err = readText("tev.err");
+  const std::string err = tevErr();
   EXPECT_EQ(lineCount(err), 6u) << err;
   EXPECT_NE(err.find(": note: 30000 messages that are no program dump were ignored in all.\n"), std::string::npos)
       << err;
@@ -323,7 +334,7 @@ TEST_F(MidiOnJack, SixteenMebibytesStopAtTheBankLimit) {
   struct stat written;
   ASSERT_EQ(stat("tev.out", &written), 0);
   EXPECT_EQ(static_cast<size_t>(written.st_size), whole * lead().size());
-  EXPECT_EQ(readText("tev.err"), std::string(TEV_BINARY) +
+  EXPECT_EQ(tevErr(), std::string(TEV_BINARY) +
                                      ": ERROR: the programs received reach the bank limit of 16 MiB; the capture "
                                      "stops after " + std::to_string(whole) + " programs.\n");
   // Each program is written as it comes: what tev holds stays far below
@@ -347,7 +358,7 @@ TEST_F(MidiOnJack, BinaryNeverGoesToATerminal) {
   const Ended ended = startTev({"--receive", "qmx"}, terminal)->wait(30);
   close(terminal);
   EXPECT_EQ(ended.status, 1);
-  EXPECT_NE(readText("tev.err").find(": ERROR: --receive writes binary program dumps; redirect standard output"),
+  EXPECT_NE(tevErr().find(": ERROR: --receive writes binary program dumps; redirect standard output"),
             std::string::npos);
   fcntl(master, F_SETFL, O_NONBLOCK);
   char c;
@@ -360,7 +371,7 @@ TEST_F(MidiOnJack, SendDeliversExactlyTheFileOrTheEditedProgram) {
   startPeer({"record", "got.syx"});
   Ended ended = runTev({"--send", "qmx", "p.syx"});
   EXPECT_EQ(ended.status, 0) << readText("tev.err");
-  EXPECT_EQ(readText("tev.err"), "");
+  EXPECT_EQ(tevErr(), "");
   EXPECT_EQ(waitForPeer().status, 0);
   EXPECT_EQ(readBytes("got.syx"), lead());
 
@@ -383,7 +394,7 @@ TEST_F(MidiOnJack, ACutShortDumpIsNotSent) {
   startPeer({"record", "got.syx", "--max", "3"});
   const Ended ended = runTev({"--send", "qmx", "cut.syx"});
   EXPECT_EQ(ended.status, 1);
-  EXPECT_EQ(readText("tev.err"),
+  EXPECT_EQ(tevErr(),
             std::string(TEV_BINARY) +
                 ": ERROR: program dump 1 of cut.syx is cut short (it has no closing 0xF7); nothing was sent.\n");
   waitForPeer();
@@ -441,7 +452,7 @@ TEST_F(MidiOnJack, APortThatGoesAwayStopsTheSend) {
   startPeer({"record", "got.syx", "--leave-after", "2"});
   const Ended ended = runTev({"--send", "qmx", "--all", "bank.syx"});
   EXPECT_EQ(ended.status, 1);
-  const std::string err = readText("tev.err");
+  const std::string err = tevErr();
   EXPECT_NE(err.find(": ERROR: MIDI output qmx:in went away after "), std::string::npos) << err;
   EXPECT_EQ(err.find("after 8 of 8"), std::string::npos) << err;
 }
@@ -458,7 +469,7 @@ TEST_F(MidiOnJack, CtrlCEndsCleanly) {
   Ended ended = tev->wait(10);
   EXPECT_EQ(ended.status, 130);
   EXPECT_EQ(readBytes("tev.out"), lead());
-  EXPECT_EQ(readText("tev.err").rfind(std::string(TEV_BINARY) + ": interrupted after 1 whole program", 0), 0u)
+  EXPECT_EQ(tevErr().rfind(std::string(TEV_BINARY) + ": interrupted after 1 whole program", 0), 0u)
       << readText("tev.err");
   peer_->stop(SIGTERM, 3);
 
@@ -472,7 +483,7 @@ TEST_F(MidiOnJack, CtrlCEndsCleanly) {
   kill(tev->pid(), SIGINT);
   ended = tev->wait(10);
   EXPECT_EQ(ended.status, 130);
-  EXPECT_NE(readText("tev.err").find(": interrupted after "), std::string::npos) << readText("tev.err");
+  EXPECT_NE(tevErr().find(": interrupted after "), std::string::npos) << readText("tev.err");
   EXPECT_EQ(waitForPeer().status, 0);
   const ByteVec got = readBytes("got.syx");
   EXPECT_GT(got.size(), 0u);

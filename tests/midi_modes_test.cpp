@@ -419,6 +419,19 @@ TEST(MidiSend, TheFileAsItStandsPacedForTheCable) {
   r = runMidi(&midi, {"--send", "1", "bank.syx"});
   EXPECT_EQ(r.err, "tev: note: bank.syx holds 3 program dumps; the first is sent (--all sends every one).\n");
   EXPECT_EQ(midi.sentBytes(), a);
+
+  // A dump saved as hex text goes out as the bytes it spells.
+  std::string hex;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char token[4];
+    std::snprintf(token, sizeof token, "%02X%c", a[i], i % 16 == 15 ? '\n' : ' ');
+    hex += token;
+  }
+  tevtest::writeText("hex.txt", hex);
+  midi = FakeMidi();
+  r = runMidi(&midi, {"--send", "1", "hex.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(midi.sentBytes(), a);
 }
 
 TEST(MidiSend, TheEditedProgramIsWhatSetWrites) {

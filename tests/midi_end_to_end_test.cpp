@@ -149,7 +149,10 @@ class Child {
 };
 
 // Each test: a fresh directory, a JACK server of its own and a stand-in
-// device named "qmx" with the ports "qmx:out" and "qmx:in".
+// device named "qmx" with the ports "qmx:out" and "qmx:in".  ctest runs them
+// one at a time (CMakeLists.txt): a JACK server that ends removes the store
+// of metadata that every server of the user shares, and a client of another
+// may then fail to open.
 class MidiOnJack : public ::testing::Test {
  protected:
   void SetUp() override {

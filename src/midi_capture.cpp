@@ -1,5 +1,6 @@
 #include "midi_capture.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "decode.h"
@@ -21,13 +22,39 @@ bool isStatusByte(uint8_t byte) { return byte >= 0x80; }
 
 void DumpCapture::feed(const Bytes& bytes, double time, std::vector<CaptureEvent>& events) {
   receivedBytes_ += bytes.size();
-  for (size_t i = 0; i < bytes.size() && state_ != State::kFull; ++i) {
-    const uint8_t byte = bytes.data()[i];
-    if (byte >= kFirstRealtime) continue;
+  const uint8_t* data = bytes.data();
+  const size_t size = bytes.size();
+  for (size_t i = 0; i < size && state_ != State::kFull;) {
+    const uint8_t byte = data[i];
+    if (byte >= kFirstRealtime) {
+      ++i;
+      continue;
+    }
     hasTraffic_ = true;
     lastTrafficTime_ = time;
+    if (state_ == State::kDump && !isStatusByte(byte)) {
+      // The data bytes of a dump are taken a run at a time, up to the next
+      // status byte: a flood is taken as fast as it comes.
+      size_t end = i + 1;
+      while (end < size && !isStatusByte(data[end])) ++end;
+      takeDumpData(data + i, end - i, events);
+      i = end;
+      continue;
+    }
     takeByte(byte, events);
+    ++i;
   }
+}
+
+void DumpCapture::takeDumpData(const uint8_t* data, size_t count, std::vector<CaptureEvent>& events) {
+  // The closing 0xF7 must still fit.
+  const size_t used = programBytes_ + message_.size();
+  const size_t room = used + 1 < maxBankBytes_ ? maxBankBytes_ - used - 1 : 0;
+  message_.insert(message_.end(), data, data + std::min(count, room));
+  if (count <= room) return;
+  state_ = State::kFull;
+  message_ = {};
+  events.push_back({CaptureEventKind::kBankFull, {}, 0, 0});
 }
 
 void DumpCapture::finish(std::vector<CaptureEvent>& events) {
@@ -71,16 +98,7 @@ void DumpCapture::takeByte(uint8_t byte, std::vector<CaptureEvent>& events) {
         message_.clear();
       }
       return;
-    case State::kDump:
-      // The closing 0xF7 must still fit.
-      if (programBytes_ + message_.size() + 2 > maxBankBytes_) {
-        state_ = State::kFull;
-        message_ = {};
-        events.push_back({CaptureEventKind::kBankFull, {}, 0, 0});
-        return;
-      }
-      message_.push_back(byte);
-      return;
+    case State::kDump: takeDumpData(&byte, 1, events); return;
     case State::kOtherSysex: ++otherLength_; return;
     case State::kIdle:
     case State::kFull: return;

@@ -73,6 +73,7 @@ class DumpCapture {
   };
 
   void takeByte(uint8_t byte, std::vector<CaptureEvent>& events);
+  void takeDumpData(const uint8_t* data, size_t count, std::vector<CaptureEvent>& events);
   void endMessageUnderWay(std::vector<CaptureEvent>& events);
   void finishSysex(std::vector<CaptureEvent>& events);
 

@@ -326,7 +326,9 @@ TEST_F(MidiOnJack, AFloodOfOtherMessagesIsPassedOver) {
 }
 
 TEST_F(MidiOnJack, SixteenMebibytesStopAtTheBankLimit) {
-  startPeer({"play", "--rate", "0", "--linger", "20", "bulk:" + kExamples + "f2_lead.syx:18000000"});
+  // 3 MB a second, a thousand times a MIDI cable's pace, which a build
+  // under the sanitizers on a busy machine still takes in.
+  startPeer({"play", "--rate", "3000000", "--linger", "20", "bulk:" + kExamples + "f2_lead.syx:18000000"});
   // A JACK client maps the server's shared memory: what tev-midi holds of
   // its own is what it adds to that of one that only lists the ports.
   const Ended listing = runTev({"--ports"});

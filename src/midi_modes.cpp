@@ -109,6 +109,7 @@ int interruptedStatus(int signal) { return 128 + signal; }
 // How often the progress line is redrawn and a port's presence checked.
 constexpr double kProgressSeconds = 0.1;
 constexpr double kPresenceSeconds = 0.25;
+constexpr double kLookAheadSeconds = 0.03;
 // Messages that are no program dump are noted one by one up to this many;
 // the rest only in the count at the end.
 constexpr size_t kOtherMessageNotes = 5;
@@ -455,7 +456,10 @@ int sendDumps(const CommandLine& line, std::FILE* in, Sink& err, MidiSystem& mid
   const std::vector<Bytes>& messages = chosen.messages;
   const SendSchedule schedule = planSendSchedule(messages, line.midi.gapMilliseconds / 1000);
   ProgressLine progress(err, line.programName);
-  const double start = midi.now();
+  // The schedule counts from the first message; when a message goes out
+  // late (a busy machine), the ones after it move with it, so that each
+  // still has its cable time and gap after the one before.
+  double start = midi.now();
   double nextPresenceCheck = start;
   size_t sent = 0;
   // Waits until `time`, drawing the progress and watching for Ctrl-C and the
@@ -469,8 +473,10 @@ int sendDumps(const CommandLine& line, std::FILE* in, Sink& err, MidiSystem& mid
         stopStatus = interruptedStatus(signal);
         return false;
       }
+      // A look at the port asks the MIDI system, which may take a while: it
+      // is not taken just before a message is due.
       const double now = midi.now();
-      const bool isTimeToLook = now >= nextPresenceCheck;
+      const bool isTimeToLook = now >= nextPresenceCheck && time - now >= kLookAheadSeconds;
       if (isTimeToLook) nextPresenceCheck = now + kPresenceSeconds;
       if (isTimeToLook && !output->isPresent()) {
         progress.say(std::string(tool) + ": ERROR: MIDI output " + port->name + " went away after " +
@@ -487,6 +493,7 @@ int sendDumps(const CommandLine& line, std::FILE* in, Sink& err, MidiSystem& mid
   };
   for (size_t i = 0; i < messages.size(); ++i) {
     if (!waitUntil(start + schedule.startTimes[i])) return stopStatus;
+    start = std::max(start, midi.now() - schedule.startTimes[i]);
     if (!output->send(messages[i], error)) {
       progress.say(std::string(tool) + ": ERROR: cannot send program " + std::to_string(i + 1) + " of " +
                    std::to_string(messages.size()) + " to " + port->name + ": " + error + ".\n");

@@ -53,6 +53,8 @@ class FakeMidi final : public tev::MidiSystem {
   std::map<MidiApi, MidiPorts> ports = {{MidiApi::kJack, {{"qmx:out", "other:out"}, {"qmx:in"}}}};
   std::map<MidiApi, std::string> startErrors = {{MidiApi::kAlsa, "no sequencer"}};
   std::vector<Arrival> arrivals;  // on the input, in time order
+  double lateAt = kNever;  // the first wait that ends at or after it ends lateBy late
+  double lateBy = 0;
   double inputGoneAt = kNever;
   double outputGoneAt = kNever;
   double interruptedAt = kNever;
@@ -81,7 +83,13 @@ class FakeMidi final : public tev::MidiSystem {
     return std::make_unique<Output>(*this);
   }
   double now() override { return clock; }
-  void sleepUntil(double time) override { clock = std::max(clock, std::min(time, interruptedAt)); }
+  void sleepUntil(double time) override {
+    clock = std::max(clock, std::min(time, interruptedAt));
+    if (time >= lateAt) {
+      clock += lateBy;
+      lateAt = kNever;
+    }
+  }
   int interruption() const override { return clock >= interruptedAt ? SIGINT : 0; }
 
   ByteVec sentBytes() const {
@@ -415,6 +423,17 @@ TEST(MidiSend, TheFileAsItStandsPacedForTheCable) {
     EXPECT_DOUBLE_EQ(midi.sent[1].at, tev::cableSeconds(a.size()) + g);
     EXPECT_DOUBLE_EQ(midi.sent[2].at, tev::cableSeconds(a.size() + b.size()) + 2 * g);
   }
+  // A message that goes out late moves the ones after it: each still has
+  // its cable time and gap after the one before.
+  midi = FakeMidi();
+  midi.lateAt = tev::cableSeconds(a.size()) + 0.1;
+  midi.lateBy = 0.07;
+  r = runMidi(&midi, {"--all", "--send", "1", "bank.syx"});
+  ASSERT_EQ(midi.sent.size(), 3u);
+  EXPECT_DOUBLE_EQ(midi.sent[1].at, tev::cableSeconds(a.size()) + 0.1 + 0.07);
+  EXPECT_DOUBLE_EQ(midi.sent[2].at, midi.sent[1].at + tev::cableSeconds(b.size()) + 0.1);
+  EXPECT_DOUBLE_EQ(midi.clock, midi.sent[2].at + tev::cableSeconds(a.size()));
+
   midi = FakeMidi();
   r = runMidi(&midi, {"--send", "1", "bank.syx"});
   EXPECT_EQ(r.err, "tev: note: bank.syx holds 3 program dumps; the first is sent (--all sends every one).\n");

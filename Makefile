@@ -14,7 +14,10 @@ all: build
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
 RUN_PACKAGES := g++ cmake make rapidjson-dev nlohmann-json3-dev
-TEST_PACKAGES := $(RUN_PACKAGES) nlohmann-json3-dev libgtest-dev graphviz python3-jsonschema
+# RtMidi builds tev-midi (the MIDI modes); its tests run against a JACK
+# server on jackd2's dummy back end, which needs no sound hardware.
+MIDI_PACKAGES := librtmidi-dev pkg-config jackd2
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz python3-jsonschema $(MIDI_PACKAGES)
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -47,17 +50,19 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target tev_fuzz
 	fuzz/run.sh build-fuzz/tev_fuzz $(FUZZ_SECONDS)
 
-# In-process and whole-process figures, then this build beside the previous
+# In-process and whole-process figures, the pacing of --send --all against a
+# JACK dummy server, then this build beside the previous
 # release (1.01 as landed), which is built from the git history in
 # build-bench/release/ (left out, with a note, where the history lacks it).
 RELEASE_COMMIT ?= c2a8a3f
 
 bench:
-	tools/need_packages.sh libbenchmark-dev
+	tools/need_packages.sh libbenchmark-dev $(MIDI_PACKAGES)
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTEV_BUILD_BENCH=ON -DTEV_BUILD_TESTS=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target tev tev_bench
+	cmake --build build-bench -j $(JOBS) --target tev tev_bench tev-midi tev_midi_peer
 	build-bench/tev_bench
 	bench/process.sh build-bench/tev
+	bench/midi_pacing.sh build-bench
 	bench/build_release.sh $(RELEASE_COMMIT) build-bench/release
 	bench/release_comparison.sh build-bench/tev build-bench/release/build/tev \
 	  "the previous release $(RELEASE_COMMIT)"

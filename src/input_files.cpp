@@ -86,6 +86,11 @@ size_t dumpReadLimit(Mode mode) {
     case Mode::kList:
     case Mode::kSplit: return kMaxBankBytes + 1;
     case Mode::kSet: return kMaxFileBytes + 1;
+    // --send sends every program of a bank with --all; an edit refuses more
+    // than 64,000 bytes, as --set does.
+    case Mode::kSend: return kMaxBankBytes + 1;
+    case Mode::kPorts:
+    case Mode::kReceive: break;
     // A listing of one program is read up to 64,000 bytes, a bank's up to
     // 16 MiB: which it is shows only once it is read.
     case Mode::kFromListing:

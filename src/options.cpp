@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "version.h"
 
@@ -74,6 +76,21 @@ std::string renderUsage(const std::string& programName) {
        "             Example: \"";
   s += name;
   s += " --from-listing prog.tev --base prog.syx >new.syx\"\n"
+       "   TALKING TO THE DEVICE over MIDI (its MIDI OUT and IN to the computer's):\n"
+       "     --ports = the MIDI inputs and outputs there are, numbered.\n"
+       "     --receive <port> = the program dump that the device sends (started from\n"
+       "         its front panel) to standard output; with --all, every program until\n"
+       "         the line is silent for --timeout <seconds> (default 60).\n"
+       "     --send <port> <file> = the file's program dump to the device; with --all,\n"
+       "         every one of a bank; with --set, the edited program.  Each message\n"
+       "         takes its time on the cable, then --gap <ms> (default 100).\n"
+       "     --midi-api <alsa|jack> = the MIDI system (default: the first with ports).\n"
+       "       <port> is a number from --ports or a part of a name.  Ctrl-C: status 130.\n"
+       "             Example: \"";
+  s += name;
+  s += " --receive 1 >prog.syx\", then \"";
+  s += name;
+  s += " --set 'name=Mine' --send 2 prog.syx\"\n"
        "   A file name of \"-\" reads standard input; \"--\" ends the options.\n"
        "   --help = this text; --version = the version.\n\n"
        "See read.me! file distributed with this program for more help.\n\n"
@@ -91,20 +108,35 @@ const LongOptionRule* findLongOption(std::string_view arg) {
   return nullptr;
 }
 
-bool takesJson(Mode mode) {
+const ModeRule& ruleOf(Mode mode) {
   for (const ModeRule& rule : kModeRules)
-    if (rule.mode == mode) return rule.takesJson;
-  return false;
+    if (rule.mode == mode) return rule;
+  return kModeRules[0];
 }
 
-bool takesBase(Mode mode) {
-  for (const ModeRule& rule : kModeRules)
-    if (rule.mode == mode) return rule.takesBase;
-  return false;
+bool isMidiMode(Mode mode) { return mode == Mode::kPorts || mode == Mode::kReceive || mode == Mode::kSend; }
+
+// The modes that go together, as one: --receive and --send take --all (every
+// program), and --send takes --set (the edited program is sent).
+std::optional<Mode> combinedMode(Mode a, Mode b) {
+  const auto isPair = [a, b](Mode x, Mode y) { return (a == x && b == y) || (a == y && b == x); };
+  if (isPair(Mode::kReceive, Mode::kAll)) return Mode::kReceive;
+  if (isPair(Mode::kSend, Mode::kAll) || isPair(Mode::kSend, Mode::kSet)) return Mode::kSend;
+  return std::nullopt;
 }
 
-// The long options as they come: the mode, --json and the options' values.
-// Only the first problem counts.
+// `text` as a number from `lowest` (itself allowed or not) to `highest`.
+bool readNumber(const char* text, double lowest, bool isLowestAllowed, double highest, double& value) {
+  char* end = nullptr;
+  const double number = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(number)) return false;
+  if (number < lowest || (number == lowest && !isLowestAllowed) || number > highest) return false;
+  value = number;
+  return true;
+}
+
+// The long options as they come: the mode, --json, --base, the MIDI
+// settings and the options' values.  Only the first problem counts.
 class ModeReader {
  public:
   explicit ModeReader(CommandLine& line) : line_(line) {}
@@ -112,41 +144,76 @@ class ModeReader {
   // `value` is the next argument, or null when there is none.
   void read(const LongOptionRule& rule, const char* given, const char* value) {
     if (problem_) return;
-    if (rule.option == LongOption::kBase) {
-      if (!value) {
-        problem_.emplace(ProblemKind::kBaseWithoutRebuild, std::string(), 1);
+    if (rule.takesValue && !value) return needs(given, rule.option);
+    switch (rule.option) {
+      case LongOption::kBase: line_.baseFileName = value; return;
+      case LongOption::kJson:
+        if (!json_) json_ = given;
+        if (modeOption_ && !ruleOf(line_.mode).takesJson) return clash(given, modeOption_);
+        line_.options.json = true;
+        return;
+      case LongOption::kTimeout:
+        if (!timeout_) timeout_ = given;
+        if (!readNumber(value, 0, false, 86400, line_.midi.timeoutSeconds)) return refuseValue(given, value);
+        return;
+      case LongOption::kGap:
+        if (!gap_) gap_ = given;
+        if (!readNumber(value, 0, true, 60000, line_.midi.gapMilliseconds)) return refuseValue(given, value);
+        return;
+      case LongOption::kMidiApi: {
+        if (!api_) api_ = given;
+        std::string api = value;
+        for (char& c : api) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (api != "alsa" && api != "jack") return refuseValue(given, value);
+        line_.midi.api = api;
         return;
       }
-      line_.baseFileName = value;
-      return;
-    }
-    if (rule.option == LongOption::kJson) {
-      if (modeOption_ && !takesJson(line_.mode)) return clash(given, modeOption_);
-      jsonOption_ = given;
-      line_.options.json = true;
-      return;
+      default: break;
     }
     if (!rule.chosenMode) return;
     const Mode mode = *rule.chosenMode;
-    if (modeOption_ && mode != line_.mode) return clash(given, modeOption_);
-    if (!modeOption_ && jsonOption_ && !takesJson(mode)) return clash(given, jsonOption_);
+    if (rule.option == LongOption::kAll) {
+      if (!all_) all_ = given;
+      line_.midi.isWholeBank = true;
+    }
+    if ((rule.option == LongOption::kSet || rule.option == LongOption::kSetFile) && !edit_) edit_ = given;
+    if (isMidiMode(mode) && !midiOption_) midiOption_ = given;
+    const std::optional<Mode> combined = modeOption_ ? combinedMode(line_.mode, mode) : std::nullopt;
+    if (modeOption_ && mode != line_.mode && !combined) return clash(given, modeOption_);
+    if (!modeOption_ && json_ && !ruleOf(mode).takesJson) return clash(given, json_);
     if (!modeOption_) modeOption_ = given;
-    line_.mode = mode;
-    if (!rule.takesValue) return;
-    if (!value) {
-      if (rule.option == LongOption::kSplit)
-        problem_.emplace(ProblemKind::kSplitNeedsDirectory);
-      else if (rule.option == LongOption::kSet)
-        problem_.emplace(ProblemKind::kAssignmentMissing);
-      else
-        problem_.emplace(ProblemKind::kAssignmentFileMissing);
-      problem_->text = given;
+    line_.mode = combined ? *combined : mode;
+    if (rule.option == LongOption::kSplit)
+      line_.splitDirectory = value;
+    else if (rule.option == LongOption::kSet || rule.option == LongOption::kSetFile)
+      line_.edits.push_back({rule.option == LongOption::kSetFile, value});
+    else if (rule.option == LongOption::kReceive || rule.option == LongOption::kSend)
+      line_.midi.port = value;
+  }
+
+  // The settings that only some modes take, once the mode is settled.
+  void finish() {
+    if (problem_) return;
+    const Mode mode = line_.mode;
+    if (mode == Mode::kSend && all_ && edit_) return clash(edit_, all_);
+    if (json_ && isMidiMode(mode)) return clash(json_, midiOption_);
+    const struct {
+      const char* option;
+      bool isInPlace;
+      const char* modes;
+    } settings[] = {
+        {timeout_, mode == Mode::kReceive, "--receive"},
+        {gap_, mode == Mode::kSend, "--send"},
+        {api_, isMidiMode(mode), "--ports, --receive or --send"},
+    };
+    for (const auto& setting : settings) {
+      if (!setting.option || setting.isInPlace) continue;
+      if (modeOption_) return clash(setting.option, modeOption_);
+      problem_.emplace(ProblemKind::kOptionNeedsValue);
+      problem_->text = setting.option;
+      problem_->secondText = setting.modes;
       return;
     }
-    if (mode == Mode::kSplit)
-      line_.splitDirectory = value;
-    else
-      line_.edits.push_back({rule.option == LongOption::kSetFile, value});
   }
 
   std::optional<Problem>& problem() { return problem_; }
@@ -158,9 +225,32 @@ class ModeReader {
     problem_->secondText = earlier;
   }
 
+  void needs(const char* given, LongOption option) {
+    switch (option) {
+      case LongOption::kSplit: problem_.emplace(ProblemKind::kSplitNeedsDirectory); return;
+      case LongOption::kBase: problem_.emplace(ProblemKind::kBaseWithoutRebuild, std::string(), 1); return;
+      case LongOption::kSet: problem_.emplace(ProblemKind::kAssignmentMissing); break;
+      case LongOption::kSetFile: problem_.emplace(ProblemKind::kAssignmentFileMissing); break;
+      default: problem_.emplace(ProblemKind::kOptionNeedsValue); break;
+    }
+    problem_->text = given;
+  }
+
+  void refuseValue(const char* given, const char* value) {
+    problem_.emplace(ProblemKind::kOptionValueRefused);
+    problem_->text = given;
+    problem_->secondText = value;
+  }
+
   CommandLine& line_;
   const char* modeOption_ = nullptr;  // the first option that chose the mode
-  const char* jsonOption_ = nullptr;
+  const char* json_ = nullptr;        // the first of each of these options
+  const char* all_ = nullptr;
+  const char* edit_ = nullptr;
+  const char* timeout_ = nullptr;
+  const char* gap_ = nullptr;
+  const char* api_ = nullptr;
+  const char* midiOption_ = nullptr;  // the first of --ports, --receive, --send
   std::optional<Problem> problem_;
 };
 
@@ -215,16 +305,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (rule->option == LongOption::kDiff) line.troubleStatus = 2;
     modes.read(*rule, a, value);
   }
+  modes.finish();
 
+  // --ports and --receive read no file.
+  const bool readsAFile = line.mode != Mode::kPorts && line.mode != Mode::kReceive;
   if (unknownOption)
     line.problem = std::move(unknownOption);
   else if (modes.problem())
     line.problem = std::move(modes.problem());
-  else if (!line.baseFileName.empty() && !takesBase(line.mode))
+  else if (!line.baseFileName.empty() && !ruleOf(line.mode).takesBase)
     line.problem.emplace(ProblemKind::kBaseWithoutRebuild);
   else if (line.fileNames.empty() && line.mode == Mode::kSplit)
     line.problem.emplace(ProblemKind::kSplitNeedsDirectory, std::string(), 1);
-  else if (line.fileNames.empty())
+  else if (line.fileNames.empty() && readsAFile)
     line.problem.emplace(ProblemKind::kNoDumpFileNamed);
   else if (line.mode == Mode::kDiff && line.fileNames.size() < 2)
     line.problem.emplace(ProblemKind::kDiffNeedsTwoFiles);

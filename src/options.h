@@ -35,6 +35,18 @@ enum class Mode {
   kSet,           // --set, --set-file: the dump edited, to standard output
   kFromListing,   // --from-listing: the dump a listing describes, to standard output
   kFromJson,      // --from-json: the dump of a tev-program/1 document
+  kPorts,         // --ports: the MIDI inputs and outputs (midi_modes.h)
+  kReceive,       // --receive PORT: program dumps from the device
+  kSend,          // --send PORT: the file's program dump (or --set's) to the device
+};
+
+// The settings of the MIDI modes.
+struct MidiRequest {
+  std::string port;               // --receive PORT, --send PORT
+  bool isWholeBank = false;       // --all: every program, not the first
+  double timeoutSeconds = 60;     // --timeout: the silence that ends a receive
+  double gapMilliseconds = 100;   // --gap: the pause after each message sent
+  std::string api;                // --midi-api: "alsa" or "jack"; empty: the first with ports
 };
 
 // One --set assignment, or a --set-file of them, in command-line order.
@@ -57,6 +69,7 @@ struct CommandLine {
   std::string splitDirectory;  // --split DIR
   std::vector<EditSource> edits;  // --set and --set-file
   std::string baseFileName;  // --base DUMP; empty when none was given
+  MidiRequest midi;
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
@@ -82,6 +95,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 enum class LongOption {
   kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile,
   kFromListing, kFromJson, kBase,
+  kPorts, kReceive, kSend, kTimeout, kGap, kMidiApi,
 };
 
 // A long option, the mode it chooses (if any) and the modes it may modify.
@@ -106,6 +120,12 @@ inline constexpr LongOptionRule kLongOptions[] = {
     {"--from-listing", LongOption::kFromListing, false, Mode::kFromListing},
     {"--from-json", LongOption::kFromJson, false, Mode::kFromJson},
     {"--base", LongOption::kBase, true, std::nullopt},
+    {"--ports", LongOption::kPorts, false, Mode::kPorts},
+    {"--receive", LongOption::kReceive, true, Mode::kReceive},
+    {"--send", LongOption::kSend, true, Mode::kSend},
+    {"--timeout", LongOption::kTimeout, true, std::nullopt},
+    {"--gap", LongOption::kGap, true, std::nullopt},
+    {"--midi-api", LongOption::kMidiApi, true, std::nullopt},
 };
 
 // The options each mode takes besides the one that chooses it: --json writes

@@ -45,6 +45,9 @@ enum class ProblemKind {
   kAssignmentMissing,   // --set without its assignment
   kAssignmentFileMissing,  // --set-file without its file name
   kSplitNeedsDirectory,    // number 1: the bank file is missing too
+  // text needs a value, or (secondText) one of the modes that take it.
+  kOptionNeedsValue,
+  kOptionValueRefused,     // text's value secondText is not one it takes
   kNoDumpFileNamed,
   kDiffNeedsTwoFiles,
 
@@ -98,6 +101,9 @@ enum class ProblemKind {
   // Not a refusal: values the listing does not show took the lowest raw
   // value of their type (number: how many).
   kValuesNotInListing,
+
+  // The MIDI modes (midi_modes.h).
+  kMidiProgramMissing,  // tev-midi is neither beside tev nor on the PATH
 
   kOutOfMemory,
 };

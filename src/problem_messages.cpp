@@ -33,6 +33,24 @@ std::string withFileName(const char* format, const std::string& fileName) {
 }
 
 
+// What an option's value is, for the message when it is missing.
+const char* describeOptionValue(const std::string& option) {
+  if (option == "--receive" || option == "--send")
+    return "a MIDI port (its number or a part of its name, as --ports lists it)";
+  if (option == "--timeout") return "a number of seconds";
+  if (option == "--gap") return "a number of milliseconds";
+  if (option == "--midi-api") return "alsa or jack";
+  return "a value";
+}
+
+// The values an option takes, for the message when it is given another.
+const char* describeAcceptedValue(const std::string& option) {
+  if (option == "--timeout") return "a number of seconds above 0 and at most 86400";
+  if (option == "--gap") return "a number of milliseconds from 0 to 60000";
+  if (option == "--midi-api") return "alsa or jack";
+  return "another value";
+}
+
 }  // namespace
 
 const char* nameOfProblemKind(ProblemKind kind) {
@@ -52,6 +70,8 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kAssignmentMissing: return "assignmentMissing";
     case ProblemKind::kAssignmentFileMissing: return "assignmentFileMissing";
     case ProblemKind::kSplitNeedsDirectory: return "splitNeedsDirectory";
+    case ProblemKind::kOptionNeedsValue: return "optionNeedsValue";
+    case ProblemKind::kOptionValueRefused: return "optionValueRefused";
     case ProblemKind::kNoDumpFileNamed: return "noDumpFileNamed";
     case ProblemKind::kDiffNeedsTwoFiles: return "diffNeedsTwoFiles";
     case ProblemKind::kBankTooLarge: return "bankTooLarge";
@@ -81,6 +101,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kBaseWithoutRebuild: return "baseWithoutRebuild";
     case ProblemKind::kBaseTakesOneProgram: return "baseTakesOneProgram";
     case ProblemKind::kValuesNotInListing: return "valuesNotInListing";
+    case ProblemKind::kMidiProgramMissing: return "midiProgramMissing";
     case ProblemKind::kOutOfMemory: return "outOfMemory";
   }
   return "";
@@ -189,6 +210,13 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("%s needs an assignment (TARGET=VALUE).", text);
     case ProblemKind::kAssignmentFileMissing:
       return formatted("%s needs a file of assignments.", text);
+    case ProblemKind::kOptionNeedsValue:
+      return formatted("%s needs %s.", text,
+                       problem.secondText.empty() ? describeOptionValue(problem.text)
+                                                  : problem.secondText.c_str());
+    case ProblemKind::kOptionValueRefused:
+      return formatted("%s needs %s, not %s.", text, describeAcceptedValue(problem.text),
+                       problem.secondText.c_str());
     case ProblemKind::kSplitNeedsDirectory:
       return formatted("--split needs the directory to write into, then the bank file%s.",
                        problem.number ? " (--split <directory> <bank file>)" : "");
@@ -269,6 +297,9 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
                        "took the lowest raw value of %s type; --base DUMP takes them from a dump.",
                        problem.number, problem.number == 1 ? "" : "s",
                        problem.number == 1 ? "its" : "their");
+    case ProblemKind::kMidiProgramMissing:
+      return "--ports, --receive and --send need tev-midi, which is neither beside tev nor on "
+             "the PATH (it is built where RtMidi is installed; Debian: librtmidi-dev).";
     case ProblemKind::kOutOfMemory: return "out of memory";
   }
   return std::string();

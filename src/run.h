@@ -11,6 +11,8 @@
 
 namespace tev {
 
+class MidiSystem;
+
 // Converts as the command line says.  Listing text goes to `out`, the
 // command-line errors to `err`; the name "-" reads `in`.  Returns the exit
 // status: 0, or 1 after an error (the output printed before it stays in
@@ -19,5 +21,12 @@ namespace tev {
 // Keeps no state between calls.
 int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err);
 int run(int argc, const char* const* argv, Sink& out, Sink& err);
+// The same where the MIDI modes talk to `midi` (nullptr: not in this binary).
+int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi);
+
+// Whether the arguments ask for a MIDI mode (--ports, --receive or --send,
+// and neither --help nor --version, which answer first): tev hands those to
+// tev-midi.
+bool asksForMidiMode(int argc, const char* const* argv);
 
 }  // namespace tev

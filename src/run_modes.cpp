@@ -6,6 +6,7 @@
 #include "bank_listings.h"
 #include "bank_reader.h"
 #include "comparison.h"
+#include "midi_modes.h"
 #include "listing_rebuild.h"
 #include "problem_messages.h"
 #include "program_loader.h"
@@ -170,7 +171,22 @@ std::optional<EditOutcome> editInputs(const CommandLine& line, const RunInputs& 
 }
 
 int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files, Sink& out,
-            Sink& err) {
+            Sink& err, MidiSystem* midi) {
+  if (line.mode == Mode::kPorts || line.mode == Mode::kReceive || line.mode == Mode::kSend) {
+    // --send with --set sends what --set writes.
+    const ProgramEdit edit = [&line, &inputs, &err](Sink& edited) {
+      Problems problems;
+      const std::optional<EditOutcome> outcome = editInputs(line, inputs, problems);
+      if (!outcome) {
+        writeProblemMessages(err, problems, line.programName, {line.dumpFileName});
+        return 1;
+      }
+      edited.put(std::string_view(reinterpret_cast<const char*>(outcome->bytes.data()),
+                                  outcome->bytes.size()));
+      return 0;
+    };
+    return runMidiMode(line, inputs, out, err, midi, edit);
+  }
   if (line.mode == Mode::kDiff) return runComparison(line, inputs, out, err);
   if (line.mode == Mode::kSet) return editProgramFile(line, inputs, out, err);
   if (line.mode == Mode::kFromListing || line.mode == Mode::kFromJson)

@@ -10,6 +10,7 @@
 
 #include "file_access.h"
 #include "input_files.h"
+#include "midi_ports.h"
 #include "options.h"
 #include "program_edit.h"
 #include "sink.h"
@@ -17,8 +18,9 @@
 namespace tev {
 
 // Runs the parsed command line's mode.  Returns the exit status.
+// The MIDI modes talk to `midi` (nullptr where the binary has none).
 int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files, Sink& out,
-            Sink& err);
+            Sink& err, MidiSystem* midi = nullptr);
 
 // --set and --set-file: the assignments of the command line and its
 // assignment files applied to the dump.  The edited file and its program,

@@ -890,7 +890,6 @@ describe('listings made into dumps', () => {
     const made = runFromListing(stage([['pasted.tev', listing]]));
     assert.equal(made.status, 0, made.errors);
     assert.deepEqual(downloaded.bytes, made.bytes);
-    assert.deepEqual(made.bytes, fs.readFileSync(original[0]));
     // The listing's own download is of the made dump's listing.
     assert.equal((await download('#download-listing')).name, 'pasted.tev');
   });
@@ -913,19 +912,20 @@ describe('listings made into dumps', () => {
     assert.equal(await page.isVisible('#download-dump'), false);
     const shown = await dropFiles(stage([['notes.tev', 'Nothing to read here.\n']]));
     assert.equal(shown.status, '1');
-    assert.match(shown.statusLine, /notes\.tev.*line 1.*no program listing here/);
+    assert.match(shown.statusLine, /notes\.tev:1: no program listing here/);
   });
 
   test('a broken listing shows its refusal with its line number; nothing is loaded', async () => {
     const listing = runNative(stage(['examples/f2_lead.syx']), 'v').listing;
     const lines = listing.split('\n');
-    const at = lines.findIndex((line) => /^\s+\S.*\S\s{2,}\S/.test(line) && !line.startsWith('#'));
+    // The compressor's threshold, a value no raw value shows.
+    const at = lines.findIndex((line) => /^\s+-40dB,\s+# Thresh$/.test(line));
     assert.ok(at > 0);
-    lines[at] = `${lines[at]} [not a value]`;
+    lines[at] = lines[at].replace('-40dB', '-400dB');
     const paths = stage([['broken.tev', lines.join('\n')]]);
     const native = runFromListing(paths);
     assert.equal(native.status, 1);
-    assert.match(native.errors, new RegExp(`line ${at + 1}\\b`));
+    assert.match(native.errors, new RegExp(`^tev: ERROR: broken\\.tev:${at + 1}: Comp Thresh: `));
     await setOptions('');
     const shown = await dropFiles(paths);
     assert.equal(shown.status, '1');

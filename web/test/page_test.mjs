@@ -388,11 +388,12 @@ describe('conversions', () => {
     await convertInPage(paths, '');
     await page.focus('#files');
     const reached = [];
-    for (let i = 0; i < 6; ++i) {
+    for (let i = 0; i < 8; ++i) {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(reached, ['opt-v', 'opt-n', 'opt-p', 'device-summary', 'download-listing', 'download-json']);
+    assert.deepEqual(reached, ['pasted-listing', 'read-listing', 'opt-v', 'opt-n', 'opt-p', 'device-summary',
+                               'download-listing', 'download-json']);
     await page.focus('#opt-n');
     await page.keyboard.press('Space');
     const shown = await shownResult();

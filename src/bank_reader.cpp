@@ -11,7 +11,7 @@ namespace tev {
 namespace {
 
 // Offsets and positions are kept in 32 bits.
-static_assert(kMaxBankBytes < (size_t{1} << 32));
+static_assert(uint64_t{kMaxBankBytes} < (uint64_t{1} << 32));
 
 // A hash of the whole dump, taken eight bytes at a time: copies of one dump
 // meet in one slot, and dumps that differ anywhere seldom do.

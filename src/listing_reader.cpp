@@ -328,7 +328,7 @@ ListingDocument readListing(std::string_view text) {
   undoPage(lines);
   ListingDocument document = Reader(std::move(lines)).read();
   if (!document.problem && document.programs.empty())
-    document.problem = ListingReadProblem{1, "no program listing here: it has no \"Device ID\" line"};
+    document.problem = ListingReadProblem{1, std::string(kNoListingReason)};
   return document;
 }
 

@@ -67,6 +67,10 @@ struct ListingDocument {
   std::optional<ListingReadProblem> problem;  // nothing else counts then
 };
 
+// The reason given, for line 1, for a text without a single program
+// listing: the page takes such a text for some other file.
+constexpr std::string_view kNoListingReason = "no program listing here: it has no \"Device ID\" line";
+
 ListingDocument readListing(std::string_view text);
 
 // A listed text taken apart: the value, the controller that moves it

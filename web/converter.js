@@ -59,6 +59,15 @@ export class Converter {
     return this.#call({ type: 'convert', ...request });
   }
 
+  // Makes a TEV listing into its dump as `tev --from-listing` does: the
+  // text `text`, or (text null) the taken file `name`, with the taken link
+  // table `linkTable` (a name, or null).  Resolves to {made, bytes,
+  // messages}: made "dump" (bytes the dump's), "refused" or "none" (no
+  // listing in the text), messages the command line's standard error.
+  rebuild(name, text, linkTable) {
+    return this.#call({ type: 'rebuild', name, text, linkTable });
+  }
+
   // Resolves to at most `limit` valid texts of value `value` of the
   // conversion whose counts.programConversions is `conversion`, as the
   // program stands there; rejects when another conversion came since.

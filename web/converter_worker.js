@@ -13,6 +13,14 @@
 //                         dump file, or of its bank's program `program` (from
 //                         0), edited by the assignments (`tev --set`), from
 //                         one conversion (convertProgram)
+//   rebuild {name, text, linkTable}
+//                         result {made, bytes, messages}: the TEV listing
+//                         `text` (a string; null: the taken file `name`)
+//                         made into its dump as `tev --from-listing` makes
+//                         it, with the taken link table `linkTable` (a name,
+//                         or null); made is "dump", "refused" or "none" (the
+//                         text holds no listing), messages what the command
+//                         line would say (rebuildFromListing)
 //   choices {conversion, value, limit}
 //                         result [text]: at most `limit` valid texts of value
 //                         `value` of conversion `conversion` (its
@@ -27,6 +35,7 @@ const kMaxReadBytes = 16 * 1024 * 1024 + 1;
 // helps nobody and would only slow the page.
 const kMaxListedPrograms = 10000;
 const kContentNames = ['other', 'dump', 'linkTable'];
+const kRebuildOutcomes = ['refused', 'dump', 'none'];
 const kOutputs = { listing: 0, json: 1, routing: 2, bankContents: 3 };
 
 const encoder = new TextEncoder();
@@ -254,6 +263,22 @@ function convertProgram({ dump, program, linkTable, letters, assignments = [] })
   });
 }
 
+function rebuildFromListing({ name, text, linkTable }) {
+  return withModule((wasm, allocations) => {
+    const listing = text === null ? findFile(name).bytes : encoder.encode(text).subarray(0, kMaxReadBytes);
+    const table = linkTable === null ? null : findFile(linkTable);
+    const made = kRebuildOutcomes[wasm._tev_rebuild_from_listing(
+      copyIn(wasm, encoder.encode(name), allocations, true), copyIn(wasm, listing, allocations, true), listing.length,
+      table ? copyIn(wasm, encoder.encode(table.name), allocations, true) : 0,
+      table ? copyIn(wasm, table.bytes, allocations, true) : 0, table ? table.bytes.length : 0)];
+    return {
+      made,
+      bytes: made === 'dump' ? copyOut(wasm, wasm._tev_rebuilt_data(), wasm._tev_rebuilt_size()) : null,
+      messages: readString(wasm, wasm._tev_rebuild_messages()).trim(),
+    };
+  });
+}
+
 function listChoices({ conversion, value, limit }) {
   return withModule((wasm) => {
     if (wasm._tev_program_conversions() !== conversion) throw new Error('the listing has changed');
@@ -267,6 +292,7 @@ const kHandlers = {
   take: ({ files: picked }) => take(picked),
   open,
   convert: convertProgram,
+  rebuild: rebuildFromListing,
   choices: listChoices,
 };
 

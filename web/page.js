@@ -8,7 +8,9 @@
 // converter as `tev --set` applies them, and the edited dump and the changes
 // as a --set-file text can be downloaded.  The device panel
 // (device_panel.js, loaded once opened) receives programs from the device
-// and sends them back.
+// and sends them back.  A TEV listing, pasted or among the files, is made
+// into its dump as `tev --from-listing` makes it, and the page goes on as
+// if that dump had been chosen, offering it for download.
 import { Cancelled, Converter } from './converter.js';
 import { ContentsList } from './contents_list.js';
 import { describeProblems } from './hints.js';
@@ -34,6 +36,9 @@ const ui = {
   stop: byId('stop'),
   downloadListing: byId('download-listing'),
   downloadJson: byId('download-json'),
+  downloadDump: byId('download-dump'),
+  pastedListing: byId('pasted-listing'),
+  readListing: byId('read-listing'),
   hints: byId('hints'),
   listing: byId('listing'),
   routing: byId('routing'),
@@ -50,10 +55,12 @@ const ui = {
 
 const converter = new Converter();
 const converterReady = converter.ready();
-// The files chosen last (File objects): `described` resolves to [{name,
-// content, role}]; `opened` holds, by dump file name, what converter.open
-// answered.
-let chosen = { files: [], described: Promise.resolve([]), opened: new Map() };
+// The files chosen last (File objects; a listing among them replaced by its
+// dump once made): `described` resolves to [{name, content, role}];
+// `opened` holds, by dump file name, what converter.open answered;
+// `madeDumps` the dumps made from listings, by name, and `notes` what the
+// making of them said.
+let chosen = { files: [], described: Promise.resolve([]), opened: new Map(), madeDumps: new Map(), notes: [] };
 // Each conversion takes a number; only the latest one shows its result.
 let latestConversion = 0;
 // What the download buttons offer: the download name, the converter's
@@ -177,10 +184,12 @@ function showHints(problems) {
   ui.hints.hidden = sentences.length === 0;
 }
 
-// `place` is the chosen program of a bank ({position, count}), or null.
-function showResult(dump, place, result, conversion) {
+// `place` is the chosen program of a bank ({position, count}), or null;
+// `madeDump` the dump file when it was made from a listing, else null.
+function showResult(dump, place, result, conversion, madeDump) {
   const { listing } = result;
-  shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null, dump: dump.name, place };
+  shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null, dump: dump.name, place,
+            madeDump };
   showListingValues(ui.listing, listing.pieces);
   showEdits(result);
   const errors = listing.errors.trim();
@@ -194,6 +203,8 @@ function showResult(dump, place, result, conversion) {
   offer(ui.downloadListing, result.holdsListing);
   ui.downloadJson.textContent = `Download ${shown.name}.json`;
   offer(ui.downloadJson, result.json.bytes.length > 0);
+  ui.downloadDump.textContent = `Download ${dump.name}`;
+  offer(ui.downloadDump, madeDump !== null);
   showRouting(result.routing.dot, conversion);
   // For the page's test: the converter's calls so far.
   ui.listing.dataset.programConversions = String(result.counts.programConversions);
@@ -278,7 +289,7 @@ function clearResult() {
   shown = null;
   ui.edits.hidden = true;
   ui.editHint.hidden = true;
-  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadSvg]) offer(button, false);
+  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadDump, ui.downloadSvg]) offer(button, false);
   ui.listing.textContent = '';
   ui.routing.hidden = true;
   ui.hints.hidden = true;
@@ -300,7 +311,7 @@ async function convertChosen(assignments = edits) {
   const conversion = ++latestConversion;
   const choice = chosen;
   delete ui.listing.dataset.status;
-  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadSvg]) button.disabled = true;
+  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadDump, ui.downloadSvg]) button.disabled = true;
   startWork(conversion, 'Reading the files');
   try {
     const files = await choice.described;
@@ -338,18 +349,58 @@ async function convertChosen(assignments = edits) {
     if (conversion !== latestConversion) return '';
     if (result.editRefusal) return result.editRefusal;
     edits = assignments;
-    showResult(dump, place, result, conversion);
+    const madeDump = choice.madeDumps.get(dump.name) ?? null;
+    showResult(dump, place, result, conversion, madeDump);
+    // Values the listing did not show, and so took their lowest: as the
+    // command line says it.
+    if (madeDump && choice.notes.length) {
+      setStatus(`${ui.status.textContent} ${choice.notes.join(' ')}`, ui.status.classList.contains('failed'));
+    }
   } catch (error) {
     if (conversion !== latestConversion) return '';
     if (error instanceof Cancelled) {
       showFailure('Stopped before the conversion finished; choose files or an option to convert again.');
     } else {
-      showFailure(`Not converted: ${error.message ?? error}`);
+      showFailure(error instanceof ListingRefused ? `Listing not read: ${error.message}`
+                                                  : `Not converted: ${error.message ?? error}`);
     }
   } finally {
     endWork(conversion);
   }
   return '';
+}
+
+// A listing whose making into a dump was refused: the messages say why.
+class ListingRefused extends Error {}
+
+const isListingName = (name) => /\.tev$/i.test(name);
+
+async function takeDescribed(files) {
+  const taken = await converter.take(files);
+  return taken.map(({ name, content }) => ({ name, content, role: roleOf(name, content) }));
+}
+
+// Takes the files of `choice`, each listing among them made into its dump
+// (named after it, ".syx") with the link table a dump of its name would
+// get.  A file that holds neither a dump nor a link table is a listing when
+// it reads as one, or is named ".tev"; a refused listing rejects with its
+// messages, and nothing of the choice is converted.  The converter holds
+// the files of the latest choice only: an earlier one stops taking.
+async function takeWithListings(choice) {
+  const files = await takeDescribed(choice.files);
+  for (const file of files) {
+    if (file.content !== 'other' || chosen !== choice) continue;
+    const linkTable = findLinkTable(files, file);
+    const rebuilt = await converter.rebuild(file.name, null, linkTable?.name ?? null);
+    if (rebuilt.made === 'none' && !isListingName(file.name)) continue;
+    if (rebuilt.made !== 'dump') throw new ListingRefused(rebuilt.messages);
+    const listing = choice.files.find((f) => f.name === file.name);
+    const dump = new File([rebuilt.bytes], `${baseName(file.name)}.syx`, { lastModified: listing.lastModified });
+    choice.files = choice.files.map((f) => (f === listing ? dump : f));
+    choice.madeDumps.set(dump.name, dump);
+    if (rebuilt.messages) choice.notes.push(rebuilt.messages);
+  }
+  return choice.madeDumps.size && chosen === choice ? takeDescribed(choice.files) : files;
 }
 
 function takeFiles(fileList) {
@@ -358,9 +409,10 @@ function takeFiles(fileList) {
   clearResult();
   edits = [];
   const picked = Array.from(fileList);
-  const described = converter.take(picked).then((files) =>
-    files.map(({ name, content }) => ({ name, content, role: roleOf(name, content) })));
-  chosen = { files: picked, described, opened: new Map() };
+  const choice = { files: picked, opened: new Map(), madeDumps: new Map(), notes: [] };
+  choice.described = takeWithListings(choice);
+  chosen = choice;
+  const { described } = choice;
   described.then((files) => {
     if (chosen.described === described) showFiles(files);
   }, () => {});
@@ -388,6 +440,18 @@ ui.downloadListing.addEventListener('click', () => {
 });
 ui.downloadJson.addEventListener('click', () => {
   if (shown) offerDownload(shown.result.json.bytes, `${shown.name}.json`, 'application/json');
+});
+ui.downloadDump.addEventListener('click', () => {
+  if (shown?.madeDump) offerDownload(shown.madeDump, shown.madeDump.name, 'application/octet-stream');
+});
+// A pasted listing is taken as a file "pasted.tev" chosen with the link
+// tables chosen before, which a program on a user algorithm needs.
+ui.readListing.addEventListener('click', async () => {
+  const choice = chosen;
+  const files = await choice.described.catch(() => []);
+  const tableNames = files.filter((file) => file.role === Role.linkTable).map((file) => file.name);
+  const pasted = new File([ui.pastedListing.value], 'pasted.tev', { type: 'text/plain' });
+  takeFiles([pasted, ...choice.files.filter((file) => tableNames.includes(file.name))]);
 });
 ui.downloadEdited.addEventListener('click', () => {
   if (shown?.result.edited) offerDownload(shown.result.edited, `${shown.name}-edited.syx`, 'application/octet-stream');

@@ -19,6 +19,10 @@
 // (tev_list_bank_contents).  The page stages the chosen program's message in
 // place of the bank, under the bank's name and date, and so gets that
 // program's listing as --all prints it.
+//
+// A listing a user pasted or dropped is made into its dump as `tev
+// --from-listing` makes it (tev_rebuild_from_listing); the page then takes
+// the dump as a dropped file.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -34,6 +38,8 @@
 
 #include "bank_reader.h"
 #include "bytes.h"
+#include "listing_reader.h"
+#include "listing_rebuild.h"
 #include "name_fields.h"
 #include "memory_files.h"
 #include "page_conversion.h"
@@ -63,6 +69,11 @@ std::vector<uint8_t> bankFile;
 tev::Bank bank;
 std::vector<tev::BankProgram> bankPrograms;
 std::string bankProgramFileName;
+
+// The listing made into a dump last: its bytes, or the messages of why not
+// (and, made, the note that values it does not show were taken as lowest).
+std::vector<uint8_t> rebuiltDump;
+tev::Sink rebuildMessages;
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -288,6 +299,42 @@ EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_file_name(size_t index) {
                                                  bankPrograms.size(), names.programName);
   return bankProgramFileName.c_str();
 }
+
+// Makes the listing `data` (of a file named `fileName`) into its dump as
+// `tev --from-listing fileName [linkName]` does, with the link table
+// `linkData` named `linkName` (null: none) for a program on a user
+// algorithm.  Returns 1 with the dump in tev_rebuilt_data; 0 when the
+// listing is refused, and 2 when the text holds no listing at all, with
+// tev_rebuild_messages saying why as the command line's standard error does.
+EMSCRIPTEN_KEEPALIVE int tev_rebuild_from_listing(const char* fileName, const uint8_t* data,
+                                                  size_t size, const char* linkName,
+                                                  const uint8_t* linkData, size_t linkSize) {
+  rebuiltDump.clear();
+  rebuildMessages.clear();
+  if (!fileName) return 0;
+  const tev::InputFile listing{fileName, true, std::vector<uint8_t>(data, data + size)};
+  tev::RunLinkTable linkTable;
+  if (linkName) linkTable = tev::RunLinkTable(linkName, std::vector<uint8_t>(linkData, linkData + linkSize));
+  try {
+    tev::RebuildOutcome rebuilt = tev::rebuildFromListing(listing, linkTable, nullptr);
+    if (!rebuilt.isRebuilt()) {
+      tev::writeProblemMessages(rebuildMessages, rebuilt.problems, "tev", {fileName});
+      const tev::Problem& first = rebuilt.problems.front();
+      const bool holdsNoListing = first.kind == tev::ProblemKind::kListingLineRefused &&
+                                  first.number == 1 && first.text == tev::kNoListingReason;
+      return holdsNoListing ? 2 : 0;
+    }
+    if (rebuilt.note) rebuildMessages.put(tev::renderProblemMessage(*rebuilt.note, "tev", {fileName}));
+    rebuiltDump = std::move(rebuilt.bytes);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    rebuildMessages.put("tev: out of memory\n");
+  }
+  return 0;
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* tev_rebuilt_data() { return rebuiltDump.data(); }
+EMSCRIPTEN_KEEPALIVE size_t tev_rebuilt_size() { return rebuiltDump.size(); }
+EMSCRIPTEN_KEEPALIVE const char* tev_rebuild_messages() { return rebuildMessages.text().c_str(); }
 
 // How often each kind of call ran since the module started.
 EMSCRIPTEN_KEEPALIVE unsigned tev_program_conversions() { return programConversions; }

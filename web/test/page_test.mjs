@@ -28,7 +28,10 @@ const screenshotPath = path.resolve(process.env.TEV_SCREENSHOT ?? path.join(site
 // the wrong zone, or from the wrong file, shows in "Date Created".
 const kTimeZone = 'America/New_York';
 const kFileTime = new Date('2026-01-05T03:30:00Z');
-const kSizeTargetBytes = 120 * 1000;
+// Every visitor downloads the module and the scripts.  The target grew from
+// 120 KB when the page learned to read listings back into dumps: the listing
+// reader and the dump writer are about 14 KB of the module.
+const kSizeTargetBytes = 135 * 1000;
 const kTimeTargetMs = 1000;
 // How long the page may take to answer a click while the converter works.
 const kAnswerTargetMs = 500;
@@ -388,11 +391,12 @@ describe('conversions', () => {
     await convertInPage(paths, '');
     await page.focus('#files');
     const reached = [];
-    for (let i = 0; i < 6; ++i) {
+    for (let i = 0; i < 8; ++i) {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => document.activeElement.id));
     }
-    assert.deepEqual(reached, ['opt-v', 'opt-n', 'opt-p', 'device-summary', 'download-listing', 'download-json']);
+    assert.deepEqual(reached, ['pasted-listing', 'read-listing', 'opt-v', 'opt-n', 'opt-p', 'device-summary',
+                               'download-listing', 'download-json']);
     await page.focus('#opt-n');
     await page.keyboard.press('Space');
     const shown = await shownResult();
@@ -841,6 +845,98 @@ describe('the editor', () => {
     // Other files start without changes.
     await convertInPage(stage(['examples/f33_dual.syx']), '');
     assert.equal(await page.isVisible('#edits'), false);
+  });
+});
+
+describe('listings made into dumps', () => {
+  // `tev --from-listing` in the directory of `paths` (the listing first,
+  // then the link table).
+  function runFromListing(paths) {
+    const run = spawnSync(tev, ['--from-listing', ...paths.map((p) => path.basename(p))],
+                          { argv0: 'tev', cwd: path.dirname(paths[0]) });
+    assert.equal(run.error, undefined);
+    return { status: run.status, bytes: run.stdout, errors: run.stderr.toString('utf8') };
+  }
+
+  // Drops `paths` on the page as the user's files.
+  async function dropFiles(paths) {
+    const files = paths.map((p) => ({ name: path.basename(p), bytes: [...fs.readFileSync(p)] }));
+    await page.evaluate(({ files, modified }) => {
+      const transfer = new DataTransfer();
+      for (const file of files)
+        transfer.items.add(new File([new Uint8Array(file.bytes)], file.name, { lastModified: modified }));
+      document.getElementById('drop-zone').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, { files, modified: kFileTime.getTime() });
+    return shownResult();
+  }
+
+  // The listing of the dump made in the page equals the original's under
+  // every option set without the header, which names the file and its date.
+  async function assertListsAsOriginal(original) {
+    for (const letters of ['n', 'vn', 'pn']) {
+      await setOptions(letters);
+      const shown = await shownResult();
+      assert.equal(shown.listing, runNative(original, letters).listing, `-${letters}`);
+      assert.equal(shown.status, '0');
+    }
+  }
+
+  test('a pasted verbose listing: the program of its dump, which downloads as tev --from-listing writes it', async () => {
+    const original = stage(['examples/f2_lead.syx']);
+    const listing = runNative(original, 'v').listing;
+    await setOptions('n');
+    await page.fill('#pasted-listing', listing);
+    await page.click('#read-listing');
+    await assertListsAsOriginal(original);
+    const downloaded = await download('#download-dump');
+    assert.equal(downloaded.name, 'pasted.syx');
+    const made = runFromListing(stage([['pasted.tev', listing]]));
+    assert.equal(made.status, 0, made.errors);
+    assert.deepEqual(downloaded.bytes, made.bytes);
+    // The listing's own download is of the made dump's listing.
+    assert.equal((await download('#download-listing')).name, 'pasted.tev');
+  });
+
+  test('a dropped CGI page listing of a user algorithm, with its link table', async () => {
+    const original = stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']);
+    const page_ = runNative(original, 'c');
+    const paths = stage([['chorus.tev', page_.bytes], 'examples/u5_chorus_echo.lnk']);
+    await setOptions('n');
+    await dropFiles(paths);
+    await assertListsAsOriginal(original);
+    const downloaded = await download('#download-dump');
+    assert.equal(downloaded.name, 'chorus.syx');
+    assert.deepEqual(downloaded.bytes, runFromListing(paths).bytes);
+  });
+
+  test('a dropped .txt side file stays a side file; a .tev file of no listing is refused', async () => {
+    await setOptions('');
+    await assertSameAsNative(stage(['examples/f2_lead.syx', 'examples/f2_lead.txt']), '');
+    assert.equal(await page.isVisible('#download-dump'), false);
+    const shown = await dropFiles(stage([['notes.tev', 'Nothing to read here.\n']]));
+    assert.equal(shown.status, '1');
+    assert.match(shown.statusLine, /notes\.tev:1: no program listing here/);
+  });
+
+  test('a broken listing shows its refusal with its line number; nothing is loaded', async () => {
+    const listing = runNative(stage(['examples/f2_lead.syx']), 'v').listing;
+    const lines = listing.split('\n');
+    // The compressor's threshold, a value no raw value shows.
+    const at = lines.findIndex((line) => /^\s+-40dB,\s+# Thresh$/.test(line));
+    assert.ok(at > 0);
+    lines[at] = lines[at].replace('-40dB', '-400dB');
+    const paths = stage([['broken.tev', lines.join('\n')]]);
+    const native = runFromListing(paths);
+    assert.equal(native.status, 1);
+    assert.match(native.errors, new RegExp(`^tev: ERROR: broken\\.tev:${at + 1}: Comp Thresh: `));
+    await setOptions('');
+    const shown = await dropFiles(paths);
+    assert.equal(shown.status, '1');
+    assert.equal(shown.listing, '');
+    assert.equal(shown.statusLine, `Listing not read: ${native.errors.trim()}`);
+    assert.equal(await page.isVisible('#download-listing'), false);
+    assert.equal(await page.isVisible('#download-dump'), false);
   });
 });
 

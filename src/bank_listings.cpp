@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display_texts.h"
-#include "file_io.h"
+#include "file_access.h"
 #include "json_writer.h"
 #include "linkage.h"
 #include "problem_messages.h"

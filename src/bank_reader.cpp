@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "file_io.h"
+#include "file_access.h"
 #include "hex_text.h"
 
 namespace tev {

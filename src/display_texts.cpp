@@ -112,37 +112,6 @@ std::string renderSoftwareVersion(const Program& program) {
   return program.zarnelEditionNeeded ? "3.00.00" : "2.00.00";
 }
 
-std::string renderDiagnostic(const Program& program, const Diagnostic& d) {
-  char line[256];
-  const ParameterDefinition* def =
-      d.parameter < program.parameters.size() ? program.parameters[d.parameter].definition : nullptr;
-  const std::string_view title = def ? def->title : std::string_view();
-  const std::string_view type = def ? def->typeName : std::string_view();
-  switch (d.kind) {
-    case DiagnosticKind::kUnsupportedValueType:
-      std::snprintf(line, sizeof line, "ERROR: %.*s:%.*s not supported.\n",
-                    static_cast<int>(title.size()), title.data(), static_cast<int>(type.size()),
-                    type.data());
-      return line;
-    case DiagnosticKind::kTiedValueOutOfRange:
-      std::snprintf(line, sizeof line,
-                    "# Data error in parameter %.*s?? tid(%ld->%ld) vid(%ld,%ld) [%ld]@[%08x]\n",
-                    static_cast<int>(title.size()), title.data(), d.values[0], d.values[1],
-                    d.values[2], d.values[3], d.values[4],
-                    static_cast<unsigned>(static_cast<uint32_t>(d.at)));
-      return line;
-    case DiagnosticKind::kBlockSizeMismatch:
-      std::snprintf(line, sizeof line, "mismatch: buff+pp = 0x%08lx paramSysexPointer = 0x%08lx\n",
-                    static_cast<unsigned long>(d.at), static_cast<unsigned long>(d.values[0]));
-      return line;
-    case DiagnosticKind::kProgramDoesNotMatchAlgorithm:
-      return "#\n# ERROR: This QMX Program does not match its algorithm.\n#\n";
-    case DiagnosticKind::kDumpCutShort:
-      return "# ERROR: The program dump is cut short; values past its end are shown as 0.\n";
-  }
-  return std::string();
-}
-
 bool switchesModuleOff(const Parameter& p, size_t i) {
   return i == 0 && !p.isPlaceholder() && p.definition->valueType &&
          isOffValue(*p.definition->valueType, p.words[0]);

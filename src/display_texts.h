@@ -44,8 +44,6 @@ ProgramTexts renderProgramTexts(const Program& program);
 std::string renderAlgorithmName(const Program& program);
 // "2.00.00", or "3.00.00" for a program that needs the Zarnel edition.
 std::string renderSoftwareVersion(const Program& program);
-// The line the listing prints for a diagnostic, newline included.
-std::string renderDiagnostic(const Program& program, const Diagnostic& diagnostic);
 
 // Whether parameter `p`, the `i`-th of its module, switches the module off:
 // it is the first and holds the raw value its type shows as "Bypass" or "Off"

@@ -1,5 +1,7 @@
 #include "json_writer.h"
 
+#include "problem_messages.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -219,12 +221,6 @@ void writeRouting(JsonOutput& json, const Program& program, const ProgramTexts& 
   json.endObject();
 }
 
-// A message as the listing prints it, without its last line end.
-std::string_view withoutLineEnd(std::string_view text) {
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  return text;
-}
-
 void writeDiagnostics(JsonOutput& json, const Program& program) {
   json.startArray();
   for (const Diagnostic& d : program.diagnostics) {
@@ -232,7 +228,7 @@ void writeDiagnostics(JsonOutput& json, const Program& program) {
     json.key("kind");
     json.text(renderMessageKind(d.kind));
     json.key("message");
-    json.text(withoutLineEnd(renderDiagnostic(program, d)));
+    json.text(renderDiagnosticMessage(program, d));
     json.key("offset");
     json.number(d.at);
     json.endObject();
@@ -369,7 +365,7 @@ void JsonDocumentWriter::writeUnconvertedProgram(const ProgramPlace& place, cons
     json.key("kind");
     json.text(m.kind);
     json.key("message");
-    json.text(withoutLineEnd(m.text));
+    json.text(m.text);
     json.endObject();
   }
   json.endArray();

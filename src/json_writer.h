@@ -43,7 +43,7 @@ struct ProgramPlace {
 // message at a time.
 struct ProgramMessage {
   const char* kind = "";  // as the schema names it (renderMessageKind)
-  std::string text;  // as the listing prints it, line end included
+  std::string text;  // as the listing prints it, without its last line end
 };
 
 // Writes one document program by program, so that a bank of thousands of

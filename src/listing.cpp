@@ -6,6 +6,7 @@
 
 #include "display_texts.h"
 #include "listing_format.h"
+#include "problem_messages.h"
 
 namespace tev {
 

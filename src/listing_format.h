@@ -18,9 +18,6 @@ inline constexpr const char* kSeparatorLine =
     "#============================================================";
 // The first line of the linkage section when the algorithm text file is written.
 inline constexpr const char* kAlgorithmFileTraceLine = "# fopen() [1] in doTEValgorithm in alg\n";
-inline constexpr const char* kStructureErrorLine = "# ERROR: Cannot determine algorithm structure. \n";
-inline constexpr const char* kNotADumpLine =
-    "# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file \n";
 inline constexpr const char* kCgiPagePrologue =
     "Content-type: text/html\n\n<html>\n<head>\n<title>TEV Output</title>\n</head>\n<body>\n<pre>\n";
 inline constexpr const char* kCgiPageEpilogue = "\n</pre>\n</body>\n</html>\n";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display_texts.h"
+#include "parameter_definition.h"
 #include "listing_format.h"
 
 namespace tev {
@@ -26,11 +27,6 @@ std::string formatted(const char* format, ...) {
   return text;
 }
 
-std::string withFileName(const char* format, const std::string& fileName) {
-  std::string line = format;
-  line.replace(line.find("%s"), 2, fileName);
-  return line;
-}
 
 
 // What an option's value is, for the message when it is missing.
@@ -52,6 +48,41 @@ const char* describeAcceptedValue(const std::string& option) {
 }
 
 }  // namespace
+
+std::string renderDiagnosticMessage(const Program& program, const Diagnostic& d) {
+  char line[256];
+  const ParameterDefinition* def =
+      d.parameter < program.parameters.size() ? program.parameters[d.parameter].definition : nullptr;
+  const std::string_view title = def ? def->title : std::string_view();
+  const std::string_view type = def ? def->typeName : std::string_view();
+  switch (d.kind) {
+    case DiagnosticKind::kUnsupportedValueType:
+      std::snprintf(line, sizeof line, "ERROR: %.*s:%.*s not supported.",
+                    static_cast<int>(title.size()), title.data(), static_cast<int>(type.size()),
+                    type.data());
+      return line;
+    case DiagnosticKind::kTiedValueOutOfRange:
+      std::snprintf(line, sizeof line,
+                    "# Data error in parameter %.*s?? tid(%ld->%ld) vid(%ld,%ld) [%ld]@[%08x]",
+                    static_cast<int>(title.size()), title.data(), d.values[0], d.values[1],
+                    d.values[2], d.values[3], d.values[4],
+                    static_cast<unsigned>(static_cast<uint32_t>(d.at)));
+      return line;
+    case DiagnosticKind::kBlockSizeMismatch:
+      std::snprintf(line, sizeof line, "mismatch: buff+pp = 0x%08lx paramSysexPointer = 0x%08lx",
+                    static_cast<unsigned long>(d.at), static_cast<unsigned long>(d.values[0]));
+      return line;
+    case DiagnosticKind::kProgramDoesNotMatchAlgorithm:
+      return "#\n# ERROR: This QMX Program does not match its algorithm.\n#";
+    case DiagnosticKind::kDumpCutShort:
+      return "# ERROR: The program dump is cut short; values past its end are shown as 0.";
+  }
+  return std::string();
+}
+
+std::string renderDiagnostic(const Program& program, const Diagnostic& d) {
+  return renderDiagnosticMessage(program, d) + "\n";
+}
 
 const char* nameOfProblemKind(ProblemKind kind) {
   switch (kind) {
@@ -126,24 +157,30 @@ std::string renderProgramHeading(const ProblemSubject& subject) {
   return "# " + renderProgramOfBank("Program ", subject) + "\n";
 }
 
-std::string renderProblemLine(const Problem& problem) {
+std::string renderProblemListingMessage(const Problem& problem) {
   switch (problem.kind) {
-    case ProblemKind::kNotADump: return kNotADumpLine;
+    // Both with the blank before the line end that the first version wrote.
+    case ProblemKind::kNotADump: return "# ERROR: This is not a valid QMX-7400 SYSEX Program Dump file ";
+    case ProblemKind::kStructureUnknown: return "# ERROR: Cannot determine algorithm structure. ";
     case ProblemKind::kLinkTableCannotOpen:
-      return withFileName("# ERROR: Cannot open algorithm link table file [%s]\n", problem.fileName);
+      return "# ERROR: Cannot open algorithm link table file [" + problem.fileName + "]";
     case ProblemKind::kLinkTableNotValid:
-      return withFileName("# ERROR: Cannot validate midi buffer data in file [%s]\n",
-                          problem.fileName);
+      return "# ERROR: Cannot validate midi buffer data in file [" + problem.fileName + "]";
     case ProblemKind::kLinkTableCutShort:
-      return withFileName("# ERROR: Algorithm link table file [%s] is cut short\n", problem.fileName);
-    case ProblemKind::kStructureUnknown: return kStructureErrorLine;
+      return "# ERROR: Algorithm link table file [" + problem.fileName + "] is cut short";
     case ProblemKind::kAlgorithmTextFileUnwritable:
-      return "# ERROR: can't open algorithm output file [" + problem.fileName + "].\n";
+      return "# ERROR: can't open algorithm output file [" + problem.fileName + "].";
     case ProblemKind::kLinkageMismatch:
-      return " # " + problem.text + " doesn't match " + problem.secondText + "\n";
+      return " # " + problem.text + " doesn't match " + problem.secondText;
     default: break;  // said on standard error only, or among the diagnostics
   }
   return std::string();
+}
+
+std::string renderProblemLine(const Problem& problem) {
+  std::string line = renderProblemListingMessage(problem);
+  if (!line.empty()) line += '\n';
+  return line;
 }
 
 bool isSaidOnlyOnStandardError(const Problem& problem) {

@@ -11,6 +11,11 @@
 
 namespace tev {
 
+// A decoder's finding as the listing prints it, and without its last line
+// end, as the JSON documents give it.
+std::string renderDiagnostic(const Program& program, const Diagnostic& diagnostic);
+std::string renderDiagnosticMessage(const Program& program, const Diagnostic& diagnostic);
+
 // The kind's name in the JSON documents and the page: one spelling each,
 // as the program schema's messages name them.
 const char* nameOfProblemKind(ProblemKind kind);
@@ -19,6 +24,9 @@ const char* nameOfProblemKind(ProblemKind kind);
 // listing does not print: those said only on standard error, and the
 // decoder's findings, which the listing prints among its diagnostics.
 std::string renderProblemLine(const Problem& problem);
+
+// The same without its line end, as the JSON documents give it.
+std::string renderProblemListingMessage(const Problem& problem);
 
 // Whether the listing leaves the problem to standard error.
 bool isSaidOnlyOnStandardError(const Problem& problem);

@@ -10,12 +10,12 @@ std::vector<ProgramMessage> renderProgramMessages(const LoadedProgram& loaded) {
   const Program& program = loaded.program;
   if (program.doesNotMatchAlgorithm) {
     for (const Diagnostic& d : program.diagnostics)
-      messages.push_back({renderMessageKind(d.kind), renderDiagnostic(program, d)});
+      messages.push_back({renderMessageKind(d.kind), renderDiagnosticMessage(program, d)});
     return messages;
   }
   for (const Problem& p : loaded.problems) {
-    std::string line = renderProblemLine(p);
-    if (!line.empty()) messages.push_back({nameOfProblemKind(p.kind), std::move(line)});
+    std::string message = renderProblemListingMessage(p);
+    if (!message.empty()) messages.push_back({nameOfProblemKind(p.kind), std::move(message)});
   }
   return messages;
 }

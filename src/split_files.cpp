@@ -26,6 +26,10 @@ bool isLetterOrDigit(char c) {
 }  // namespace
 
 std::string renderSplitFileName(size_t position, size_t programCount, const std::string& programName) {
+  return renderSplitBaseName(position, programCount, programName) + ".syx";
+}
+
+std::string renderSplitBaseName(size_t position, size_t programCount, const std::string& programName) {
   const size_t digits = std::max<size_t>(3, std::to_string(programCount).size());
   std::string name = std::to_string(position);
   name.insert(0, digits - std::min(digits, name.size()), '0');
@@ -39,7 +43,7 @@ std::string renderSplitFileName(size_t position, size_t programCount, const std:
     name += '-';
     for (char c : trimmed) name += isLetterOrDigit(c) || c == '-' || c == '_' ? c : '_';
   }
-  return name + ".syx";
+  return name;
 }
 
 int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Bank& bank,

@@ -16,6 +16,8 @@ namespace tev {
 // digits, "-" and "_" made "_" (blanks at either end dropped; no name part
 // when none of it is a letter or a digit), ".syx".
 std::string renderSplitFileName(size_t position, size_t programCount, const std::string& programName);
+// The same without ".syx": the name a download of the program takes.
+std::string renderSplitBaseName(size_t position, size_t programCount, const std::string& programName);
 
 // --split: writes each program dump message that holds its whole program,
 // byte for byte, to its own file in `directory` through `files`: all of them

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "decode.h"
-#include "file_io.h"
+#include "file_access.h"
 #include "hex_text.h"
 
 namespace tev {

@@ -2,6 +2,7 @@
 // parameter numbers and offsets, the master volume shift, the parameter
 // count check, the master mix moved last, and the diagnostics as data.
 #include "factory_layouts.h"
+#include "problem_messages.h"
 #include "decode.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // markers and letters, each parameter's listed text with its controller
 // and slot markers, and the texts of the header lines and diagnostics.
 #include "factory_layouts.h"
+#include "problem_messages.h"
 #include "display_texts.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // of the four rules, clamping, tied rows, controller bounds, what rendering
 // reports, and the controller text.
 #include "value_text.h"
+#include "problem_messages.h"
 
 #include <gtest/gtest.h>
 

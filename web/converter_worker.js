@@ -224,7 +224,7 @@ function convertProgram({ dump, program, linkTable, letters, assignments = [] })
     let downloadName = null;
     if (program !== null) {
       if (program >= readBank(wasm, allocations, dump)) throw new Error('no such program');
-      downloadName = readString(wasm, wasm._tev_bank_program_file_name(program)).replace(/\.syx$/, '');
+      downloadName = readString(wasm, wasm._tev_bank_program_base_name(program));
     }
     stageFiles(wasm, allocations, dump, program);
     const args = [];

@@ -290,12 +290,12 @@ EMSCRIPTEN_KEEPALIVE int tev_list_bank_contents(const char* fileName) {
   return bankContents->status;
 }
 
-// The name --split gives the file of the bank's program `index` (from 0).
-EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_file_name(size_t index) {
+// The name --split gives the file of the bank's program `index` (from 0),
+// without its ".syx": the name of the program's downloads.
+EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_base_name(size_t index) {
   tev::NameFields names;
-  tev::decodeNameFields(
-      tev::messageBytes(bank, bankPrograms.at(index)), names);
-  bankProgramFileName = tev::renderSplitFileName(bankPrograms[index].position,
+  tev::decodeNameFields(tev::messageBytes(bank, bankPrograms.at(index)), names);
+  bankProgramFileName = tev::renderSplitBaseName(bankPrograms[index].position,
                                                  bankPrograms.size(), names.programName);
   return bankProgramFileName.c_str();
 }

@@ -492,21 +492,6 @@ inline const char* brokenEditRule(const FuzzCase& c) {
   return nullptr;
 }
 
-// Without the lines that report a damaged dump: a dump rebuilt from its
-// listing is whole.
-inline std::string withoutReportLines(const std::string& listing) {
-  std::string kept;
-  for (size_t start = 0; start < listing.size();) {
-    size_t end = listing.find('\n', start);
-    end = end == std::string::npos ? listing.size() : end + 1;
-    const std::string line = listing.substr(start, end - start);
-    if (line.rfind("ERROR:", 0) != 0 && line.rfind("# Data error", 0) != 0 &&
-        line.rfind("# ERROR:", 0) != 0)
-      kept += line;
-    start = end;
-  }
-  return kept;
-}
 
 // A program that loads without a problem, listed in a form the case's
 // bytes choose, is read back by --from-listing into a dump whose verbose
@@ -537,7 +522,7 @@ inline const char* brokenRoundTripRule(const FuzzCase& c) {
     return nullptr;
   const Outcome relisted = runConverter(c, again);
   unlink("r.syx");
-  const std::string expected = withoutReportLines(runConverter(c, verbose).out);
+  const std::string expected = tevtest::withoutReportLines(runConverter(c, verbose).out);
   unlink("o.syx");
   if (relisted.out != expected)
     return "--from-listing: the rebuilt dump lists otherwise than its listing";

@@ -42,21 +42,6 @@ RunResult runInMemory(MemoryFiles& files, const std::vector<std::string>& args) 
   return r;
 }
 
-// Without the lines that report a damaged dump: a rebuilt dump is whole.
-std::string withoutReportLines(const std::string& listing) {
-  std::string kept;
-  size_t start = 0;
-  while (start < listing.size()) {
-    size_t end = listing.find('\n', start);
-    end = end == std::string::npos ? listing.size() : end + 1;
-    const std::string line = listing.substr(start, end - start);
-    if (line.rfind("ERROR:", 0) != 0 && line.rfind("# Data error", 0) != 0 &&
-        line.rfind("# ERROR:", 0) != 0)
-      kept += line;
-    start = end;
-  }
-  return kept;
-}
 
 struct Program {
   std::string name;
@@ -133,7 +118,7 @@ TEST(FromListing, EveryFormOfEveryProgramListsTheSameAgain) {
     }
     std::vector<std::string> verbose{"-vn", "prog.syx"};
     verbose.insert(verbose.end(), link.begin(), link.end());
-    const std::string expected = withoutReportLines(runInMemory(files, verbose).out);
+    const std::string expected = tevtest::withoutReportLines(runInMemory(files, verbose).out);
     for (const Form& form : forms) {
       SCOPED_TRACE(program.name + " " + form.name);
       std::vector<std::string> args = form.options;

@@ -148,6 +148,22 @@ inline tev::RunLinkTable linkTableOnDisk(const std::string& name) {
   return tev::runLinkTableOf(&file);
 }
 
+// A listing without the lines that report a damaged dump: a dump rebuilt
+// from its listing is whole.
+inline std::string withoutReportLines(const std::string& listing) {
+  std::string kept;
+  for (size_t start = 0; start < listing.size();) {
+    size_t end = listing.find('\n', start);
+    end = end == std::string::npos ? listing.size() : end + 1;
+    const std::string line = listing.substr(start, end - start);
+    if (line.rfind("ERROR:", 0) != 0 && line.rfind("# Data error", 0) != 0 &&
+        line.rfind("# ERROR:", 0) != 0)
+      kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 inline std::string shellOutput(const std::string& cmd, int* status = nullptr) {
   std::string result;
   FILE* p = popen(cmd.c_str(), "r");

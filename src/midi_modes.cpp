@@ -43,8 +43,21 @@ PortMatch matchPort(const std::vector<std::string>& names, const std::string& wa
 
 namespace {
 
+std::string renderMessage(const CommandLine& line, const Problem& problem) {
+  return renderProblemMessage(problem, line.programName, {line.dumpFileName});
+}
+
 void report(Sink& err, const CommandLine& line, const Problem& problem) {
-  err.put(renderProblemMessage(problem, line.programName, {line.dumpFileName}));
+  err.put(renderMessage(line, problem));
+}
+
+// A problem with its texts and counts.
+Problem problemOf(ProblemKind kind, std::string text, std::string secondText = std::string(),
+                  long number = 0, long secondNumber = 0) {
+  Problem problem(kind, std::string(), number, secondNumber);
+  problem.text = std::move(text);
+  problem.secondText = std::move(secondText);
+  return problem;
 }
 
 // "1,234": the counts on the progress lines.
@@ -140,12 +153,11 @@ class ProgressLine {
   bool isDrawn_ = false;
 };
 
-std::string describeRefusedPort(const std::vector<std::string>& names, const std::string& what) {
-  std::string s;
-  if (names.empty()) return "there are no MIDI " + what + "s";
-  s = "the " + what + "s are";
-  for (size_t i = 0; i < names.size(); ++i) s += (i ? ", " : " ") + std::to_string(i + 1) + " " + names[i];
-  return s;
+// "1 name, 3 name": ports by their numbers, as --ports lists them.
+std::string listNumberedPorts(const std::vector<std::string>& names, const std::vector<size_t>& indexes) {
+  std::string listed;
+  for (size_t i : indexes) listed += (listed.empty() ? "" : ", ") + std::to_string(i + 1) + " " + names[i];
+  return listed;
 }
 
 // A port that the command line names, found in the first MIDI system that
@@ -164,7 +176,7 @@ std::optional<std::pair<MidiApi, MidiPorts>> chooseSystem(MidiSystem& midi, cons
   if (!line.midi.api.empty()) {
     const MidiApi wanted = line.midi.api == "jack" ? MidiApi::kJack : MidiApi::kAlsa;
     if (std::find(apis.begin(), apis.end(), wanted) == apis.end()) {
-      err.printf("%s: ERROR: this tev has no %s MIDI.\n", line.programName.c_str(), midiApiName(wanted));
+      report(err, line, problemOf(ProblemKind::kMidiApiMissing, midiApiName(wanted)));
       return std::nullopt;
     }
     apis = {wanted};
@@ -182,7 +194,7 @@ std::optional<std::pair<MidiApi, MidiPorts>> chooseSystem(MidiSystem& midi, cons
     if (!firstStarted) firstStarted = std::make_pair(api, std::move(*ports));
   }
   if (firstStarted) return firstStarted;
-  err.printf("%s: ERROR: no MIDI system could start (%s).\n", line.programName.c_str(), failures.c_str());
+  report(err, line, problemOf(ProblemKind::kMidiSystemsNotStarted, failures));
   return std::nullopt;
 }
 
@@ -190,31 +202,24 @@ std::optional<std::pair<MidiApi, MidiPorts>> chooseSystem(MidiSystem& midi, cons
 // Nothing, after one line naming it and the ports there are, when no port or
 // several match.
 std::optional<ChosenPort> choosePort(MidiSystem& midi, const CommandLine& line, bool isInput, Sink& err) {
-  const char* tool = line.programName.c_str();
   const auto system = chooseSystem(midi, line, err);
   if (!system) return std::nullopt;
   const std::vector<std::string>& names = isInput ? system->second.inputs : system->second.outputs;
-  const std::string what = std::string("MIDI ") + (isInput ? "input" : "output");
-  const std::string kind = isInput ? "input" : "output";
-  const char* api = midiApiName(system->first);
   const PortMatch match = matchPort(names, line.midi.port);
   if (match.indexes.size() == 1) return ChosenPort{system->first, match.indexes[0], names[match.indexes[0]]};
-  if (match.indexes.empty()) {
-    err.printf("%s: ERROR: no %s %s %s (%s); %s.\n", tool, what.c_str(),
-               match.isNumber ? "number" : "matches", line.midi.port.c_str(), api,
-               describeRefusedPort(names, kind).c_str());
-    return std::nullopt;
-  }
-  std::string listed;
-  for (size_t i : match.indexes) listed += (listed.empty() ? "" : ", ") + std::to_string(i + 1) + " " + names[i];
-  err.printf("%s: ERROR: %s matches more than one %s (%s): %s; name one by its number or more of its name.\n",
-             tool, line.midi.port.c_str(), what.c_str(), api, listed.c_str());
+  Problem problem = problemOf(match.indexes.empty() ? ProblemKind::kMidiPortNotFound : ProblemKind::kMidiPortAmbiguous,
+                              line.midi.port, midiApiName(system->first), isInput, match.isNumber);
+  std::vector<size_t> listed = match.indexes;
+  if (listed.empty())
+    for (size_t i = 0; i < names.size(); ++i) listed.push_back(i);
+  problem.thirdText = listNumberedPorts(names, listed);
+  report(err, line, problem);
   return std::nullopt;
 }
 
 int listPorts(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi) {
   if (!line.fileNames.empty()) {
-    err.printf("%s: ERROR: --ports reads no file (%s).\n", line.programName.c_str(), line.fileNames[0].c_str());
+    report(err, line, Problem(ProblemKind::kPortsReadsNoFile, line.fileNames[0]));
     return 1;
   }
   const auto system = chooseSystem(midi, line, err);
@@ -254,15 +259,13 @@ const char* describeStatusByte(uint8_t status) {
 int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi) {
   const char* tool = line.programName.c_str();
   if (!line.fileNames.empty()) {
-    err.printf("%s: ERROR: --receive writes to standard output, not to %s; redirect it (%s --receive %s "
-               ">%s).\n",
-               tool, line.fileNames[0].c_str(), tool, line.midi.port.c_str(), line.fileNames[0].c_str());
+    Problem problem = problemOf(ProblemKind::kReceiveToFileNamed, tool, line.midi.port);
+    problem.fileName = line.fileNames[0];
+    report(err, line, problem);
     return 1;
   }
   if (out.isTerminal()) {
-    err.printf("%s: ERROR: --receive writes binary program dumps; redirect standard output to a file "
-               "(%s --receive %s > prog.syx).\n",
-               tool, tool, line.midi.port.c_str());
+    report(err, line, problemOf(ProblemKind::kReceiveToTerminal, tool, line.midi.port));
     return 1;
   }
   const std::optional<ChosenPort> port = choosePort(midi, line, true, err);
@@ -270,8 +273,9 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
   std::string error;
   std::unique_ptr<MidiInput> input = midi.openInput(port->api, port->index, port->name, error);
   if (!input) {
-    err.printf("%s: ERROR: cannot open MIDI input %s (%s): %s.\n", tool, port->name.c_str(),
-               midiApiName(port->api), error.c_str());
+    Problem problem = problemOf(ProblemKind::kMidiPortNotOpened, port->name, midiApiName(port->api), 1);
+    problem.thirdText = error;
+    report(err, line, problem);
     return 1;
   }
 
@@ -313,13 +317,13 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
                        std::to_string(event.length) + " bytes; waiting for a whole one.\n");
           return false;
         }
-        progress.say(std::string(tool) + ": ERROR: a program dump was cut short after " +
-                     std::to_string(event.length) + " bytes; it is left out.\n");
+        progress.say(renderMessage(line, Problem(ProblemKind::kReceivedDumpCutShort, std::string(),
+                                                 static_cast<long>(event.length))));
         isFailed = true;
         return false;
       case CaptureEventKind::kBankFull:
-        progress.say(std::string(tool) + ": ERROR: the programs received reach the bank limit of 16 MiB; "
-                     "the capture stops after " + countOf(capture.programCount(), "program") + ".\n");
+        progress.say(renderMessage(line, Problem(ProblemKind::kReceiveBankFull, std::string(),
+                                                 static_cast<long>(capture.programCount()))));
         isFailed = true;
         return true;
     }
@@ -360,9 +364,8 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
       isOver = takeAll();
     }
     if (input->hasOverflowed()) {
-      progress.say(std::string(tool) + ": ERROR: MIDI bytes came faster than they could be taken, and "
-                   "some were lost; the capture stops after " + countOf(capture.programCount(), "program") +
-                   ".\n");
+      progress.say(renderMessage(line, Problem(ProblemKind::kMidiInputOverflow, std::string(),
+                                               static_cast<long>(capture.programCount()))));
       return 1;
     }
   }
@@ -376,11 +379,13 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
   if (otherMessages > kOtherMessageNotes)
     err.printf("%s: note: %zu messages that are no program dump were ignored in all.\n", tool, otherMessages);
   if (hasGone)
-    err.printf("%s: ERROR: MIDI input %s went away after %s.\n", tool, port->name.c_str(),
-               countOf(capture.programCount(), "whole program").c_str());
-  if (capture.programCount() == 0 && !isFailed && !hasGone)
-    err.printf("%s: ERROR: no program dump came from %s in %g second%s.\n", tool, port->name.c_str(), timeout,
-               timeout == 1 ? "" : "s");
+    report(err, line, problemOf(ProblemKind::kMidiInputGone, port->name, std::string(),
+                                static_cast<long>(capture.programCount())));
+  if (capture.programCount() == 0 && !isFailed && !hasGone) {
+    Problem problem = problemOf(ProblemKind::kNoDumpReceived, port->name);
+    problem.seconds = timeout;
+    report(err, line, problem);
+  }
   return isFailed || hasGone || capture.programCount() == 0 ? 1 : 0;
 }
 
@@ -388,7 +393,6 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
 // False after the message.
 bool readBytesToSend(const CommandLine& line, const RunInputs& inputs, Sink& err, const ProgramEdit& editProgram,
                      std::vector<uint8_t>& bytes) {
-  const char* tool = line.programName.c_str();
   if (!line.edits.empty()) {
     Sink edited;
     if (editProgram(edited) != 0) return false;
@@ -418,12 +422,12 @@ int sendDumps(const CommandLine& line, const RunInputs& inputs, Sink& err, MidiS
   readBank(Bytes(bytes.data(), bytes.size()), bank);
   const ProgramsToSend chosen = chooseProgramsToSend(bank, line.midi.isWholeBank);
   if (chosen.holdsNoProgram) {
-    err.printf("%s: ERROR: %s holds no QMX-7400 program dump; nothing was sent.\n", tool, file);
+    report(err, line, Problem(ProblemKind::kSendFileHoldsNoDump, line.dumpFileName));
     return 1;
   }
   if (chosen.cutShortPosition) {
-    err.printf("%s: ERROR: program dump %zu of %s is cut short (it has no closing 0xF7); nothing was sent.\n",
-               tool, chosen.cutShortPosition, file);
+    report(err, line, Problem(ProblemKind::kSendDumpCutShort, line.dumpFileName,
+                              static_cast<long>(chosen.cutShortPosition)));
     return 1;
   }
 
@@ -432,8 +436,9 @@ int sendDumps(const CommandLine& line, const RunInputs& inputs, Sink& err, MidiS
   std::string error;
   std::unique_ptr<MidiOutput> output = midi.openOutput(port->api, port->index, port->name, error);
   if (!output) {
-    err.printf("%s: ERROR: cannot open MIDI output %s (%s): %s.\n", tool, port->name.c_str(),
-               midiApiName(port->api), error.c_str());
+    Problem problem = problemOf(ProblemKind::kMidiPortNotOpened, port->name, midiApiName(port->api), 0);
+    problem.thirdText = error;
+    report(err, line, problem);
     return 1;
   }
   if (line.midi.isWholeBank && chosen.otherMessages > 0)
@@ -470,8 +475,8 @@ int sendDumps(const CommandLine& line, const RunInputs& inputs, Sink& err, MidiS
       const bool isTimeToLook = now >= nextPresenceCheck && time - now >= kLookAheadSeconds;
       if (isTimeToLook) nextPresenceCheck = now + kPresenceSeconds;
       if (isTimeToLook && !output->isPresent()) {
-        progress.say(std::string(tool) + ": ERROR: MIDI output " + port->name + " went away after " +
-                     std::to_string(sent) + " of " + countOf(messages.size(), "program") + ".\n");
+        progress.say(renderMessage(line, problemOf(ProblemKind::kMidiOutputGone, port->name, std::string(),
+                                                   static_cast<long>(sent), static_cast<long>(messages.size()))));
         stopStatus = 1;
         return false;
       }
@@ -486,8 +491,8 @@ int sendDumps(const CommandLine& line, const RunInputs& inputs, Sink& err, MidiS
     if (!waitUntil(start + schedule.startTimes[i])) return stopStatus;
     start = std::max(start, midi.now() - schedule.startTimes[i]);
     if (!output->send(messages[i], error)) {
-      progress.say(std::string(tool) + ": ERROR: cannot send program " + std::to_string(i + 1) + " of " +
-                   std::to_string(messages.size()) + " to " + port->name + ": " + error + ".\n");
+      progress.say(renderMessage(line, problemOf(ProblemKind::kMidiSendFailed, port->name, error,
+                                                 static_cast<long>(i + 1), static_cast<long>(messages.size()))));
       return 1;
     }
     ++sent;
@@ -503,9 +508,7 @@ int sendDumps(const CommandLine& line, const RunInputs& inputs, Sink& err, MidiS
 int runMidiMode(const CommandLine& line, const RunInputs& inputs, Sink& out, Sink& err,
                 MidiSystem* midi, const ProgramEdit& editProgram) {
   if (!midi) {
-    err.printf("%s: ERROR: --ports, --receive and --send are the work of tev-midi, which this "
-               "program does not reach.\n",
-               line.programName.c_str());
+    report(err, line, Problem(ProblemKind::kMidiProgramUnreachable));
     return 1;
   }
   switch (line.mode) {

@@ -104,6 +104,43 @@ enum class ProblemKind {
 
   // The MIDI modes (midi_modes.h).
   kMidiProgramMissing,  // tev-midi is neither beside tev nor on the PATH
+  // tev-midi's MIDI modes are not reached from this program.
+  kMidiProgramUnreachable,
+  kMidiApiMissing,          // --midi-api names a system not built in (text: its name)
+  kMidiSystemsNotStarted,   // text: why each failed ("ALSA: ...; JACK: ...")
+  // No port matches the one named (text: as named; secondText: the MIDI
+  // system; thirdText: the ports there are, "1 name, 2 name", empty for
+  // none; number: 1 for an input, 0 for an output; secondNumber: 1 when it
+  // is named by its number).
+  kMidiPortNotFound,
+  // Several ports match the one named (text, secondText, number as above;
+  // thirdText: the ports that match).
+  kMidiPortAmbiguous,
+  // A port cannot be opened (text: its name; secondText: the MIDI system;
+  // thirdText: why; number: 1 for an input, 0 for an output).
+  kMidiPortNotOpened,
+  kPortsReadsNoFile,        // fileName: the first file named
+  // --receive with a file named (fileName: the file; text: the tool;
+  // secondText: the port as named).
+  kReceiveToFileNamed,
+  // --receive with standard output on a terminal (text: the tool;
+  // secondText: the port as named).
+  kReceiveToTerminal,
+  kReceivedDumpCutShort,    // number: the bytes that came; it is left out
+  kReceiveBankFull,         // number: the programs taken before the stop
+  kMidiInputOverflow,       // number: the programs taken before the stop
+  kMidiInputGone,           // text: the port; number: the whole programs taken
+  // Nothing came in the silence that ends a receive (text: the port;
+  // seconds: the timeout).
+  kNoDumpReceived,
+  kSendFileHoldsNoDump,     // fileName: the file to send; nothing was sent
+  // fileName: the file to send; number: the dump's place; nothing was sent.
+  kSendDumpCutShort,
+  // text: the port; number: the programs sent; secondNumber: of how many.
+  kMidiOutputGone,
+  // text: the port; secondText: why; number: the program's place;
+  // secondNumber: of how many.
+  kMidiSendFailed,
 
   kOutOfMemory,
 };
@@ -118,9 +155,11 @@ struct Problem {
   std::string fileName;
   std::string text;
   std::string secondText;
+  std::string thirdText;
   long offset = 0;
   long number = 0;
   long secondNumber = 0;
+  double seconds = 0;     // a span of time the message states
   int systemError = 0;  // errno of a failed file operation
   // A structure error caused by the link table problem just before it: the
   // messages say them as one.

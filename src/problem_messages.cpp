@@ -133,6 +133,24 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kBaseTakesOneProgram: return "baseTakesOneProgram";
     case ProblemKind::kValuesNotInListing: return "valuesNotInListing";
     case ProblemKind::kMidiProgramMissing: return "midiProgramMissing";
+    case ProblemKind::kMidiProgramUnreachable: return "midiProgramUnreachable";
+    case ProblemKind::kMidiApiMissing: return "midiApiMissing";
+    case ProblemKind::kMidiSystemsNotStarted: return "midiSystemsNotStarted";
+    case ProblemKind::kMidiPortNotFound: return "midiPortNotFound";
+    case ProblemKind::kMidiPortAmbiguous: return "midiPortAmbiguous";
+    case ProblemKind::kMidiPortNotOpened: return "midiPortNotOpened";
+    case ProblemKind::kPortsReadsNoFile: return "portsReadsNoFile";
+    case ProblemKind::kReceiveToFileNamed: return "receiveToFileNamed";
+    case ProblemKind::kReceiveToTerminal: return "receiveToTerminal";
+    case ProblemKind::kReceivedDumpCutShort: return "receivedDumpCutShort";
+    case ProblemKind::kReceiveBankFull: return "receiveBankFull";
+    case ProblemKind::kMidiInputOverflow: return "midiInputOverflow";
+    case ProblemKind::kMidiInputGone: return "midiInputGone";
+    case ProblemKind::kNoDumpReceived: return "noDumpReceived";
+    case ProblemKind::kSendFileHoldsNoDump: return "sendFileHoldsNoDump";
+    case ProblemKind::kSendDumpCutShort: return "sendDumpCutShort";
+    case ProblemKind::kMidiOutputGone: return "midiOutputGone";
+    case ProblemKind::kMidiSendFailed: return "midiSendFailed";
     case ProblemKind::kOutOfMemory: return "outOfMemory";
   }
   return "";
@@ -337,6 +355,63 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kMidiProgramMissing:
       return "--ports, --receive and --send need tev-midi, which is neither beside tev nor on "
              "the PATH (it is built where RtMidi is installed; Debian: librtmidi-dev).";
+    case ProblemKind::kMidiProgramUnreachable:
+      return "--ports, --receive and --send are the work of tev-midi, which this program does "
+             "not reach.";
+    case ProblemKind::kMidiApiMissing: return formatted("this tev has no %s MIDI.", text);
+    case ProblemKind::kMidiSystemsNotStarted:
+      return formatted("no MIDI system could start (%s).", text);
+    case ProblemKind::kMidiPortNotFound: {
+      const char* port = problem.number ? "input" : "output";
+      const std::string there =
+          problem.thirdText.empty() ? formatted("there are no MIDI %ss", port)
+                                    : formatted("the %ss are %s", port, problem.thirdText.c_str());
+      return formatted("no MIDI %s %s %s (%s); %s.", port,
+                       problem.secondNumber ? "number" : "matches", text,
+                       problem.secondText.c_str(), there.c_str());
+    }
+    case ProblemKind::kMidiPortAmbiguous:
+      return formatted("%s matches more than one MIDI %s (%s): %s; name one by its number or "
+                       "more of its name.", text, problem.number ? "input" : "output",
+                       problem.secondText.c_str(), problem.thirdText.c_str());
+    case ProblemKind::kMidiPortNotOpened:
+      return formatted("cannot open MIDI %s %s (%s): %s.", problem.number ? "input" : "output",
+                       text, problem.secondText.c_str(), problem.thirdText.c_str());
+    case ProblemKind::kPortsReadsNoFile: return formatted("--ports reads no file (%s).", file);
+    case ProblemKind::kReceiveToFileNamed:
+      return formatted("--receive writes to standard output, not to %s; redirect it (%s "
+                       "--receive %s >%s).", file, text, problem.secondText.c_str(), file);
+    case ProblemKind::kReceiveToTerminal:
+      return formatted("--receive writes binary program dumps; redirect standard output to a "
+                       "file (%s --receive %s > prog.syx).", text, problem.secondText.c_str());
+    case ProblemKind::kReceivedDumpCutShort:
+      return formatted("a program dump was cut short after %ld bytes; it is left out.",
+                       problem.number);
+    case ProblemKind::kReceiveBankFull:
+      return formatted("the programs received reach the bank limit of 16 MiB; the capture stops "
+                       "after %ld program%s.", problem.number, problem.number == 1 ? "" : "s");
+    case ProblemKind::kMidiInputOverflow:
+      return formatted("MIDI bytes came faster than they could be taken, and some were lost; the "
+                       "capture stops after %ld program%s.", problem.number,
+                       problem.number == 1 ? "" : "s");
+    case ProblemKind::kMidiInputGone:
+      return formatted("MIDI input %s went away after %ld whole program%s.", text, problem.number,
+                       problem.number == 1 ? "" : "s");
+    case ProblemKind::kNoDumpReceived:
+      return formatted("no program dump came from %s in %g second%s.", text, problem.seconds,
+                       problem.seconds == 1 ? "" : "s");
+    case ProblemKind::kSendFileHoldsNoDump:
+      return formatted("%s holds no QMX-7400 program dump; nothing was sent.", file);
+    case ProblemKind::kSendDumpCutShort:
+      return formatted("program dump %ld of %s is cut short (it has no closing 0xF7); nothing "
+                       "was sent.", problem.number, file);
+    case ProblemKind::kMidiOutputGone:
+      return formatted("MIDI output %s went away after %ld of %ld program%s.", text,
+                       problem.number, problem.secondNumber,
+                       problem.secondNumber == 1 ? "" : "s");
+    case ProblemKind::kMidiSendFailed:
+      return formatted("cannot send program %ld of %ld to %s: %s.", problem.number,
+                       problem.secondNumber, text, problem.secondText.c_str());
     case ProblemKind::kOutOfMemory: return "out of memory";
   }
   return std::string();

@@ -209,7 +209,10 @@ int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files,
     case Mode::kDiff:
     case Mode::kSet:
     case Mode::kFromListing:
-    case Mode::kFromJson: break;
+    case Mode::kFromJson:
+    case Mode::kPorts:
+    case Mode::kReceive:
+    case Mode::kSend: break;  // run above
   }
   return 1;
 }

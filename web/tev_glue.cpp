@@ -312,7 +312,7 @@ EMSCRIPTEN_KEEPALIVE int tev_rebuild_from_listing(const char* fileName, const ui
   rebuiltDump.clear();
   rebuildMessages.clear();
   if (!fileName) return 0;
-  const tev::InputFile listing{fileName, true, std::vector<uint8_t>(data, data + size)};
+  const tev::InputFile listing{fileName, true, tev::ByteBuffer(data, data + size)};
   tev::RunLinkTable linkTable;
   if (linkName) linkTable = tev::RunLinkTable(linkName, std::vector<uint8_t>(linkData, linkData + linkSize));
   try {

@@ -29,9 +29,10 @@ const screenshotPath = path.resolve(process.env.TEV_SCREENSHOT ?? path.join(site
 const kTimeZone = 'America/New_York';
 const kFileTime = new Date('2026-01-05T03:30:00Z');
 // Every visitor downloads the module and the scripts.  The target grew from
-// 120 KB when the page learned to read listings back into dumps: the listing
-// reader and the dump writer are about 14 KB of the module.
-const kSizeTargetBytes = 135 * 1000;
+// 120 KB when the page learned to read listings back into dumps (the listing
+// reader and the dump writer, about 14 KB of the module) and the messages of
+// every mode came to be worded in one place (about 10 KB).
+const kSizeTargetBytes = 145 * 1000;
 const kTimeTargetMs = 1000;
 // How long the page may take to answer a click while the converter works.
 const kAnswerTargetMs = 500;

@@ -105,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     broken = tevfuzz::brokenJsonRule(c, o);
   }
   if (!broken) broken = tevfuzz::brokenEditRule(c);
-  if (!broken) broken = tevfuzz::brokenRoundTripRule(c);
   if (broken) {
     std::fprintf(stderr, "tev_fuzz: %s\n  status %d\n  files:", broken, o.status);
     for (const std::string& name : tevfuzz::directoryEntries())

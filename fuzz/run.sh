@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# A bounded fuzz run of the whole conversion.
-# Usage: fuzz/run.sh <tev_fuzz binary> <seconds> [extra libFuzzer flags...]
+# A bounded fuzz run of one fuzz target.
+# Usage: fuzz/run.sh <fuzz target binary> <seconds> [extra libFuzzer flags...]
 #
-# Writes the seed corpus next to the binary, replays every earlier finding in
-# fuzz/regressions/, then fuzzes for the given time.  Exits non-zero on any
-# crash, sanitizer report, leak, hang (10 s on one input) or broken run rule;
-# the input that caused it is left in <build>/fuzz-artifacts/ and belongs in
-# fuzz/regressions/ once the fault is fixed.
+# The targets: tev_fuzz (the whole conversion; its findings kept in
+# fuzz/regressions/) and tev_fuzz_midi (the MIDI modes; fuzz/midi_regressions/).
+# Writes the seed corpus next to the binary, replays every earlier finding of
+# the target, then fuzzes for the given time.  Exits non-zero on any crash,
+# sanitizer report, leak, hang (10 s on one input) or broken run rule; the
+# input that caused it is left in <build>/fuzz-artifacts/ (tev_fuzz_midi:
+# fuzz-midi-artifacts/) and belongs with the target's regressions once the
+# fault is fixed.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  echo "usage: $0 <tev_fuzz binary> <seconds> [libFuzzer flags...]" >&2
+  echo "usage: $0 <fuzz target binary> <seconds> [libFuzzer flags...]" >&2
   exit 2
 fi
 bin=$(realpath "$1")
@@ -18,10 +21,16 @@ seconds=$2
 shift 2
 root=$(realpath "$(dirname "$0")/..")
 work=$(dirname "$bin")
-seeds=$work/fuzz-seeds
-corpus=$work/fuzz-corpus
-artifacts=$work/fuzz-artifacts
-log=$work/fuzz.log
+target=$(basename "$bin")
+case $target in
+  tev_fuzz) prefix=fuzz regressions_dir=$root/fuzz/regressions ;;
+  tev_fuzz_midi) prefix=fuzz-midi regressions_dir=$root/fuzz/midi_regressions ;;
+  *) echo "$0: unknown fuzz target $target" >&2; exit 2 ;;
+esac
+seeds=$work/$prefix-seeds
+corpus=$work/$prefix-corpus
+artifacts=$work/$prefix-artifacts
+log=$work/$prefix.log
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -32,20 +41,20 @@ TEV_FUZZ_WRITE_SEEDS=$seeds TEV_FUZZ_EXAMPLES=$root/examples "$bin"
 
 # Earlier findings first: each must now run clean.
 regressions=()
-if [ -d "$root/fuzz/regressions" ]; then
+if [ -d "$regressions_dir" ]; then
   while IFS= read -r -d '' f; do regressions+=("$f"); done \
-    < <(find "$root/fuzz/regressions" -type f ! -name '*.md' -print0 | sort -z)
+    < <(find "$regressions_dir" -type f ! -name '*.md' -print0 | sort -z)
 fi
 if [ ${#regressions[@]} -gt 0 ]; then
-  echo "tev_fuzz: replaying ${#regressions[@]} regression inputs"
+  echo "$target: replaying ${#regressions[@]} regression inputs"
   "$bin" -timeout=10 "${regressions[@]}" >"$log" 2>&1 || {
     tail -n 80 "$log"
-    echo "tev_fuzz: a regression input fails again" >&2
+    echo "$target: a regression input fails again" >&2
     exit 1
   }
 fi
 
-echo "tev_fuzz: fuzzing for ${seconds}s (log: $log)"
+echo "$target: fuzzing for ${seconds}s (log: $log)"
 status=0
 "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=66000 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" \
@@ -56,7 +65,7 @@ grep -E '^#[0-9]+' "$log" | tail -n 1 || true
 grep -E '^stat::' "$log" || true
 if [ $status -ne 0 ]; then
   tail -n 80 "$log"
-  echo "tev_fuzz: finding (exit $status); inputs in $artifacts" >&2
+  echo "$target: finding (exit $status); inputs in $artifacts" >&2
   exit 1
 fi
-echo "tev_fuzz: no findings; corpus $(find "$corpus" -type f | wc -l) files"
+echo "$target: no findings; corpus $(find "$corpus" -type f | wc -l) files"

@@ -32,6 +32,10 @@ void DumpCapture::feed(const Bytes& bytes, double time, std::vector<CaptureEvent
     }
     hasTraffic_ = true;
     lastTrafficTime_ = time;
+    if (state_ == State::kTooLong && !isStatusByte(byte)) {
+      ++i;
+      continue;
+    }
     if (state_ == State::kDump && !isStatusByte(byte)) {
       // The data bytes of a dump are taken a run at a time, up to the next
       // status byte: a flood is taken as fast as it comes.
@@ -47,7 +51,13 @@ void DumpCapture::feed(const Bytes& bytes, double time, std::vector<CaptureEvent
 }
 
 void DumpCapture::takeDumpData(const uint8_t* data, size_t count, std::vector<CaptureEvent>& events) {
-  // The closing 0xF7 must still fit.
+  // The closing 0xF7 must still fit, in the dump and in the bank.
+  if (message_.size() + count + 1 > kMaxFileBytes) {
+    events.push_back({CaptureEventKind::kTooLong, {}, 0, message_.size() + count});
+    message_ = {};
+    state_ = State::kTooLong;
+    return;
+  }
   const size_t used = programBytes_ + message_.size();
   const size_t room = used + 1 < maxBankBytes_ ? maxBankBytes_ - used - 1 : 0;
   message_.insert(message_.end(), data, data + std::min(count, room));
@@ -62,8 +72,8 @@ void DumpCapture::finish(std::vector<CaptureEvent>& events) {
 }
 
 void DumpCapture::takeByte(uint8_t byte, std::vector<CaptureEvent>& events) {
-  const bool isInsideSysex =
-      state_ == State::kSysexStart || state_ == State::kDump || state_ == State::kOtherSysex;
+  const bool isInsideSysex = state_ == State::kSysexStart || state_ == State::kDump ||
+                             state_ == State::kOtherSysex || state_ == State::kTooLong;
   if (byte == kEndOfExclusive && isInsideSysex) {
     finishSysex(events);
     return;
@@ -100,6 +110,7 @@ void DumpCapture::takeByte(uint8_t byte, std::vector<CaptureEvent>& events) {
       return;
     case State::kDump: takeDumpData(&byte, 1, events); return;
     case State::kOtherSysex: ++otherLength_; return;
+    case State::kTooLong:
     case State::kIdle:
     case State::kFull: return;
   }
@@ -112,7 +123,7 @@ void DumpCapture::finishSysex(std::vector<CaptureEvent>& events) {
     programBytes_ += message_.size();
     events.push_back({CaptureEventKind::kProgram, std::move(message_), 0, 0});
     message_ = {};
-  } else {
+  } else if (state_ != State::kTooLong) {
     const size_t length = (state_ == State::kOtherSysex ? otherLength_ : message_.size()) + 1;
     events.push_back({CaptureEventKind::kOtherMessage, {}, kStartOfExclusive, length});
     message_.clear();
@@ -133,6 +144,7 @@ void DumpCapture::endMessageUnderWay(std::vector<CaptureEvent>& events) {
     case State::kOtherSysex:
       events.push_back({CaptureEventKind::kOtherMessage, {}, kStartOfExclusive, otherLength_});
       break;
+    case State::kTooLong: break;  // said when it passed the limit
     case State::kIdle:
     case State::kFull: return;
   }

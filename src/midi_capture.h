@@ -7,7 +7,8 @@
 // over), controller moves and program changes, and System Exclusive
 // messages that are no program dump.  A dump that another status byte
 // interrupts, or that the silence of the line ends, is cut short: it is
-// never taken for a program.
+// never taken for a program; nor is one longer than a dump file may be
+// (kMaxFileBytes), which no device sends and no mode of TEV would read.
 //
 // Memory stays bounded: a program is handed on as soon as it is complete,
 // other messages are only counted, and the programs of one capture add up
@@ -20,6 +21,7 @@
 
 #include "bank_reader.h"
 #include "bytes.h"
+#include "file_access.h"
 
 namespace tev {
 
@@ -27,6 +29,7 @@ enum class CaptureEventKind {
   kProgram,       // a complete program dump: `bytes`
   kOtherMessage,  // a message that is no program dump: its `status` byte, `length` when known
   kCutShort,      // a program dump cut short after `length` bytes, left out
+  kTooLong,       // a program dump that passed kMaxFileBytes, left out
   kBankFull,      // the next program would pass the bank limit; nothing more is taken
 };
 
@@ -34,7 +37,7 @@ struct CaptureEvent {
   CaptureEventKind kind{};
   std::vector<uint8_t> bytes;  // kProgram: the message, 0xF0 to 0xF7
   uint8_t status = 0;          // kOtherMessage: its first byte
-  size_t length = 0;           // kOtherMessage (0: not counted), kCutShort
+  size_t length = 0;           // kOtherMessage (0: not counted), kCutShort, kTooLong
 };
 
 class DumpCapture {
@@ -69,6 +72,7 @@ class DumpCapture {
                     // until its identity bytes tell whether it is a dump
     kDump,          // inside a program dump
     kOtherSysex,    // inside a System Exclusive message that is no dump
+    kTooLong,       // inside a program dump too long to keep
     kFull,          // the bank limit was reached
   };
 

@@ -112,6 +112,7 @@ int interruptedStatus(int signal) { return 128 + signal; }
 
 // How often the progress line is redrawn and a port's presence checked.
 constexpr double kProgressSeconds = 0.1;
+constexpr double kShortestWaitSeconds = 1e-6;
 constexpr double kPresenceSeconds = 0.25;
 constexpr double kLookAheadSeconds = 0.03;
 // Messages that are no program dump are noted one by one up to this many;
@@ -321,6 +322,12 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
                                                  static_cast<long>(event.length))));
         isFailed = true;
         return false;
+      case CaptureEventKind::kTooLong:
+        // No device sends one: a stream of junk, not worth waiting on.
+        progress.say(renderMessage(line, Problem(ProblemKind::kReceivedDumpTooLong, std::string(),
+                                                 static_cast<long>(event.length))));
+        isFailed = true;
+        return false;
       case CaptureEventKind::kBankFull:
         progress.say(renderMessage(line, Problem(ProblemKind::kReceiveBankFull, std::string(),
                                                  static_cast<long>(capture.programCount()))));
@@ -358,7 +365,10 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
     progress.show(renderReceiveStatus(port->name, capture.receivedBytes(), capture.programCount(),
                                       capture.dumpUnderWayBytes(), now - silentSince, timeout));
     bytes.clear();
-    input->receive(std::min(kProgressSeconds, silentSince + timeout - now), bytes);
+    // At least a microsecond: a shorter wait can be lost to the rounding of
+    // the clock, and the silence would never end.
+    const double wait = std::min(kProgressSeconds, silentSince + timeout - now);
+    input->receive(std::max(kShortestWaitSeconds, wait), bytes);
     if (!bytes.empty()) {
       capture.feed(Bytes(bytes.data(), bytes.size()), midi.now(), events);
       isOver = takeAll();

@@ -127,6 +127,7 @@ enum class ProblemKind {
   // secondText: the port as named).
   kReceiveToTerminal,
   kReceivedDumpCutShort,    // number: the bytes that came; it is left out
+  kReceivedDumpTooLong,     // number: the bytes it had when it passed the limit; left out
   kReceiveBankFull,         // number: the programs taken before the stop
   kMidiInputOverflow,       // number: the programs taken before the stop
   kMidiInputGone,           // text: the port; number: the whole programs taken

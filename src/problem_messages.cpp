@@ -143,6 +143,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kReceiveToFileNamed: return "receiveToFileNamed";
     case ProblemKind::kReceiveToTerminal: return "receiveToTerminal";
     case ProblemKind::kReceivedDumpCutShort: return "receivedDumpCutShort";
+    case ProblemKind::kReceivedDumpTooLong: return "receivedDumpTooLong";
     case ProblemKind::kReceiveBankFull: return "receiveBankFull";
     case ProblemKind::kMidiInputOverflow: return "midiInputOverflow";
     case ProblemKind::kMidiInputGone: return "midiInputGone";
@@ -387,6 +388,9 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kReceivedDumpCutShort:
       return formatted("a program dump was cut short after %ld bytes; it is left out.",
                        problem.number);
+    case ProblemKind::kReceivedDumpTooLong:
+      return formatted("a program dump passed %ld bytes, more than the 64,000 a dump may hold; "
+                       "it is left out.", problem.number);
     case ProblemKind::kReceiveBankFull:
       return formatted("the programs received reach the bank limit of 16 MiB; the capture stops "
                        "after %ld program%s.", problem.number, problem.number == 1 ? "" : "s");

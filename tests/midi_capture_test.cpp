@@ -38,7 +38,8 @@ std::vector<CaptureEvent> capture(const ByteVec& bytes, size_t piece = 0, size_t
 
 // The events as short text: "P266" a program of 266 bytes, "O:B0" another
 // message by its status byte (and ":9" its length when known), "C120" a
-// dump cut short after 120 bytes, "FULL".
+// dump cut short after 120 bytes, "LONG64000" a dump left out for its
+// length once it had that many bytes, "FULL".
 std::string summary(const std::vector<CaptureEvent>& events) {
   std::string s;
   for (const CaptureEvent& e : events) {
@@ -49,6 +50,7 @@ std::string summary(const std::vector<CaptureEvent>& events) {
         std::snprintf(one, sizeof one, e.length ? "O:%02X:%zu " : "O:%02X ", e.status, e.length);
         break;
       case CaptureEventKind::kCutShort: std::snprintf(one, sizeof one, "C%zu ", e.length); break;
+      case CaptureEventKind::kTooLong: std::snprintf(one, sizeof one, "LONG%zu ", e.length); break;
       case CaptureEventKind::kBankFull: std::snprintf(one, sizeof one, "FULL "); break;
     }
     s += one;
@@ -119,6 +121,27 @@ TEST(DumpCapture, TheBankLimitStopsTheCapture) {
   EXPECT_EQ(summary(capture(three, 0, 798)), "P266 P266 P266 ");
   // A limit met by the identity bytes of a dump.
   EXPECT_EQ(summary(capture(join({dump, dump}), 0, 270)), "P266 FULL ");
+}
+
+TEST(DumpCapture, ADumpLongerThanADumpFileIsLeftOut) {
+  const ByteVec dump = lead();
+  // The longest dump a file may hold is taken; one byte more is not, nor
+  // anything of it up to its end, and the capture goes on after it.
+  ByteVec longest(dump.begin(), dump.end() - 1);
+  longest.resize(tev::kMaxFileBytes - 1, 0x11);
+  longest.push_back(0xF7);
+  ByteVec tooLong(longest.begin(), longest.end() - 1);
+  tooLong.insert(tooLong.end(), {0x11, 0xF7});
+  for (size_t piece : {size_t(0), size_t(1000)}) {
+    EXPECT_EQ(summary(capture(join({longest, dump}), piece)), "P64000 P266 ") << piece;
+    const std::string s = summary(capture(join({tooLong, dump}), piece));
+    EXPECT_EQ(s.substr(0, 4), "LONG") << piece;
+    EXPECT_EQ(s.substr(s.find(' ')), " P266 ") << piece;
+  }
+  // A flood of data bytes ends the same way, without keeping them.
+  ByteVec flood(dump.begin(), dump.begin() + 100);
+  flood.resize(1 << 20, 0x22);
+  EXPECT_EQ(summary(capture(join({flood, dump}))), "LONG1048576 P266 ");
 }
 
 TEST(DumpCapture, OnlyTrafficResetsTheSilence) {

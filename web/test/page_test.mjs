@@ -34,8 +34,10 @@ const kFileTime = new Date('2026-01-05T03:30:00Z');
 // Every visitor downloads the module and the scripts.  The target grew from
 // 120 KB when the page learned to read listings back into dumps (the listing
 // reader and the dump writer, about 14 KB of the module) and the messages of
-// every mode came to be worded in one place (about 10 KB).
-const kSizeTargetBytes = 145 * 1000;
+// every mode came to be worded in one place (about 10 KB), and from 145 KB
+// when the editor learned name, controller and slot edits, the report of
+// what changed and why a program offers no change (about 3.6 KB of scripts).
+const kSizeTargetBytes = 148 * 1000;
 const kTimeTargetMs = 1000;
 // How long the page may take to answer a click while the converter works.
 const kAnswerTargetMs = 500;
@@ -835,6 +837,9 @@ describe('the editor', () => {
     await openChooser('Dly2 Delay', false);
     assert.equal(await page.isVisible('#choice-entry'), true);
     assert.equal(await page.inputValue('#choice-entry'), '0.425');
+    // Its range in words, without listing its 25,756 texts.
+    assert.equal(await page.textContent('#choice-range'),
+                 'Valid: 0.000 to 25.755 in steps of 0.001; or raw:N for the raw value.');
     await page.fill('#choice-entry', '0.5');
     await page.click('#choice-set');
     await page.waitForSelector('#choice-refusal:not([hidden])');
@@ -901,11 +906,6 @@ describe('the editor', () => {
     assert.deepEqual(await page.$$eval('#listing .value.changed', (all) => all.map((v) => v.dataset.target)),
                      ['SGig Size', 'SGig RT60']);
     assert.equal(await page.inputValue('#set-file'), 'SGig Size=3\n');
-    // A time's range without listing its 25,756 texts.
-    const dly = await page.getAttribute('#listing .value[data-target$=" Delay"]', 'data-target');
-    await openChooser(dly, false);
-    assert.match(await page.textContent('#choice-range'), /^Valid: 0\.000 to 25\.755 in steps of 0\.001;/);
-    await page.click('#choice-cancel');
   });
 
   test('name, controller and slot edits: the --set-file text offered gives the bytes downloaded', async () => {
@@ -952,11 +952,11 @@ describe('the editor', () => {
     assert.equal(await page.textContent('#listing .value[data-target="Dly2 Delay"]'), '0.600');
   });
 
-  // Files tev --set refuses: a cut dump, a misread one, a bank's cut
-  // message.
+  // Files tev --set refuses: a cut dump, a program that cannot be decoded
+  // without its link table, no dump, a bank's cut message.
   const kNotEditable = [
     { name: 'a cut dump', files: () => ['tests/golden/inputs/cut_lead.syx'] },
-    { name: 'a data error', files: () => ['tests/golden/inputs/data_error.syx'] },
+    { name: 'a user program without its link table', files: () => ['tests/golden/inputs/user_dual.syx'] },
     { name: 'no dump', files: () => [['notes.syx', 'not a dump']] },
     { name: 'the cut message of a bank', program: 4, files: () => {
       const [bank, ...others] = kBanks[0].files();
@@ -1187,7 +1187,7 @@ describe('measures', () => {
   // another value open, at 1200 and 400 px.
   test('figures of the page with an edit under way', async () => {
     for (const width of [1200, 400]) {
-      await page.setViewportSize({ width, height: width > 600 ? 900 : 1100 });
+      await page.setViewportSize({ width, height: width > 600 ? 1150 : 1300 });
       try {
         await convertInPage(stage(['examples/f2_lead.syx']), '');
         await page.click('#listing .value[data-target="Dly2 Delay"]');
@@ -1196,7 +1196,11 @@ describe('measures', () => {
         await page.click('#choice-set');
         await page.waitForSelector('#chooser', { state: 'hidden' });
         await shownResult();
-        await page.click('#listing .value[data-target="Pch Level"]');
+        // From the changes down, as one sees the page after a change.
+        await page.evaluate(() => {
+          window.scrollTo(0, document.getElementById('result-bar').getBoundingClientRect().top + window.scrollY - 8);
+          document.querySelector('#listing .value[data-target="Pch Level"]').click();
+        });
         await page.waitForSelector('#chooser[open]');
         const figure = path.join(figuresDir, `page-${width}.png`);
         await page.screenshot({ path: figure });

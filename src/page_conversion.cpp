@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bank_listings.h"
 #include "bank_reader.h"
@@ -52,6 +53,7 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
   }
   RunLinkTable linkTable = runLinkTableOf(inputs.file(1));
   const ByteBuffer& dump = inputs.dump().bytes;
+  conversion.dumpBytes = dump.size();
   conversion.loaded = loadProgram(Bytes(dump.data(), dump.size()), linkTable);
 
   if (!assignments.empty()) {
@@ -124,6 +126,23 @@ FileContent findFileContent(const Bytes& file) {
   if (!validateLinkTable(std::vector<uint8_t>(head.data(), head.data() + head.size()), table))
     return FileContent::kLinkTable;
   return FileContent::kOther;
+}
+
+bool isPageEditable(const PageConversion& conversion) {
+  return conversion.dumpBytes <= kMaxFileBytes && isEditable(conversion.loaded);
+}
+
+std::string describePageValueChoices(const PageConversion& conversion, size_t value) {
+  if (value >= conversion.values.size()) return std::string();
+  const Program& program = conversion.loaded.program;
+  // No value shows a control character: the refusal of one says what is
+  // valid, in the words the command line uses.
+  const EnteredValue refused =
+      parseValueText(program.dump(), program.parameters.at(conversion.values[value].parameter),
+                     ValueRole::kOwnValue, "\x7f");
+  constexpr std::string_view kValid = "; valid: ";
+  const size_t at = refused.refusal.find(kValid);
+  return at == std::string::npos ? std::string() : refused.refusal.substr(at + kValid.size());
 }
 
 }  // namespace tev

@@ -55,6 +55,8 @@ struct PageConversion {
   // made).
   std::vector<uint8_t> editedBytes;
   std::string editRefusal;
+  // The size of the dump file read, which an edit writes back whole.
+  size_t dumpBytes = 0;
 };
 
 // Converts as `tev ARGS`, `tev --json ARGS` and `tev --dot ARGS` would, with
@@ -91,5 +93,15 @@ enum class FileContent {
 // What `file`, a whole file's bytes, holds.  Reads the whole file only when
 // its first 64,000 bytes hold no dump and it is no larger than a bank.
 FileContent findFileContent(const Bytes& file);
+
+// Whether `tev --set` would take the program of `conversion` (as it stands,
+// after its assignments) to edit: an editable program (isEditable) in a file
+// it can write back whole.  The page offers no edit otherwise.
+bool isPageEditable(const PageConversion& conversion);
+
+// The valid texts of the own value of `conversion.values[value]`, described
+// as a refused entry describes them ("0.000 to 25.755 in steps of 0.001",
+// "Off, On"); empty when there is no such value.
+std::string describePageValueChoices(const PageConversion& conversion, size_t value);
 
 }  // namespace tev

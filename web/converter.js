@@ -47,11 +47,14 @@ export class Converter {
   // the file as it is), with its link table (a name, or null) and option
   // letters, edited by `assignments` (texts of `tev --set`; none: not
   // edited).  Resolves to {listing, json, routing, problems, holdsListing,
-  // downloadName, edited, editRefusal, counts}: listing {status, bytes,
-  // text, errors, pieces}, pieces the listing cut at the values it shows
-  // ([{text, value, target}], value -1 between them); edited the edited
-  // file's bytes (null when not edited), editRefusal why the assignments
-  // were refused ("" when they were not); json
+  // downloadName, editable, edited, changes, editRefusal, counts}: listing
+  // {status, bytes, text, errors, pieces}, pieces the listing cut at the
+  // values it shows ([{text, value, target}], value -1 between them, -2 the
+  // program name, target "name"); editable whether `tev --set` would edit
+  // the program; edited the edited file's bytes (null when not edited),
+  // changes the listed texts the edit changed ([{target, old, new}], the
+  // texts with their controller and slot markers), editRefusal why the
+  // assignments were refused ("" when they were not); json
   // {status, bytes, errors}, routing {status, dot}; problems [{kind,
   // fileName, number, secondNumber}]; downloadName the --split name of a bank
   // program, else null; counts the module's calls so far.
@@ -68,9 +71,11 @@ export class Converter {
     return this.#call({ type: 'rebuild', name, text, linkTable });
   }
 
-  // Resolves to at most `limit` valid texts of value `value` of the
+  // Resolves to {described, texts}: the valid texts of value `value` of the
   // conversion whose counts.programConversions is `conversion`, as the
-  // program stands there; rejects when another conversion came since.
+  // program stands there, in a few words ("0.000 to 25.755 in steps of
+  // 0.001", "Off, On") and, unless that is one run of numbers, at most
+  // `limit` of them; rejects when another conversion came since.
   choices(conversion, value, limit) {
     return this.#call({ type: 'choices', conversion, value, limit });
   }

@@ -22,9 +22,12 @@
 //                         text holds no listing), messages what the command
 //                         line would say (rebuildFromListing)
 //   choices {conversion, value, limit}
-//                         result [text]: at most `limit` valid texts of value
-//                         `value` of conversion `conversion` (its
-//                         counts.programConversions), which must be the last
+//                         result {texts, described}: the valid texts of
+//                         value `value` of conversion `conversion` (its
+//                         counts.programConversions), which must be the last,
+//                         in a few words ("0.000 to 25.755 in steps of
+//                         0.001") and, unless they are one such run, at most
+//                         `limit` of them
 import createTevModule from './tev.js';
 
 const kProgramName = 'tev';
@@ -46,6 +49,10 @@ let module = createTevModule();
 let files = [];
 // The dump file whose bank the module holds, and its program count.
 let bankRead = null;
+// The values of each program as chosen, before any change, by
+// unchangedKey: what a change report compares with.
+let unchangedValues = new Map();
+const unchangedKey = (dump, program, linkTable) => JSON.stringify([dump, program, linkTable]);
 
 // The output is bytes as the command line prints them: UTF-8 where the side
 // files were written so, else the 8-bit character set of the device's names.
@@ -143,6 +150,7 @@ async function take(picked) {
     lastModified: file.lastModified,
   })));
   bankRead = null;
+  unchangedValues = new Map();
   return withModule((wasm, allocations) => files.map((file) => ({
     name: file.name,
     content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
@@ -216,51 +224,101 @@ function cutAtValues(wasm, bytes) {
     at = end;
   }
   if (at < bytes.length) pieces.push({ text: decoder.decode(bytes.subarray(at)), value: -1 });
-  return pieces;
+  return cutAtName(pieces);
 }
 
-function convertProgram({ dump, program, linkTable, letters, assignments = [] }) {
+// The program name in its line of the listing, a piece of its own (value
+// -2, target "name") that the page lets the user change.
+const kNameLine = /^(.*?)( *#  Program Name)$/m;
+function cutAtName(pieces) {
+  const at = pieces.findIndex((piece) => piece.value === -1 && kNameLine.test(piece.text));
+  if (at < 0) return pieces;
+  const { text } = pieces[at];
+  const match = kNameLine.exec(text);
+  // A blank name is changed by a click on its blank column.
+  const name = match[1] || match[2].slice(0, -'#  Program Name'.length);
+  const start = match.index;
+  const end = start + name.length;
+  const cut = [{ text: text.slice(0, start), value: -1 }, { text: name, value: -2, target: 'name' },
+               { text: text.slice(end), value: -1 }].filter((piece) => piece.text !== '');
+  return [...pieces.slice(0, at), ...cut, ...pieces.slice(at + 1)];
+}
+
+// The values a listing shows ({target: text}, the program name under
+// "name"), each text as listed with its controller and slot markers.
+function valueTexts(pieces) {
+  const texts = {};
+  for (const piece of pieces) if (piece.value !== -1) texts[piece.target] = piece.text;
+  return texts;
+}
+
+// What the changes did: [{target, old, new}] for each value (and the name)
+// whose text differs between the listing before the changes and after.
+// Found by comparing the two listings, for want of a report of the edit
+// itself: this function is all that knows how.
+function reportChanges(before, after) {
+  if (!before) return [];
+  return Object.keys(after).filter((target) => target in before && before[target] !== after[target])
+    .map((target) => ({ target, old: before[target], new: after[target] }));
+}
+
+function convertProgram(request) {
   return withModule((wasm, allocations) => {
-    let downloadName = null;
-    if (program !== null) {
-      if (program >= readBank(wasm, allocations, dump)) throw new Error('no such program');
-      downloadName = readString(wasm, wasm._tev_bank_program_base_name(program));
-    }
-    stageFiles(wasm, allocations, dump, program);
-    const args = [];
-    if (letters) args.push(`-${letters}`);
-    args.push(asArgument(dump));
-    if (linkTable) args.push(asArgument(linkTable));
-    const edits = assignments.map((a) => copyIn(wasm, encoder.encode(a), allocations, true));
-    const editsPointer = wasm._malloc(Math.max(edits.length, 1) * 4);
-    allocations.push(editsPointer);
-    wasm.HEAPU32.set(edits, editsPointer / 4);
-    wasm._tev_convert_program(...passArguments(wasm, allocations, args), edits.length, editsPointer);
-    const editRefusal = readString(wasm, wasm._tev_edit_refusal());
-    const edited = assignments.length && !editRefusal
-      ? copyOut(wasm, wasm._tev_edited_data(), wasm._tev_edited_size()) : null;
-    const listing = readOutput(wasm, kOutputs.listing);
-    const json = readOutput(wasm, kOutputs.json);
-    const routing = readOutput(wasm, kOutputs.routing);
-    const problems = Array.from({ length: wasm._tev_problem_count() }, (_, index) => ({
-      kind: readString(wasm, wasm._tev_problem_kind(index)),
-      fileName: readString(wasm, wasm._tev_problem_file_name(index)),
-      number: wasm._tev_problem_number(index),
-      secondNumber: wasm._tev_problem_second_number(index),
-      isPartOfPrevious: wasm._tev_problem_is_part_of_previous(index) === 1,
-    }));
-    return {
-      listing: { ...listing, text: decodeText(listing.bytes), pieces: cutAtValues(wasm, listing.bytes) },
-      edited,
-      editRefusal,
-      json,
-      routing: { status: routing.status, dot: routing.status === 0 ? decodeText(routing.bytes) : '' },
-      problems,
-      holdsListing: wasm._tev_holds_listing() === 1,
-      downloadName,
-      counts: glueCounts(wasm),
-    };
+    const { dump, program, linkTable, assignments = [] } = request;
+    // The program as chosen is converted first when its values are not
+    // known yet, for the change report.
+    if (assignments.length && !unchangedValues.has(unchangedKey(dump, program, linkTable)))
+      convertIn(wasm, allocations, { ...request, assignments: [] });
+    return convertIn(wasm, allocations, request);
   });
+}
+
+function convertIn(wasm, allocations, { dump, program, linkTable, letters, assignments = [] }) {
+  let downloadName = null;
+  if (program !== null) {
+    if (program >= readBank(wasm, allocations, dump)) throw new Error('no such program');
+    downloadName = readString(wasm, wasm._tev_bank_program_base_name(program));
+  }
+  stageFiles(wasm, allocations, dump, program);
+  const args = [];
+  if (letters) args.push(`-${letters}`);
+  args.push(asArgument(dump));
+  if (linkTable) args.push(asArgument(linkTable));
+  const edits = assignments.map((a) => copyIn(wasm, encoder.encode(a), allocations, true));
+  const editsPointer = wasm._malloc(Math.max(edits.length, 1) * 4);
+  allocations.push(editsPointer);
+  wasm.HEAPU32.set(edits, editsPointer / 4);
+  wasm._tev_convert_program(...passArguments(wasm, allocations, args), edits.length, editsPointer);
+  const editRefusal = readString(wasm, wasm._tev_edit_refusal());
+  const edited = assignments.length && !editRefusal
+    ? copyOut(wasm, wasm._tev_edited_data(), wasm._tev_edited_size()) : null;
+  const listing = readOutput(wasm, kOutputs.listing);
+  const pieces = cutAtValues(wasm, listing.bytes);
+  const editable = wasm._tev_is_editable() === 1;
+  const key = unchangedKey(dump, program, linkTable);
+  if (!assignments.length && editable) unchangedValues.set(key, valueTexts(pieces));
+  const json = readOutput(wasm, kOutputs.json);
+  const routing = readOutput(wasm, kOutputs.routing);
+  const problems = Array.from({ length: wasm._tev_problem_count() }, (_, index) => ({
+    kind: readString(wasm, wasm._tev_problem_kind(index)),
+    fileName: readString(wasm, wasm._tev_problem_file_name(index)),
+    number: wasm._tev_problem_number(index),
+    secondNumber: wasm._tev_problem_second_number(index),
+    isPartOfPrevious: wasm._tev_problem_is_part_of_previous(index) === 1,
+  }));
+  return {
+    listing: { ...listing, text: decodeText(listing.bytes), pieces },
+    editable,
+    changes: edited ? reportChanges(unchangedValues.get(key), valueTexts(pieces)) : [],
+    edited,
+    editRefusal,
+    json,
+    routing: { status: routing.status, dot: routing.status === 0 ? decodeText(routing.bytes) : '' },
+    problems,
+    holdsListing: wasm._tev_holds_listing() === 1,
+    downloadName,
+    counts: glueCounts(wasm),
+  };
 }
 
 function rebuildFromListing({ name, text, linkTable }) {
@@ -279,11 +337,17 @@ function rebuildFromListing({ name, text, linkTable }) {
   });
 }
 
+// A description that is one run of numbers: the texts need not be listed.
+const kOneRun = /^[^,]* to [^,]* in steps of [^,]*$/;
+
 function listChoices({ conversion, value, limit }) {
   return withModule((wasm) => {
     if (wasm._tev_program_conversions() !== conversion) throw new Error('the listing has changed');
+    const described = readString(wasm, wasm._tev_describe_choices(value));
+    if (kOneRun.test(described)) return { described, texts: [] };
     const count = wasm._tev_list_choices(value, limit);
-    return Array.from({ length: count }, (_, index) => readString(wasm, wasm._tev_choice_text(index)));
+    return { described,
+             texts: Array.from({ length: count }, (_, index) => readString(wasm, wasm._tev_choice_text(index))) };
   });
 }
 

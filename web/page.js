@@ -5,8 +5,11 @@
 // shows a note with a Stop button when that takes long, and a new choice of
 // files stops slow work that it makes useless.  A value clicked in the
 // listing can be changed (value_chooser.js): the changes are applied by the
-// converter as `tev --set` applies them, and the edited dump and the changes
-// as a --set-file text can be downloaded.  The device panel
+// converter as `tev --set` applies them, listed in the listing's own texts
+// with the values that moved with them, and kept for each program of a bank
+// until other files are chosen; the edited dump and the changes as a
+// --set-file text can be downloaded.  A program that `tev --set` would not
+// edit offers no change, and the page says why.  The device panel
 // (device_panel.js, loaded once opened) receives programs from the device
 // and sends them back.  A TEV listing, pasted or among the files, is made
 // into its dump as `tev --from-listing` makes it, and the page goes on as
@@ -16,7 +19,7 @@ import { ContentsList } from './contents_list.js';
 import { describeProblems } from './hints.js';
 import { Role, baseName, findDumps, findLinkTable, roleOf } from './inputs.js';
 import { drawRoutingPicture } from './routing_picture.js';
-import { ValueChooser, showListingValues } from './value_chooser.js';
+import { ValueChooser, showListingValues, splitListedValue } from './value_chooser.js';
 
 // Work that takes longer than this shows the progress note and the Stop
 // button.
@@ -45,6 +48,7 @@ const ui = {
   routingPicture: byId('routing-picture'),
   downloadSvg: byId('download-svg'),
   editHint: byId('edit-hint'),
+  editBlock: byId('edit-block'),
   edits: byId('edits'),
   editList: byId('edit-list'),
   editRefusal: byId('edit-refusal'),
@@ -73,13 +77,15 @@ let drawn = null;
 let contentsShown = null;
 const contents = new ContentsList(
   { header: byId('bank-header'), list: byId('bank-program'), summary: byId('bank-summary') },
-  () => {
-    edits = [];
-    convertChosen();
-  });
-// The changes of the program shown, in the order made: [{target, text}].
-// Each target appears once; a new text for it replaces the old.
+  () => convertChosen());
+// The changes of the program shown, in the order made: [{target, text}],
+// target "MODULE TITLE", "MODULE TITLE cc", "fk1" to "fk3" or "name".  Each
+// target appears once; a new text for it replaces the old.
 let edits = [];
+// The changes of each program of the files chosen, by programKey, kept
+// while another program shows.
+let editsByProgram = new Map();
+const programKey = (dump, place) => JSON.stringify([dump, place?.index ?? null]);
 const asAssignment = (edit) => `${edit.target}=${edit.text}`;
 // The latest conversion while it waits for the converter: what it does, for
 // the progress note.
@@ -189,8 +195,9 @@ function showHints(problems) {
 function showResult(dump, place, result, conversion, madeDump) {
   const { listing } = result;
   shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null, dump: dump.name, place,
-            madeDump };
-  showListingValues(ui.listing, listing.pieces);
+            madeDump, key: programKey(dump.name, place) };
+  showListingValues(ui.listing, listing.pieces, result.editable,
+                    new Set(result.changes.map((change) => change.target)));
   showEdits(result);
   const errors = listing.errors.trim();
   const what = place ? `${dump.name}, program ${place.position} of ${place.count}` : dump.name;
@@ -246,49 +253,118 @@ function showRouting(dot, conversion) {
   });
 }
 
+// Why a program offers no change, in words: as `tev --set` would refuse it.
+function sayWhyNotEditable(result) {
+  if (!result.holdsListing) return 'No value can be changed here: the file holds no program that TEV can list.';
+  if (result.problems.length) {
+    return 'No value can be changed in this program: it has a problem (said above), and a change ' +
+      'could not tell the value it sets from one cut off or misread; tev --set refuses it too.';
+  }
+  return 'No value can be changed in this file: it is larger than the 64,000 bytes of a dump that ' +
+    'tev --set writes back.';
+}
+
+const shownOrBlank = (text) => (text === '' ? '(blank)' : text);
+const slotHolder = (texts, slot) =>
+  Object.keys(texts).find((target) => splitListedValue(texts[target]).slot === slot) ?? 'none';
+
+// The changes in the listing's own texts: for each change its line "what:
+// old → new" and its --set-file line; then the values that moved with them
+// ([{line}]).  `changes` are the texts the edit changed ([{target, old,
+// new}]), `after` every listed text by target.
+function describeEdits(changes, after) {
+  const changed = new Map(changes.map((change) => [change.target, change]));
+  const before = { ...after };
+  for (const change of changes) before[change.target] = change.old;
+  const made = edits.map((edit) => {
+    const { target } = edit;
+    if (target === 'name') {
+      return { edit, line: `name: ${before.name?.trimEnd() ?? ''} → ${after.name?.trimEnd() ?? edit.text}`,
+               assignment: asAssignment(edit) };
+    }
+    if (/^fk[1-3]$/.test(target)) {
+      const old = slotHolder(before, target);
+      const now = slotHolder(after, target);
+      return { edit, line: `${target}: ${old} → ${now}`, assignment: `${target}=${now}` };
+    }
+    const controller = / cc$/.test(target);
+    const valueTarget = controller ? target.slice(0, -3) : target;
+    if (!(valueTarget in after)) return { edit, line: asAssignment(edit), assignment: asAssignment(edit) };
+    const [old, now] = [before, after].map((texts) => {
+      const parts = splitListedValue(texts[valueTarget]);
+      return controller ? parts.controller || 'none' : parts.text;
+    });
+    return { edit, line: `${target}: ${shownOrBlank(old)} → ${shownOrBlank(now)}`, assignment: `${target}=${now}` };
+  });
+  const edited = new Set(edits.map((edit) => edit.target));
+  const moved = [...changed.values()].filter((change) => change.target !== 'name' && !edited.has(change.target))
+    .map((change) => [change.target, splitListedValue(change.old).text, splitListedValue(change.new).text])
+    .filter(([, old, now]) => old !== now)
+    .map(([target, old, now]) => ({ line: `${target}: ${shownOrBlank(old)} → ${shownOrBlank(now)} (moved with it)` }));
+  return { made, moved };
+}
+
 // The changes under the listing, each with its undo, and the hint that says
-// how to make them.
+// how to make them (or why none can be made).
 function showEdits(result) {
-  ui.editHint.hidden = edits.length > 0 || !result.listing.pieces.some((piece) => piece.value >= 0);
+  const hasValues = result.listing.pieces.some((piece) => piece.value !== -1);
+  ui.editHint.hidden = edits.length > 0 || !result.editable || !hasValues;
+  ui.editBlock.hidden = result.editable;
+  ui.editBlock.textContent = result.editable ? '' : sayWhyNotEditable(result);
   ui.edits.hidden = edits.length === 0;
   ui.editRefusal.hidden = true;
-  ui.editList.replaceChildren(...edits.map((edit, index) => {
+  const after = {};
+  for (const piece of result.listing.pieces) if (piece.value !== -1) after[piece.target] = piece.text;
+  const { made, moved } = describeEdits(result.changes, after);
+  const undoOf = (index) => () => changeEdits(edits.filter((_, i) => i !== index)).then((refusal) => {
+    if (!refusal) return;
+    ui.editRefusal.textContent = `Cannot undo: ${refusal}`;
+    ui.editRefusal.hidden = false;
+  });
+  ui.editList.replaceChildren(...made.map(({ line }, index) => {
     const item = document.createElement('li');
     const text = document.createElement('code');
-    text.textContent = asAssignment(edit);
+    text.textContent = line;
     const undo = document.createElement('button');
     undo.type = 'button';
     undo.className = 'undo';
     undo.textContent = 'Undo';
-    undo.setAttribute('aria-label', `Undo ${asAssignment(edit)}`);
-    undo.addEventListener('click', () => changeEdits(edits.filter((_, i) => i !== index))
-      .then((refusal) => {
-        if (!refusal) return;
-        ui.editRefusal.textContent = `Cannot undo: ${refusal}`;
-        ui.editRefusal.hidden = false;
-      }));
+    undo.setAttribute('aria-label', `Undo ${line}`);
+    undo.addEventListener('click', undoOf(index));
     item.append(text, ' ', undo);
     return item;
+  }), ...moved.map(({ line }) => {
+    const item = document.createElement('li');
+    item.className = 'moved';
+    const text = document.createElement('code');
+    text.textContent = line;
+    item.append(text);
+    return item;
   }));
-  ui.setFile.value = edits.map((edit) => `${asAssignment(edit)}\n`).join('');
+  ui.setFile.value = made.map(({ assignment }) => `${assignment}\n`).join('');
 }
 
-// Converts with the changes `next` in place of those shown; resolves to ""
-// when they were taken, else to why not (the changes shown stay).
+// Converts the program shown with the changes `next` in place of its own;
+// resolves to "" when they were taken, else to why not (the changes shown
+// stay).
 async function changeEdits(next) {
-  const refusal = await convertChosen(next);
+  const key = shown?.key;
+  const refusal = await convertChosen(next, key);
   if (refusal) await convertChosen();
   return refusal;
 }
 
-function setValue(target, text) {
-  return changeEdits([...edits.filter((edit) => edit.target !== target), { target, text }]);
+// Adds the changes `made` ([{target, text}]) to those of the program shown.
+function setValues(made) {
+  const targets = new Set(made.map((edit) => edit.target));
+  return changeEdits([...edits.filter((edit) => !targets.has(edit.target)), ...made]);
 }
 
 function clearResult() {
   shown = null;
   ui.edits.hidden = true;
   ui.editHint.hidden = true;
+  ui.editBlock.hidden = true;
   for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadDump, ui.downloadSvg]) offer(button, false);
   ui.listing.textContent = '';
   ui.routing.hidden = true;
@@ -305,9 +381,12 @@ function showFailure(text) {
 const checkedLetters = () =>
   Object.keys(ui.options).filter((letter) => ui.options[letter].checked).join('');
 
-// Converts the chosen dump edited by `assignments`; resolves to why they
-// were refused, "" when they were not (or the conversion failed otherwise).
-async function convertChosen(assignments = edits) {
+// Converts the chosen dump edited by `assignments` (null: by the changes
+// kept for the program chosen), which are for the program of `forKey`
+// (programKey; when another is chosen by now, its own changes apply);
+// resolves to why they were refused, "" when they were not (or the
+// conversion failed otherwise).
+async function convertChosen(assignments = null, forKey = null) {
   const conversion = ++latestConversion;
   const choice = chosen;
   delete ui.listing.dataset.status;
@@ -338,17 +417,20 @@ async function convertChosen(assignments = edits) {
       hideContents();
       startWork(conversion, `Converting ${dump.name}`);
     }
+    const key = programKey(dump.name, place);
+    const applied = assignments !== null && key === forKey ? assignments : editsByProgram.get(key) ?? [];
     const linkTable = findLinkTable(files, dump);
     const result = await converter.convert({
       dump: dump.name,
       program: place ? place.index : null,
       linkTable: linkTable ? linkTable.name : null,
       letters: checkedLetters(),
-      assignments: assignments.map(asAssignment),
+      assignments: applied.map(asAssignment),
     });
     if (conversion !== latestConversion) return '';
     if (result.editRefusal) return result.editRefusal;
-    edits = assignments;
+    edits = applied;
+    if (choice === chosen) editsByProgram.set(key, applied);
     const madeDump = choice.madeDumps.get(dump.name) ?? null;
     showResult(dump, place, result, conversion, madeDump);
     // Values the listing did not show, and so took their lowest: as the
@@ -408,6 +490,7 @@ function takeFiles(fileList) {
   // What showed belongs to the files chosen before.
   clearResult();
   edits = [];
+  editsByProgram = new Map();
   const picked = Array.from(fileList);
   const choice = { files: picked, opened: new Map(), madeDumps: new Map(), notes: [] };
   choice.described = takeWithListings(choice);
@@ -430,7 +513,6 @@ function offerDownload(content, fileName, type) {
 ui.files.addEventListener('change', () => takeFiles(ui.files.files));
 ui.program.addEventListener('change', () => {
   stopSlowWork();
-  edits = [];
   convertChosen();
 });
 for (const box of Object.values(ui.options)) box.addEventListener('change', () => convertChosen());
@@ -465,11 +547,14 @@ new ValueChooser({
   list: byId('choice-list'),
   entry: byId('choice-entry'),
   range: byId('choice-range'),
+  links: byId('choice-links'),
+  controller: byId('choice-controller'),
+  slot: byId('choice-slot'),
   refusal: byId('choice-refusal'),
   set: byId('choice-set'),
   cancel: byId('choice-cancel'),
 }, ui.listing, (value, limit) => converter.choices(shown.result.counts.programConversions, value, limit),
-setValue);
+setValues);
 ui.downloadSvg.addEventListener('click', () => {
   if (shown?.svgText) offerDownload(shown.svgText, `${shown.name}.svg`, 'image/svg+xml');
 });

@@ -57,8 +57,9 @@ enum Output { kListing, kJson, kRoutingGraph, kBankContents };
 tev::MemoryFiles stagedFiles;
 std::optional<tev::PageConversion> programConversion;
 std::optional<tev::CommandOutput> bankContents;
-// The valid texts of the value asked about last.
+// The valid texts of the value asked about last, listed and described.
 std::vector<tev::ValueChoice> choices;
+std::string choicesDescribed;
 
 // What the page's test counts: conversions of a program, tables of contents
 // made, and files staged.
@@ -210,6 +211,19 @@ EMSCRIPTEN_KEEPALIVE size_t tev_list_choices(size_t value, size_t limit) {
 }
 EMSCRIPTEN_KEEPALIVE const char* tev_choice_text(size_t index) {
   return choices.at(index).text.c_str();
+}
+// The valid texts of value `value` of the last conversion in a few words:
+// "0.000 to 25.755 in steps of 0.001" ("" when there is no such value).
+EMSCRIPTEN_KEEPALIVE const char* tev_describe_choices(size_t value) {
+  choicesDescribed =
+      programConversion ? tev::describePageValueChoices(*programConversion, value) : std::string();
+  return choicesDescribed.c_str();
+}
+
+// Whether the program of the last conversion may be edited, as `tev --set`
+// takes it: without the page offers no change.
+EMSCRIPTEN_KEEPALIVE int tev_is_editable() {
+  return programConversion && tev::isPageEditable(*programConversion) ? 1 : 0;
 }
 
 // The exit status and texts of the last conversion's outputs: 0 the listing,

@@ -1,16 +1,21 @@
-// Changing a value where the listing shows it: the listing's values are
-// focusable spans (text content only), and the chooser dialog offers the
-// valid texts of the one clicked, or for a long range a text field, which the
-// converter checks.
+// Changing a value where the listing shows it: the listing's values and the
+// program name are focusable spans (text content only), and the chooser
+// offers the valid texts of the one clicked, or for a run of numbers a text
+// field with the run in words, which the converter checks; beside them the
+// controller that moves the value and the slot that holds it.  The chooser
+// is a dialog without a backdrop: opened modal it would restyle the whole
+// page, thousands of bank lines with it, at every click.
 const kMaxListedChoices = 256;
 
 // Fills `listing` with the listing cut at its values ([{text, value,
-// target}], value -1 between them).
-export function showListingValues(listing, pieces) {
+// target}], value -1 between them); editable, each value and the name is a
+// span that opens the chooser, marked "changed" when its target is in
+// `changed`.
+export function showListingValues(listing, pieces, editable, changed = new Set()) {
   listing.replaceChildren(...pieces.map((piece) => {
-    if (piece.value < 0) return piece.text;
+    if (piece.value === -1 || !editable) return piece.text;
     const span = document.createElement('span');
-    span.className = 'value';
+    span.className = changed.has(piece.target) ? 'value changed' : 'value';
     span.tabIndex = 0;
     span.setAttribute('role', 'button');
     span.dataset.value = String(piece.value);
@@ -21,19 +26,31 @@ export function showListingValues(listing, pieces) {
   }));
 }
 
-// The value as the listing shows it, without its controller and slot
-// markers.
-const shownText = (listed) => listed.replace(/ (cc:|fk\[).*$/, '').trim();
+// A listed value's parts: its own text, its controller ("cc:EXP[-16dB,+15dB]",
+// or "") and its slot ("fk2", or "").
+export function splitListedValue(listed) {
+  const controller = / (cc:.*?)(?= fk\[|$)/.exec(listed);
+  const slot = / fk\[(\d)\]/.exec(listed);
+  return {
+    text: listed.replace(/ (cc:|fk\[).*$/, '').trim(),
+    controller: controller ? controller[1].trim() : '',
+    slot: slot ? `fk${slot[1]}` : '',
+  };
+}
+
+// A controller as typed, for comparing: without "cc:" and blanks.
+const controllerKey = (text) => text.replace(/^\s*cc:/i, '').replace(/\s+/g, '').toLowerCase();
 
 export class ValueChooser {
   #ui;
   #listChoices;
   #set;
-  #target = null;
+  #span = null;
+  #shown = null;
 
-  // `listChoices(value, limit)` resolves to the valid texts of a value;
-  // `set(target, text)` resolves to "" when the change was taken, else to
-  // why it was not.
+  // `listChoices(value, limit)` resolves to {described, texts} of a value;
+  // `set([{target, text}])` resolves to "" when the changes were taken,
+  // else to why they were not.
   constructor(ui, listing, listChoices, set) {
     this.#ui = ui;
     this.#listChoices = listChoices;
@@ -49,59 +66,103 @@ export class ValueChooser {
       this.open(span);
     });
     ui.set.addEventListener('click', () => this.#choose());
-    ui.cancel.addEventListener('click', () => ui.dialog.close());
-    for (const field of [ui.list, ui.entry]) {
-      field.addEventListener('keydown', (event) => {
-        if (event.key !== 'Enter') return;
+    ui.cancel.addEventListener('click', () => this.#close());
+    ui.dialog.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        this.#close();
+      } else if (event.key === 'Enter' && event.target.matches('select, input')) {
         event.preventDefault();
         this.#choose();
-      });
-    }
+      }
+    });
     ui.list.addEventListener('dblclick', () => this.#choose());
   }
 
   async open(span) {
     const ui = this.#ui;
     const target = span.dataset.target;
-    this.#target = target;
-    const current = shownText(span.textContent);
-    let choices;
-    try {
-      choices = await this.#listChoices(Number(span.dataset.value), kMaxListedChoices + 1);
-    } catch {
-      return;
+    this.#span = span;
+    const isName = target === 'name';
+    const shown = isName ? { text: span.textContent.trimEnd(), controller: '', slot: '' }
+                         : splitListedValue(span.textContent);
+    let choices = { described: '', texts: [] };
+    if (!isName) {
+      try {
+        choices = await this.#listChoices(Number(span.dataset.value), kMaxListedChoices + 1);
+      } catch {
+        return;
+      }
     }
-    if (this.#target !== target) return;
-    ui.title.textContent = target;
+    if (this.#span !== span) return;
+    this.#shown = { target, isName, ...shown };
+    ui.title.textContent = isName ? 'Program name' : target;
     ui.refusal.hidden = true;
-    const isListed = choices.length <= kMaxListedChoices;
+    const isListed = choices.texts.length > 0 && choices.texts.length <= kMaxListedChoices;
     ui.list.hidden = !isListed;
     ui.entry.hidden = isListed;
     ui.range.hidden = isListed;
     if (isListed) {
-      ui.list.replaceChildren(...choices.map((text) => new Option(text === '' ? '(blank)' : text, text)));
-      const index = choices.findIndex((text) => text.toLowerCase() === current.toLowerCase());
+      ui.list.replaceChildren(...choices.texts.map((text) => new Option(text === '' ? '(blank)' : text, text)));
+      const index = choices.texts.findIndex((text) => text.toLowerCase() === shown.text.toLowerCase());
       ui.list.selectedIndex = Math.max(index, 0);
     } else {
-      ui.entry.value = current;
-      ui.range.textContent = `Valid: ${choices[0]}, ${choices[1]}, … (more than ` +
-        `${kMaxListedChoices}); or raw:N for the raw value.`;
+      ui.entry.value = shown.text;
+      ui.range.textContent = isName ? 'At most 20 characters of plain ASCII, taken as written.'
+        : `Valid: ${choices.described || 'see the listing'}; or raw:N for the raw value.`;
     }
-    if (!ui.dialog.open) ui.dialog.showModal();
+    ui.links.hidden = isName;
+    ui.controller.value = shown.controller;
+    ui.slot.value = shown.slot || 'none';
+    if (!ui.dialog.open) ui.dialog.show();
     (isListed ? ui.list : ui.entry).focus();
+  }
+
+  #close() {
+    this.#ui.dialog.close();
+    if (this.#span?.isConnected) this.#span.focus();
+    this.#span = null;
+  }
+
+  // The assignments the dialog's fields make, [{target, text}]: only what
+  // differs from the value as listed.
+  #readChanges() {
+    const ui = this.#ui;
+    const shown = this.#shown;
+    const text = ui.list.hidden ? (shown.isName ? ui.entry.value : ui.entry.value.trim()) : ui.list.value;
+    if (shown.isName) return [{ target: 'name', text }];
+    const changes = [];
+    if (text !== shown.text) changes.push({ target: shown.target, text });
+    const controller = ui.controller.value.trim();
+    if (controllerKey(controller) !== controllerKey(shown.controller))
+      changes.push({ target: `${shown.target} cc`, text: controller || 'none' });
+    const slot = ui.slot.value === 'none' ? '' : ui.slot.value;
+    if (slot !== shown.slot) {
+      if (shown.slot) changes.push({ target: shown.slot, text: 'none' });
+      if (slot) changes.push({ target: slot, text: shown.target });
+    }
+    return changes;
   }
 
   async #choose() {
     const ui = this.#ui;
-    const text = ui.list.hidden ? ui.entry.value.trim() : ui.list.value;
+    if (!this.#shown) return;
+    const changes = this.#readChanges();
+    if (changes.length === 0) {
+      this.#close();
+      return;
+    }
     ui.set.disabled = true;
     try {
-      const refusal = await this.#set(this.#target, text);
+      const refusal = await this.#set(changes);
       if (refusal) {
         ui.refusal.textContent = refusal;
         ui.refusal.hidden = false;
       } else {
-        ui.dialog.close();
+        const target = this.#shown.target;
+        this.#ui.dialog.close();
+        this.#span = null;
+        document.querySelector(`#listing .value[data-target="${CSS.escape(target)}"]`)?.focus();
       }
     } finally {
       ui.set.disabled = false;

@@ -6,7 +6,9 @@
 //
 // Environment: TEV_SITE (the built site, default build-web/site), TEV_BINARY
 // (the native tev, default build/tev), TEV_CHROMIUM (default /usr/bin/chromium),
-// TEV_SCREENSHOT (where the screenshot goes, default next to the site).
+// TEV_SCREENSHOT (where the screenshot goes, default next to the site),
+// TEV_FIGURES (where the README's figures of the page go, page-1200.png and
+// page-400.png: `TEV_FIGURES=doc` makes them again; default next to the site).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -23,6 +25,7 @@ const site = path.resolve(process.env.TEV_SITE ?? path.join(root, 'build-web/sit
 const tev = path.resolve(process.env.TEV_BINARY ?? path.join(root, 'build/tev'));
 const chromiumPath = process.env.TEV_CHROMIUM ?? '/usr/bin/chromium';
 const screenshotPath = path.resolve(process.env.TEV_SCREENSHOT ?? path.join(site, '..', 'web-page.png'));
+const figuresDir = path.resolve(root, process.env.TEV_FIGURES ?? path.join(site, '..'));
 
 // Late evening of 4 January in this zone is 5 January in UTC: a date taken in
 // the wrong zone, or from the wrong file, shows in "Date Created".
@@ -31,11 +34,15 @@ const kFileTime = new Date('2026-01-05T03:30:00Z');
 // Every visitor downloads the module and the scripts.  The target grew from
 // 120 KB when the page learned to read listings back into dumps (the listing
 // reader and the dump writer, about 14 KB of the module) and the messages of
-// every mode came to be worded in one place (about 10 KB).
-const kSizeTargetBytes = 145 * 1000;
+// every mode came to be worded in one place (about 10 KB), and from 145 KB
+// when the editor learned name, controller and slot edits, the report of
+// what changed and why a program offers no change (about 3.6 KB of scripts).
+const kSizeTargetBytes = 148 * 1000;
 const kTimeTargetMs = 1000;
 // How long the page may take to answer a click while the converter works.
 const kAnswerTargetMs = 500;
+// How long the chooser may take to open once a value is clicked.
+const kChooserTargetMs = 100;
 
 const kContentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -461,6 +468,32 @@ describe('conversions', () => {
   });
 });
 
+test('at 400 px a listing line wider than the screen scrolls sideways in its box, to its end', async () => {
+  await page.setViewportSize({ width: 400, height: 800 });
+  try {
+    await convertInPage(stage(['examples/f33_dual.syx']), '');
+    const fit = await page.evaluate(() => {
+      const listing = document.getElementById('listing');
+      listing.scrollLeft = listing.scrollWidth;
+      // The right end of the longest line, scrolled into view.
+      const range = document.createRange();
+      range.selectNodeContents(listing);
+      const right = Math.max(...[...range.getClientRects()].map((r) => r.right));
+      const box = listing.getBoundingClientRect();
+      return { page: document.documentElement.scrollWidth, scrolls: listing.scrollWidth > listing.clientWidth,
+               overflow: getComputedStyle(listing).overflowX, right, boxRight: box.right,
+               whiteSpace: getComputedStyle(listing).whiteSpace };
+    });
+    assert.ok(fit.page <= 400, `the page is ${fit.page} px wide`);
+    assert.equal(fit.whiteSpace, 'pre');
+    assert.equal(fit.overflow, 'auto');
+    assert.ok(fit.scrolls, 'the dual-chip listing is wider than the screen');
+    assert.ok(fit.right <= fit.boxRight, `the line ends at ${fit.right} px, the box at ${fit.boxRight} px`);
+  } finally {
+    await page.setViewportSize({ width: 1100, height: 860 });
+  }
+});
+
 describe('banks', () => {
   for (const bank of kBanks) {
     for (const letters of bank.options) {
@@ -804,11 +837,14 @@ describe('the editor', () => {
     await openChooser('Dly2 Delay', false);
     assert.equal(await page.isVisible('#choice-entry'), true);
     assert.equal(await page.inputValue('#choice-entry'), '0.425');
+    // Its range in words, without listing its 25,756 texts.
+    assert.equal(await page.textContent('#choice-range'),
+                 'Valid: 0.000 to 25.755 in steps of 0.001; or raw:N for the raw value.');
     await page.fill('#choice-entry', '0.5');
     await page.click('#choice-set');
     await page.waitForSelector('#choice-refusal:not([hidden])');
     assert.match(await page.textContent('#choice-refusal'), /no value shows "0\.5"; valid: 0\.000 to/);
-    await page.fill('#choice-entry', '0.500');
+    await page.fill('#choice-entry', '0 . 5 0 0');
     let shown = await setInChooser();
     // The listing shown is that of the edited file.
     const editedByTev = runNative(paths, '', ['--set', first]).bytes;
@@ -824,9 +860,12 @@ describe('the editor', () => {
     const other = options.find((o) => o !== current);
     await page.selectOption('#choice-list', other);
     await setInChooser();
+    // Both in the listing's texts, whatever was typed.
     assert.deepEqual(await page.$$eval('#edit-list code', (all) => all.map((c) => c.textContent)),
-                     [first, `${target}=${other}`]);
+                     ['Dly2 Delay: 0.425 → 0.500', `${target}: ${current} → ${other}`]);
     assert.equal(await page.inputValue('#set-file'), `${first}\n${target}=${other}\n`);
+    assert.deepEqual(await page.$$eval('#listing .value.changed', (all) => all.map((v) => v.dataset.target)),
+                     [target, 'Dly2 Delay']);
 
     await page.click('#edit-list li:nth-child(2) .undo');
     await page.waitForFunction(() => document.querySelectorAll('#edit-list li').length === 1);
@@ -846,6 +885,126 @@ describe('the editor', () => {
     // Other files start without changes.
     await convertInPage(stage(['examples/f33_dual.syx']), '');
     assert.equal(await page.isVisible('#edits'), false);
+  });
+
+  // The changes listed, and the --set-file text offered.
+  const listedChanges = () => page.$$eval('#edit-list code', (all) => all.map((c) => c.textContent));
+
+  test('values look clickable; a run of numbers is described before anything is typed; tied values show', async () => {
+    const paths = stage(['examples/f33_dual.syx']);
+    await convertInPage(paths, '');
+    const look = await page.$eval('#listing .value', (v) => {
+      const style = getComputedStyle(v);
+      return { cursor: style.cursor, underline: style.textDecorationLine };
+    });
+    assert.deepEqual(look, { cursor: 'pointer', underline: 'underline' });
+    await openChooser('SGig Size', false);
+    assert.equal(await page.textContent('#choice-range'), 'Valid: 1 to 10 in steps of 1; or raw:N for the raw value.');
+    await page.fill('#choice-entry', '3');
+    await setInChooser();
+    assert.deepEqual(await listedChanges(), ['SGig Size: 6 → 3', 'SGig RT60: 1.50 S → 0.75 S (moved with it)']);
+    assert.deepEqual(await page.$$eval('#listing .value.changed', (all) => all.map((v) => v.dataset.target)),
+                     ['SGig Size', 'SGig RT60']);
+    assert.equal(await page.inputValue('#set-file'), 'SGig Size=3\n');
+  });
+
+  test('name, controller and slot edits: the --set-file text offered gives the bytes downloaded', async () => {
+    const paths = stage(['examples/f2_lead.syx']);
+    await convertInPage(paths, '');
+    await openChooser('name', false);
+    assert.equal(await page.inputValue('#choice-entry'), 'Shimmer Lead');
+    await page.fill('#choice-entry', 'Night Lead');
+    await setInChooser();
+    await openChooser('Dly2 Delay', true);
+    assert.equal(await page.inputValue('#choice-controller'), '');
+    assert.equal(await page.inputValue('#choice-slot'), 'none');
+    await page.fill('#choice-controller', 'cc:7[0.1 00, 0.900]');
+    await page.selectOption('#choice-slot', 'fk1');
+    await setInChooser();
+    await openChooser('MVol', false);
+    assert.equal(await page.inputValue('#choice-controller'), 'cc:EXP[-16dB,+15dB]');
+    assert.equal(await page.inputValue('#choice-slot'), 'fk2');
+    await page.fill('#choice-controller', '');
+    await page.selectOption('#choice-slot', 'none');
+    await setInChooser();
+    assert.deepEqual(await listedChanges(), [
+      'name: Shimmer Lead → Night Lead', 'Dly2 Delay cc: none → cc:7[0.100,0.900]',
+      'fk1: Pch Level → Dly2 Delay', 'MVol cc: cc:EXP[-16dB,+15dB] → none', 'fk2: MVol → none']);
+    const setFile = await page.inputValue('#set-file');
+    assert.equal(setFile, 'name=Night Lead\nDly2 Delay cc=cc:7[0.100,0.900]\nfk1=Dly2 Delay\n' +
+                          'MVol cc=none\nfk2=none\n');
+    assert.equal(await page.textContent('#listing .value[data-target="name"]'), 'Night Lead');
+    const listFile = path.join(path.dirname(paths[0]), 'changes.txt');
+    fs.writeFileSync(listFile, setFile);
+    assert.deepEqual((await download('#download-edited')).bytes,
+                     runNative(paths, '', ['--set-file', listFile]).bytes);
+  });
+
+  test('the changes of each program of a bank are kept while another shows', async () => {
+    await convertInPage(stage(kBanks[0].files()), '');
+    await openChooser('Dly2 Delay', false);
+    await page.fill('#choice-entry', '0.600');
+    await setInChooser();
+    await chooseBankProgram(1);
+    assert.equal(await page.isVisible('#edits'), false);
+    await chooseBankProgram(0);
+    assert.deepEqual(await listedChanges(), ['Dly2 Delay: 0.425 → 0.600']);
+    assert.equal(await page.textContent('#listing .value[data-target="Dly2 Delay"]'), '0.600');
+  });
+
+  // Files tev --set refuses: a cut dump, a program that cannot be decoded
+  // without its link table, no dump, a bank's cut message.
+  const kNotEditable = [
+    { name: 'a cut dump', files: () => ['tests/golden/inputs/cut_lead.syx'] },
+    { name: 'a user program without its link table', files: () => ['tests/golden/inputs/user_dual.syx'] },
+    { name: 'no dump', files: () => [['notes.syx', 'not a dump']] },
+    { name: 'the cut message of a bank', program: 4, files: () => {
+      const [bank, ...others] = kBanks[0].files();
+      return [[bank[0], Buffer.concat([bank[1], readSource('examples/f33_dual.syx').subarray(0, 300)])],
+              ...others];
+    } },
+  ];
+  for (const { name, files, program } of kNotEditable) {
+    test(`no change offered, and why, for ${name}`, async () => {
+      await convertInPage(stage(files()), '');
+      if (program !== undefined) await chooseBankProgram(program);
+      const offered = await page.evaluate(() => ({
+        values: document.querySelectorAll('#listing .value').length,
+        hint: !document.getElementById('edit-hint').hidden,
+        why: document.getElementById('edit-block').hidden ? '' : document.getElementById('edit-block').textContent,
+      }));
+      assert.equal(offered.values, 0);
+      assert.equal(offered.hint, false);
+      assert.match(offered.why, /^No value can be changed/);
+    });
+  }
+
+  test('the chooser opens within its time on the largest program', async () => {
+    await convertInPage(stage(['examples/f33_dual.syx']), 'v');
+    const targets = await page.$$eval('#listing .value', (all) => all.map((v) => v.dataset.target));
+    const times = [];
+    for (const target of targets) {
+      times.push([await page.evaluate((t) => new Promise((resolve) => {
+        const dialog = document.getElementById('chooser');
+        const started = performance.now();
+        new MutationObserver((changes, observer) => {
+          if (!dialog.open) return;
+          observer.disconnect();
+          // Once laid out and painted.
+          requestAnimationFrame(() => resolve(performance.now() - started));
+        }).observe(dialog, { attributes: true, attributeFilter: ['open'] });
+        document.querySelector(`#listing .value[data-target="${CSS.escape(t)}"]`).click();
+      }), target), target]);
+      await page.click('#choice-cancel');
+    }
+    times.sort((a, b) => a[0] - b[0]);
+    const median = times[times.length >> 1][0];
+    const [slowest, slowestTarget] = times[times.length - 1];
+    console.log(`chooser opened on ${times.length} values of f33_dual.syx -v: median ${median.toFixed(1)} ms, ` +
+                `slowest ${slowest.toFixed(1)} ms (${slowestTarget})`);
+    // The target is 100 ms; the bound leaves room for a loaded machine.
+    assert.ok(median < kChooserTargetMs, `median ${median} ms`);
+    assert.ok(slowest < 2.5 * kChooserTargetMs, `${slowestTarget}: ${slowest} ms`);
   });
 });
 
@@ -1021,6 +1180,35 @@ describe('measures', () => {
                   '(both including the test\'s round trip)');
     } finally {
       await fresh.close();
+    }
+  });
+
+  // The README's figures: a program with a change made and the chooser of
+  // another value open, at 1200 and 400 px.
+  test('figures of the page with an edit under way', async () => {
+    for (const width of [1200, 400]) {
+      await page.setViewportSize({ width, height: width > 600 ? 1150 : 1300 });
+      try {
+        await convertInPage(stage(['examples/f2_lead.syx']), '');
+        await page.click('#listing .value[data-target="Dly2 Delay"]');
+        await page.waitForSelector('#chooser[open]');
+        await page.fill('#choice-entry', '0.600');
+        await page.click('#choice-set');
+        await page.waitForSelector('#chooser', { state: 'hidden' });
+        await shownResult();
+        // From the changes down, as one sees the page after a change.
+        await page.evaluate(() => {
+          window.scrollTo(0, document.getElementById('result-bar').getBoundingClientRect().top + window.scrollY - 8);
+          document.querySelector('#listing .value[data-target="Pch Level"]').click();
+        });
+        await page.waitForSelector('#chooser[open]');
+        const figure = path.join(figuresDir, `page-${width}.png`);
+        await page.screenshot({ path: figure });
+        console.log(`figure: ${figure}`);
+        await page.click('#choice-cancel');
+      } finally {
+        await page.setViewportSize({ width: 1100, height: 860 });
+      }
     }
   });
 

@@ -1,9 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
+#include "file_access.h"
 #include "version.h"
 
 namespace tev {
@@ -114,13 +116,18 @@ const ModeRule& ruleOf(Mode mode) {
   return kModeRules[0];
 }
 
+// More programs than a bank of 16 MiB can hold.
+constexpr size_t kMostProgramPosition = 16 * 1024 * 1024;
+
 bool isMidiMode(Mode mode) { return mode == Mode::kPorts || mode == Mode::kReceive || mode == Mode::kSend; }
 
 // The modes that go together, as one: --receive and --send take --all (every
-// program), and --send takes --set (the edited program is sent).
+// program), --send takes --set (the edited program is sent), and --set takes
+// --all (every program of a bank edited).
 std::optional<Mode> combinedMode(Mode a, Mode b) {
   const auto isPair = [a, b](Mode x, Mode y) { return (a == x && b == y) || (a == y && b == x); };
   if (isPair(Mode::kReceive, Mode::kAll)) return Mode::kReceive;
+  if (isPair(Mode::kSet, Mode::kAll)) return Mode::kSet;
   if (isPair(Mode::kSend, Mode::kAll) || isPair(Mode::kSend, Mode::kSet)) return Mode::kSend;
   return std::nullopt;
 }
@@ -160,6 +167,17 @@ class ModeReader {
         if (!gap_) gap_ = given;
         if (!readNumber(value, 0, true, 60000, line_.midi.gapMilliseconds)) return refuseValue(given, value);
         return;
+      case LongOption::kProgram: {
+        if (!program_) program_ = given;
+        // A position as --list numbers it: digits alone, from 1.
+        size_t position = 0;
+        for (const char* c = value; *c && position <= kMostProgramPosition; ++c)
+          position = *c >= '0' && *c <= '9' ? position * 10 + static_cast<size_t>(*c - '0')
+                                            : kMostProgramPosition + 1;
+        if (position == 0 || position > kMostProgramPosition) return refuseValue(given, value);
+        line_.programToEdit = position;
+        return;
+      }
       case LongOption::kMidiApi: {
         if (!api_) api_ = given;
         std::string api = value;
@@ -195,8 +213,10 @@ class ModeReader {
   void finish() {
     if (problem_) return;
     const Mode mode = line_.mode;
-    if (mode == Mode::kSend && all_ && edit_) return clash(edit_, all_);
     if (json_ && isMidiMode(mode)) return clash(json_, midiOption_);
+    if (program_ && all_) return clash(program_, all_);
+    // --all with an edit edits every program (and --send sends them all).
+    line_.isEditingEveryProgram = all_ != nullptr && edit_ != nullptr;
     const struct {
       const char* option;
       bool isInPlace;
@@ -205,6 +225,7 @@ class ModeReader {
         {timeout_, mode == Mode::kReceive, "--receive"},
         {gap_, mode == Mode::kSend, "--send"},
         {api_, isMidiMode(mode), "--ports, --receive or --send"},
+        {program_, mode == Mode::kSet, "--set or --set-file"},
     };
     for (const auto& setting : settings) {
       if (!setting.option || setting.isInPlace) continue;
@@ -250,9 +271,32 @@ class ModeReader {
   const char* timeout_ = nullptr;
   const char* gap_ = nullptr;
   const char* api_ = nullptr;
+  const char* program_ = nullptr;
   const char* midiOption_ = nullptr;  // the first of --ports, --receive, --send
   std::optional<Problem> problem_;
 };
+
+// An assignment file read from standard input takes all of it: nothing else
+// may name "-" then.
+std::optional<Problem> findStandardInputReadTwice(const CommandLine& line) {
+  const bool isAssignmentFileStandardInput =
+      std::any_of(line.edits.begin(), line.edits.end(), [](const EditSource& edit) {
+        return edit.isFile && isStandardInputName(edit.text);
+      });
+  if (!isAssignmentFileStandardInput) return std::nullopt;
+  std::vector<std::string> readers;
+  for (const EditSource& edit : line.edits)
+    if (edit.isFile && isStandardInputName(edit.text)) readers.push_back("--set-file -");
+  for (size_t i = 0; i < line.fileNames.size(); ++i)
+    if (isStandardInputName(line.fileNames[i]))
+      readers.push_back(i == 0 ? "the dump file -" : "the link table file -");
+  if (isStandardInputName(line.baseFileName)) readers.push_back("--base -");
+  if (readers.size() < 2) return std::nullopt;
+  Problem problem(ProblemKind::kStandardInputReadTwice);
+  problem.text = readers[0];
+  problem.secondText = readers[1];
+  return problem;
+}
 
 }  // namespace
 
@@ -321,6 +365,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.problem.emplace(ProblemKind::kNoDumpFileNamed);
   else if (line.mode == Mode::kDiff && line.fileNames.size() < 2)
     line.problem.emplace(ProblemKind::kDiffNeedsTwoFiles);
+  else if (auto twice = findStandardInputReadTwice(line))
+    line.problem = std::move(twice);
   return line;
 }
 

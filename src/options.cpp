@@ -67,7 +67,11 @@ std::string renderUsage(const std::string& programName) {
        "         MODULE TITLE cc=SOURCE[LOWER,UPPER]   its controller, or cc=none\n"
        "         fk1=MODULE TITLE      a slot (fk1 to fk3), or fk1=none\n"
        "       MODULE as listed (Dly2A), SHORTNAME#k or @k; TITLE as -v lists it (#k: k-th).\n"
-       "     --set-file <file> = one assignment a line; \"#\" starts a comment line.\n"
+       "     --set-file <file> = one assignment a line; \"#\" starts a comment line;\n"
+       "         \"-\" reads standard input, and a pipe or <(...) is read as well.\n"
+       "     --program <N> = in a bank, edit program N alone (as --list numbers it).\n"
+       "     --all = in a bank, edit every program that has what is named.\n"
+       "       The whole file is written, only the edited programs changed.\n"
        "             Example: \"";
   s += name;
   s += " --set 'Dly2 Delay=0.500' --set 'name=Night Lead' prog.syx >new.syx\"\n"
@@ -84,7 +88,8 @@ std::string renderUsage(const std::string& programName) {
        "         its front panel) to standard output; with --all, every program until\n"
        "         the line is silent for --timeout <seconds> (default 60).\n"
        "     --send <port> <file> = the file's program dump to the device; with --all,\n"
-       "         every one of a bank; with --set, the edited program.  Each message\n"
+       "         every one of a bank; with --program <N>, program N; with --set,\n"
+       "         the edited program (--set with --all: every program).  Each message\n"
        "         takes its time on the cable, then --gap <ms> (default 100).\n"
        "     --midi-api <alsa|jack> = the MIDI system (default: the first with ports).\n"
        "       <port> is a number from --ports or a part of a name.  Ctrl-C: status 130.\n"
@@ -175,7 +180,7 @@ class ModeReader {
           position = *c >= '0' && *c <= '9' ? position * 10 + static_cast<size_t>(*c - '0')
                                             : kMostProgramPosition + 1;
         if (position == 0 || position > kMostProgramPosition) return refuseValue(given, value);
-        line_.programToEdit = position;
+        line_.chosenProgram = position;
         return;
       }
       case LongOption::kMidiApi: {
@@ -225,7 +230,7 @@ class ModeReader {
         {timeout_, mode == Mode::kReceive, "--receive"},
         {gap_, mode == Mode::kSend, "--send"},
         {api_, isMidiMode(mode), "--ports, --receive or --send"},
-        {program_, mode == Mode::kSet, "--set or --set-file"},
+        {program_, mode == Mode::kSet || mode == Mode::kSend, "--set, --set-file or --send"},
     };
     for (const auto& setting : settings) {
       if (!setting.option || setting.isInPlace) continue;

@@ -71,8 +71,8 @@ struct CommandLine {
   std::vector<EditSource> edits;  // --set and --set-file
   // Which programs of a bank an edit changes: --program N (its position as
   // --list numbers it, from 1; 0 when not given), or --all: every program
-  // that has what the assignments name.
-  size_t programToEdit = 0;
+  // that has what the assignments name.  --send sends program N alone.
+  size_t chosenProgram = 0;
   bool isEditingEveryProgram = false;
   std::string baseFileName;  // --base DUMP; empty when none was given
   MidiRequest midi;

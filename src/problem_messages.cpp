@@ -37,6 +37,7 @@ const char* describeOptionValue(const std::string& option) {
   if (option == "--timeout") return "a number of seconds";
   if (option == "--gap") return "a number of milliseconds";
   if (option == "--midi-api") return "alsa or jack";
+  if (option == "--program") return "a program's position in the file (as --list numbers it)";
   return "a value";
 }
 
@@ -45,6 +46,7 @@ const char* describeAcceptedValue(const std::string& option) {
   if (option == "--timeout") return "a number of seconds above 0 and at most 86400";
   if (option == "--gap") return "a number of milliseconds from 0 to 60000";
   if (option == "--midi-api") return "alsa or jack";
+  if (option == "--program") return "a program's position in the file, from 1 (as --list numbers it)";
   return "another value";
 }
 

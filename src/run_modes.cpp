@@ -114,7 +114,7 @@ int writeEditedBankFile(const CommandLine& line, const RunInputs& inputs, Sink& 
   // The change report of each program is wired here, led by its position
   // and name.
   const BankEdit edit{line.programName, line.dumpFileName, *assignments,
-                      BankEditChoice{line.programToEdit, line.isEditingEveryProgram},
+                      BankEditChoice{line.chosenProgram, line.isEditingEveryProgram},
                       EditedProgramReport()};
   return writeEditedBank(bank, edit, linkTable, edited, err);
 }
@@ -123,7 +123,7 @@ int writeEditedBankFile(const CommandLine& line, const RunInputs& inputs, Sink& 
 // what --send sends); nothing at all when one of the assignments cannot be
 // taken.
 int writeEditedFile(const CommandLine& line, const RunInputs& inputs, Sink& edited, Sink& err) {
-  if (line.programToEdit != 0 || line.isEditingEveryProgram)
+  if (line.chosenProgram != 0 || line.isEditingEveryProgram)
     return writeEditedBankFile(line, inputs, edited, err);
   Problems problems;
   const std::optional<EditOutcome> outcome = editInputs(line, inputs, problems);

@@ -1,6 +1,8 @@
 #include "bank_edit.h"
 
-#include <optional>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "file_access.h"
 
@@ -8,8 +10,13 @@ namespace tev {
 
 namespace {
 
-std::string_view textOf(const Bytes& bytes) {
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+// Bytes of the file handed on as they stand, a piece at a time: the sink
+// holds what it is given until it writes, and a stretch of the file before
+// program N can be most of 16 MiB.
+void putUnchanged(Sink& out, const uint8_t* data, size_t size) {
+  constexpr size_t kPieceBytes = 64 * 1024;
+  for (size_t at = 0; at < size; at += kPieceBytes)
+    out.put(std::string_view(reinterpret_cast<const char*>(data + at), std::min(kPieceBytes, size - at)));
 }
 
 // What became of one program of the bank.
@@ -150,11 +157,11 @@ bool BankEditor::write(Sink& out) {
     // have ended the first.
     if (fate == ProgramFate::kRefused) return false;
     if (fate == ProgramFate::kLeft) continue;
-    out.put(textOf(Bytes(file.data() + written, p.message.offset - written)));
-    out.put(std::string_view(reinterpret_cast<const char*>(outcome.bytes.data()), outcome.bytes.size()));
+    putUnchanged(out, file.data() + written, p.message.offset - written);
+    putUnchanged(out, outcome.bytes.data(), outcome.bytes.size());
     written = p.message.offset + p.message.length;
   }
-  out.put(textOf(Bytes(file.data() + written, file.size() - written)));
+  putUnchanged(out, file.data() + written, file.size() - written);
   return true;
 }
 

@@ -168,7 +168,7 @@ TEST(BankEdit, RefusalsNameTheProgramAndWriteNothing) {
        "tev: ERROR: --set: Dly9 Delay=1: no program of bank.syx has Dly9 Delay; nothing was written.\n"},
       {{"--program", "2", "--set", "name=x", "user.syx"},
        "is on user algorithm U12, and no algorithm link table file is named.\n"
-       "tev: ERROR: program 2 (Dual Rig) of user.syx is not edited.\n"},
+       "tev: ERROR: program 2 (Twin Delays) of user.syx is not edited.\n"},
       {{"--program", "2", "--all", "--set", "name=x", "bank.syx"},
        "tev: ERROR: --program cannot be combined with --all.\n"},
       {{"--program", "2", "bank.syx"}, "tev: ERROR: --program needs --set, --set-file or --send.\n"},

@@ -296,8 +296,14 @@ std::string renderFileAndBankEditSentence(const Problem& problem, const ProblemS
                        problem.number);
     case ProblemKind::kBankProgramNotEdited: {
       const Problem cause = problem.causes.empty() ? Problem(ProblemKind::kNotADump) : problem.causes.front();
-      if (problem.number == 1)
-        return withoutFullStop(renderProblemSentence(cause, subject)) + "; it is left as it was.";
+      if (problem.number == 1) {
+        std::string sentence = withoutFullStop(renderProblemSentence(cause, subject));
+        const std::string notEdited = "; it is not edited";
+        if (sentence.size() > notEdited.size() &&
+            sentence.compare(sentence.size() - notEdited.size(), notEdited.size(), notEdited) == 0)
+          sentence.resize(sentence.size() - notEdited.size());
+        return sentence + "; it is left as it was.";
+      }
       return who + ": " + renderEditRefusal(cause) + "; nothing was written.";
     }
     case ProblemKind::kProgramLacksTargets:

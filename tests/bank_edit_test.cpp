@@ -137,6 +137,23 @@ TEST(BankEdit, AllLeavesAProgramThatDoesNotLoadAsItWas) {
   EXPECT_EQ(r.out, expected.bytes());
 }
 
+// A program message past 64,000 bytes is not edited, as a file of it alone
+// would not be: --program refuses it, --all leaves it.
+TEST(BankEdit, AProgramPastTheFileLimitIsNotEdited) {
+  TempDir dir;
+  const std::string program = example("f2_lead.syx");
+  const std::string padded = program.substr(0, program.size() - 1) + std::string(tev::kMaxFileBytes, '\0') + "\xF7";
+  tevtest::writeText("long.syx", program + padded);
+  tevtest::RunResult r = runTev({"--program", "2", "--set", "name=x", "long.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tev: ERROR: program 2 (Shimmer Lead) of long.syx is larger than 64,000 bytes; it is not edited.\n");
+  r = runTev({"--all", "--set", "name=x", "long.syx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "tev: note: program 2 (Shimmer Lead) of long.syx is larger than 64,000 bytes; it is left as it was.\n");
+  EXPECT_EQ(r.out, setAlone(program, {"name=x"}) + padded);
+}
+
 TEST(BankEdit, RefusalsNameTheProgramAndWriteNothing) {
   TempDir dir;
   const TestBank bank = makeBank();

@@ -207,7 +207,7 @@ TEST(EndToEnd, AssignmentFilesFromPipes) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(tevtest::readText("err.txt"),
             tev + ": ERROR: assignment file - is larger than 64,000 bytes.\n");
-  for (const std::string& args : {"--set-file - -", "--set-file - --set-file - a.syx", "--set-file - a.syx -"}) {
+  for (const char* args : {"--set-file - -", "--set-file - --set-file - a.syx", "--set-file - a.syx -"}) {
     SCOPED_TRACE(args);
     tevtest::shellOutput("echo name=x | " + tev + " " + args + " 2>err.txt >/dev/null", &status);
     EXPECT_EQ(status, 1);

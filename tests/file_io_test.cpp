@@ -293,7 +293,9 @@ TEST(FindInputThatIsOutput, SameDeviceAndInodeOnly) {
     SCOPED_TRACE(c.names.front());
     const std::optional<InputAsOutput> found = findInputThatIsOutput(output, c.standardInput, c.names);
     EXPECT_EQ(found ? std::optional<std::string>(found->name) : std::nullopt, c.found);
-    if (found) EXPECT_FALSE(found->isEmpty);
+    if (found) {
+      EXPECT_FALSE(found->isEmpty);
+    }
   }
   // An emptied file says so.
   std::FILE* emptied = std::fopen("b.syx", "w");

@@ -53,7 +53,8 @@ constexpr size_t kMaxFileBytes = 64000;
 
 // What a whole-file read accepts.
 enum class FileKind {
-  kAny,          // the dump, a bank or a link table: any file that can be read
+  kAny,          // the dump, a bank, a link table or an assignment file: any
+                 // file that can be read
   kRegularOnly,  // side files, saved algorithm texts, tev.dat: a regular file
                  // (or a link to one); a FIFO or a device counts as missing,
                  // so that a stray name never stalls a run

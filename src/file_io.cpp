@@ -70,6 +70,21 @@ bool isSameFile(const std::string& a, const std::string& b) {
   return statFile(a, sa) && statFile(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+std::optional<InputAsOutput> findInputThatIsOutput(std::FILE* output, std::FILE* input,
+                                                   const std::vector<std::string>& names) {
+  struct stat out {};
+  if (!output || fstat(fileno(output), &out) != 0 || !S_ISREG(out.st_mode)) return std::nullopt;
+  for (const std::string& name : names) {
+    struct stat st {};
+    const bool isKnown = isStandardInputName(name)
+                             ? input && fstat(fileno(input), &st) == 0
+                             : !name.empty() && stat(name.c_str(), &st) == 0;
+    if (isKnown && st.st_dev == out.st_dev && st.st_ino == out.st_ino)
+      return InputAsOutput{name, st.st_size == 0};
+  }
+  return std::nullopt;
+}
+
 bool readRegularFile(const std::string& path, size_t max, std::string& out) {
   out.clear();
   struct stat st {};

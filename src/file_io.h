@@ -28,6 +28,20 @@ bool readStreamBytes(std::FILE* stream, size_t max, ByteBuffer& out);
 // too); "-" names standard input.
 bool isSameFile(const std::string& a, const std::string& b);
 
+// An input file that is also the run's standard output.
+struct InputAsOutput {
+  std::string name;
+  bool isEmpty = false;
+};
+
+// The first of `names` (as the command line names them; "-" is `input`)
+// that is the same regular file as `output` (same device and inode), or
+// nothing.  What is written there would overwrite the input while it is
+// read, or leave its old tail behind a shorter output; a ">" onto it has
+// emptied it already.  A terminal or a pipe is never the same file.
+std::optional<InputAsOutput> findInputThatIsOutput(std::FILE* output, std::FILE* input,
+                                                   const std::vector<std::string>& names);
+
 // Reads at most `max` bytes of `path` into `out` when it is a regular file,
 // or a symbolic link to one.  False for anything else: a missing or
 // unreadable file, a directory, a FIFO or a device, none of which is waited

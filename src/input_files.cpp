@@ -85,9 +85,9 @@ size_t dumpReadLimit(Mode mode) {
     case Mode::kAll:
     case Mode::kList:
     case Mode::kSplit: return kMaxBankBytes + 1;
-    case Mode::kSet: return kMaxFileBytes + 1;
-    // --send sends every program of a bank with --all; an edit refuses more
-    // than 64,000 bytes, as --set does.
+    // An edit takes a program of a bank (--program, --all) in a file of up
+    // to 16 MiB; a file of one program up to 64,000 bytes.
+    case Mode::kSet:
     case Mode::kSend: return kMaxBankBytes + 1;
     case Mode::kPorts:
     case Mode::kReceive: break;
@@ -115,10 +115,11 @@ RunInputs gatherRunInputs(CommandLine& line, FileSource& source) {
     const size_t limit = isDump ? dumpReadLimit(line.mode) : kMaxFileBytes;
     inputs.files.push_back(readInput(source, line.fileNames[i], limit, FileKind::kAny));
   }
+  // An assignment file is named for the run, as the dump is: a pipe or a
+  // process substitution is read as well as a file.
   for (const EditSource& edit : line.edits)
     if (edit.isFile)
-      inputs.assignmentFiles.push_back(
-          readInput(source, edit.text, kMaxFileBytes + 1, FileKind::kRegularOnly));
+      inputs.assignmentFiles.push_back(readInput(source, edit.text, kMaxFileBytes + 1, FileKind::kAny));
   if (!line.baseFileName.empty())
     inputs.base = readInput(source, line.baseFileName, kMaxFileBytes + 1, FileKind::kAny);
   // Nothing else counts when the dump cannot be read: the run ends there.

@@ -53,8 +53,8 @@ struct RunInputs {
 RunLinkTable runLinkTableOf(const InputFile* file);
 
 // The most a mode reads of its first file: a bank a byte past its limit, so
-// that a larger one is refused; an edited dump likewise, as it is written back
-// whole.
+// that a larger one is refused; an edit as much, as it may take programs of
+// a bank (a file of one program is refused past 64,000 bytes).
 size_t dumpReadLimit(Mode mode);
 
 // The comment-block facts of the side files of dump file `dumpFileName`.

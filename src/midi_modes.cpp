@@ -430,9 +430,15 @@ int sendDumps(const CommandLine& line, const RunInputs& inputs, Sink& err, MidiS
   if (!readBytesToSend(line, inputs, err, editProgram, bytes)) return 1;
   Bank bank;
   readBank(Bytes(bytes.data(), bytes.size()), bank);
-  const ProgramsToSend chosen = chooseProgramsToSend(bank, line.midi.isWholeBank);
+  const ProgramsToSend chosen = chooseProgramsToSend(bank, line.midi.isWholeBank, line.chosenProgram);
   if (chosen.holdsNoProgram) {
     report(err, line, Problem(ProblemKind::kSendFileHoldsNoDump, line.dumpFileName));
+    return 1;
+  }
+  if (line.chosenProgram > chosen.programsInFile) {
+    report(err, line, Problem(ProblemKind::kProgramNotInBank, line.dumpFileName,
+                              static_cast<long>(line.chosenProgram),
+                              static_cast<long>(chosen.programsInFile)));
     return 1;
   }
   if (chosen.cutShortPosition) {
@@ -455,7 +461,7 @@ int sendDumps(const CommandLine& line, const RunInputs& inputs, Sink& err, MidiS
     err.printf(chosen.otherMessages == 1 ? "%s: note: %zu message of %s is no program dump; it is not sent.\n"
                                          : "%s: note: %zu messages of %s are no program dump; they are not sent.\n",
                tool, chosen.otherMessages, file);
-  if (!line.midi.isWholeBank && chosen.programsInFile > 1)
+  if (!line.midi.isWholeBank && line.chosenProgram == 0 && chosen.programsInFile > 1)
     err.printf("%s: note: %s holds %zu program dumps; the first is sent (--all sends every one).\n", tool,
                file, chosen.programsInFile);
 

@@ -2,13 +2,13 @@
 
 namespace tev {
 
-ProgramsToSend chooseProgramsToSend(const Bank& bank, bool isWholeBank) {
+ProgramsToSend chooseProgramsToSend(const Bank& bank, bool isWholeBank, size_t position) {
   ProgramsToSend chosen;
   BankProgramReader programs(bank);
   bool isTaking = true;
   for (BankProgram p; programs.next(p);) {
     ++chosen.programsInFile;
-    if (!isTaking) continue;
+    if (!isTaking || (position != 0 && p.position != position)) continue;
     if (p.message.isTruncated) {
       chosen.cutShortPosition = p.position;
       chosen.messages.clear();

@@ -34,7 +34,9 @@ struct ProgramsToSend {
   size_t otherMessages = 0;  // messages of the file that are no program dump
 };
 
-ProgramsToSend chooseProgramsToSend(const Bank& bank, bool isWholeBank);
+// The first program, every one (`isWholeBank`), or the one at `position`
+// (from 1; 0: none named).
+ProgramsToSend chooseProgramsToSend(const Bank& bank, bool isWholeBank, size_t position = 0);
 
 // When each message goes out, in seconds after the first, and when the last
 // has left the cable: message i follows message i-1 after its cable time

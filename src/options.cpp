@@ -1,9 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
+#include "file_access.h"
 #include "version.h"
 
 namespace tev {
@@ -65,7 +67,11 @@ std::string renderUsage(const std::string& programName) {
        "         MODULE TITLE cc=SOURCE[LOWER,UPPER]   its controller, or cc=none\n"
        "         fk1=MODULE TITLE      a slot (fk1 to fk3), or fk1=none\n"
        "       MODULE as listed (Dly2A), SHORTNAME#k or @k; TITLE as -v lists it (#k: k-th).\n"
-       "     --set-file <file> = one assignment a line; \"#\" starts a comment line.\n"
+       "     --set-file <file> = one assignment a line; \"#\" starts a comment line;\n"
+       "         \"-\" reads standard input, and a pipe or <(...) is read as well.\n"
+       "     --program <N> = in a bank, edit program N alone (as --list numbers it).\n"
+       "     --all = in a bank, edit every program that has what is named.\n"
+       "       The whole file is written, only the edited programs changed.\n"
        "             Example: \"";
   s += name;
   s += " --set 'Dly2 Delay=0.500' --set 'name=Night Lead' prog.syx >new.syx\"\n"
@@ -82,7 +88,8 @@ std::string renderUsage(const std::string& programName) {
        "         its front panel) to standard output; with --all, every program until\n"
        "         the line is silent for --timeout <seconds> (default 60).\n"
        "     --send <port> <file> = the file's program dump to the device; with --all,\n"
-       "         every one of a bank; with --set, the edited program.  Each message\n"
+       "         every one of a bank; with --program <N>, program N; with --set,\n"
+       "         the edited program (--set with --all: every program).  Each message\n"
        "         takes its time on the cable, then --gap <ms> (default 100).\n"
        "     --midi-api <alsa|jack> = the MIDI system (default: the first with ports).\n"
        "       <port> is a number from --ports or a part of a name.  Ctrl-C: status 130.\n"
@@ -114,13 +121,18 @@ const ModeRule& ruleOf(Mode mode) {
   return kModeRules[0];
 }
 
+// More programs than a bank of 16 MiB can hold.
+constexpr size_t kMostProgramPosition = 16 * 1024 * 1024;
+
 bool isMidiMode(Mode mode) { return mode == Mode::kPorts || mode == Mode::kReceive || mode == Mode::kSend; }
 
 // The modes that go together, as one: --receive and --send take --all (every
-// program), and --send takes --set (the edited program is sent).
+// program), --send takes --set (the edited program is sent), and --set takes
+// --all (every program of a bank edited).
 std::optional<Mode> combinedMode(Mode a, Mode b) {
   const auto isPair = [a, b](Mode x, Mode y) { return (a == x && b == y) || (a == y && b == x); };
   if (isPair(Mode::kReceive, Mode::kAll)) return Mode::kReceive;
+  if (isPair(Mode::kSet, Mode::kAll)) return Mode::kSet;
   if (isPair(Mode::kSend, Mode::kAll) || isPair(Mode::kSend, Mode::kSet)) return Mode::kSend;
   return std::nullopt;
 }
@@ -160,6 +172,17 @@ class ModeReader {
         if (!gap_) gap_ = given;
         if (!readNumber(value, 0, true, 60000, line_.midi.gapMilliseconds)) return refuseValue(given, value);
         return;
+      case LongOption::kProgram: {
+        if (!program_) program_ = given;
+        // A position as --list numbers it: digits alone, from 1.
+        size_t position = 0;
+        for (const char* c = value; *c && position <= kMostProgramPosition; ++c)
+          position = *c >= '0' && *c <= '9' ? position * 10 + static_cast<size_t>(*c - '0')
+                                            : kMostProgramPosition + 1;
+        if (position == 0 || position > kMostProgramPosition) return refuseValue(given, value);
+        line_.chosenProgram = position;
+        return;
+      }
       case LongOption::kMidiApi: {
         if (!api_) api_ = given;
         std::string api = value;
@@ -195,8 +218,10 @@ class ModeReader {
   void finish() {
     if (problem_) return;
     const Mode mode = line_.mode;
-    if (mode == Mode::kSend && all_ && edit_) return clash(edit_, all_);
     if (json_ && isMidiMode(mode)) return clash(json_, midiOption_);
+    if (program_ && all_) return clash(program_, all_);
+    // --all with an edit edits every program (and --send sends them all).
+    line_.isEditingEveryProgram = all_ != nullptr && edit_ != nullptr;
     const struct {
       const char* option;
       bool isInPlace;
@@ -205,6 +230,7 @@ class ModeReader {
         {timeout_, mode == Mode::kReceive, "--receive"},
         {gap_, mode == Mode::kSend, "--send"},
         {api_, isMidiMode(mode), "--ports, --receive or --send"},
+        {program_, mode == Mode::kSet || mode == Mode::kSend, "--set, --set-file or --send"},
     };
     for (const auto& setting : settings) {
       if (!setting.option || setting.isInPlace) continue;
@@ -250,9 +276,32 @@ class ModeReader {
   const char* timeout_ = nullptr;
   const char* gap_ = nullptr;
   const char* api_ = nullptr;
+  const char* program_ = nullptr;
   const char* midiOption_ = nullptr;  // the first of --ports, --receive, --send
   std::optional<Problem> problem_;
 };
+
+// An assignment file read from standard input takes all of it: nothing else
+// may name "-" then.
+std::optional<Problem> findStandardInputReadTwice(const CommandLine& line) {
+  const bool isAssignmentFileStandardInput =
+      std::any_of(line.edits.begin(), line.edits.end(), [](const EditSource& edit) {
+        return edit.isFile && isStandardInputName(edit.text);
+      });
+  if (!isAssignmentFileStandardInput) return std::nullopt;
+  std::vector<std::string> readers;
+  for (const EditSource& edit : line.edits)
+    if (edit.isFile && isStandardInputName(edit.text)) readers.push_back("--set-file -");
+  for (size_t i = 0; i < line.fileNames.size(); ++i)
+    if (isStandardInputName(line.fileNames[i]))
+      readers.push_back(i == 0 ? "the dump file -" : "the link table file -");
+  if (isStandardInputName(line.baseFileName)) readers.push_back("--base -");
+  if (readers.size() < 2) return std::nullopt;
+  Problem problem(ProblemKind::kStandardInputReadTwice);
+  problem.text = readers[0];
+  problem.secondText = readers[1];
+  return problem;
+}
 
 }  // namespace
 
@@ -321,6 +370,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.problem.emplace(ProblemKind::kNoDumpFileNamed);
   else if (line.mode == Mode::kDiff && line.fileNames.size() < 2)
     line.problem.emplace(ProblemKind::kDiffNeedsTwoFiles);
+  else if (auto twice = findStandardInputReadTwice(line))
+    line.problem = std::move(twice);
   return line;
 }
 

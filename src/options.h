@@ -33,6 +33,7 @@ enum class Mode {
   kList,          // --list: a bank file's table of contents
   kSplit,         // --split DIR: each program of a bank file to its own file
   kSet,           // --set, --set-file: the dump edited, to standard output
+                  // (with --program N or --all, programs of a bank)
   kFromListing,   // --from-listing: the dump a listing describes, to standard output
   kFromJson,      // --from-json: the dump of a tev-program/1 document
   kPorts,         // --ports: the MIDI inputs and outputs (midi_modes.h)
@@ -68,6 +69,11 @@ struct CommandLine {
   Mode mode = Mode::kListing;
   std::string splitDirectory;  // --split DIR
   std::vector<EditSource> edits;  // --set and --set-file
+  // Which programs of a bank an edit changes: --program N (its position as
+  // --list numbers it, from 1; 0 when not given), or --all: every program
+  // that has what the assignments name.  --send sends program N alone.
+  size_t chosenProgram = 0;
+  bool isEditingEveryProgram = false;
   std::string baseFileName;  // --base DUMP; empty when none was given
   MidiRequest midi;
   std::string programName;   // argv[0], for the messages and the usage text
@@ -96,6 +102,7 @@ enum class LongOption {
   kHelp, kVersion, kDot, kDiff, kJson, kAll, kList, kSplit, kSet, kSetFile,
   kFromListing, kFromJson, kBase,
   kPorts, kReceive, kSend, kTimeout, kGap, kMidiApi,
+  kProgram,
 };
 
 // A long option, the mode it chooses (if any) and the modes it may modify.
@@ -126,6 +133,7 @@ inline constexpr LongOptionRule kLongOptions[] = {
     {"--timeout", LongOption::kTimeout, true, std::nullopt},
     {"--gap", LongOption::kGap, true, std::nullopt},
     {"--midi-api", LongOption::kMidiApi, true, std::nullopt},
+    {"--program", LongOption::kProgram, true, std::nullopt},
 };
 
 // The options each mode takes besides the one that chooses it: --json writes

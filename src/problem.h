@@ -144,6 +144,31 @@ enum class ProblemKind {
   kMidiSendFailed,
 
   kOutOfMemory,
+
+  // Files and banks in editing (--set, --set-file).
+  // Standard input named twice where an assignment file reads it (text and
+  // secondText: the first two that name it).
+  kStandardInputReadTwice,
+  // Standard output is one of the run's input files (fileName: as named,
+  // "-" for standard input; number 1: the file is empty, as a ">" onto it
+  // leaves it).  Nothing is read or written.
+  kOutputIsInput,
+  // --set on a file of several program dumps without --program or --all
+  // (fileName: the file; number: how many).
+  kEditNeedsProgramChoice,
+  // --program N past the file's programs (fileName: the file; number: N;
+  // secondNumber: how many it holds).
+  kProgramNotInBank,
+  // A bank's program that the edit cannot take (said of the program; causes:
+  // the refused assignment, or with number 1 the problem that keeps it from
+  // loading: then it is a note, and the program stays as it was).
+  kBankProgramNotEdited,
+  // A note: a program of the bank lacks what some assignments of --all
+  // name; they leave it as it was (said of the program; text: what it lacks).
+  kProgramLacksTargets,
+  // An assignment of --all that no program of the bank can take (fileName:
+  // where it was written; text: the assignment; secondText: what it names).
+  kAssignmentTakenByNoProgram,
 };
 
 struct Problem {

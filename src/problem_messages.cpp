@@ -6,6 +6,7 @@
 
 #include "display_texts.h"
 #include "parameter_definition.h"
+#include "file_access.h"
 #include "listing_format.h"
 
 namespace tev {
@@ -36,6 +37,7 @@ const char* describeOptionValue(const std::string& option) {
   if (option == "--timeout") return "a number of seconds";
   if (option == "--gap") return "a number of milliseconds";
   if (option == "--midi-api") return "alsa or jack";
+  if (option == "--program") return "a program's position in the file (as --list numbers it)";
   return "a value";
 }
 
@@ -44,6 +46,7 @@ const char* describeAcceptedValue(const std::string& option) {
   if (option == "--timeout") return "a number of seconds above 0 and at most 86400";
   if (option == "--gap") return "a number of milliseconds from 0 to 60000";
   if (option == "--midi-api") return "alsa or jack";
+  if (option == "--program") return "a program's position in the file, from 1 (as --list numbers it)";
   return "another value";
 }
 
@@ -153,6 +156,13 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kMidiOutputGone: return "midiOutputGone";
     case ProblemKind::kMidiSendFailed: return "midiSendFailed";
     case ProblemKind::kOutOfMemory: return "outOfMemory";
+    case ProblemKind::kStandardInputReadTwice: return "standardInputReadTwice";
+    case ProblemKind::kOutputIsInput: return "outputIsInput";
+    case ProblemKind::kEditNeedsProgramChoice: return "editNeedsProgramChoice";
+    case ProblemKind::kProgramNotInBank: return "programNotInBank";
+    case ProblemKind::kBankProgramNotEdited: return "bankProgramNotEdited";
+    case ProblemKind::kProgramLacksTargets: return "programLacksTargets";
+    case ProblemKind::kAssignmentTakenByNoProgram: return "assignmentTakenByNoProgram";
   }
   return "";
 }
@@ -222,6 +232,95 @@ std::string renderEditRefusal(const Problem& problem) {
   if (!cause.empty() && cause.back() == '.') cause.pop_back();
   return "the edits would give a program that does not load: " + cause;
 }
+
+// ---- Files and banks in editing --------------------------------------------
+
+namespace {
+
+// Whether the problem is a note that the edit of a bank goes on after.
+bool isFileOrBankEditNote(const Problem& problem) {
+  return problem.kind == ProblemKind::kProgramLacksTargets ||
+         (problem.kind == ProblemKind::kBankProgramNotEdited && problem.number == 1);
+}
+
+// A sentence without its closing full stop, to go on after it.
+std::string withoutFullStop(std::string sentence) {
+  if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
+  return sentence;
+}
+
+// Text from an assignment as a message shows it: control bytes spelled
+// "\xNN", and cut after 80 bytes.
+std::string renderAssignmentText(const std::string& text) {
+  constexpr size_t kMostShown = 80;
+  std::string shown;
+  for (size_t i = 0; i < text.size() && i < kMostShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F)
+      shown += formatted("\\x%02X", c);
+    else
+      shown += static_cast<char>(c);
+  }
+  if (text.size() > kMostShown) shown += "...";
+  return shown;
+}
+
+std::string countOfPrograms(long count) {
+  return count == 1 ? "1 program dump" : formatted("%ld program dumps", count);
+}
+
+std::string renderFileAndBankEditSentence(const Problem& problem, const ProblemSubject& subject) {
+  const std::string who = renderProblemSubject(subject);
+  const char* w = who.c_str();
+  const char* file = problem.fileName.c_str();
+  switch (problem.kind) {
+    case ProblemKind::kStandardInputReadTwice:
+      return formatted("standard input can be read only once, and both %s and %s name it.",
+                       problem.text.c_str(), problem.secondText.c_str());
+    case ProblemKind::kOutputIsInput: {
+      const std::string input = isStandardInputName(problem.fileName)
+                                    ? std::string("the same file as standard input")
+                                    : "input file " + problem.fileName + " itself";
+      return formatted("standard output is %s%s; nothing was read or written (write to "
+                       "another file).", input.c_str(),
+                       problem.number ? ", which is empty now (a \">\" onto it empties it before "
+                                        "the run starts)" : "");
+    }
+    case ProblemKind::kEditNeedsProgramChoice:
+      return formatted("%s holds %s; name the one to edit with --program N (1 to %ld), or edit "
+                       "every one that has what the assignments name with --all; nothing was "
+                       "written.", file, countOfPrograms(problem.number).c_str(), problem.number);
+    case ProblemKind::kProgramNotInBank:
+      return formatted("%s holds %s; --program takes %s, not %ld.", file,
+                       countOfPrograms(problem.secondNumber).c_str(),
+                       problem.secondNumber == 1 ? "1" : formatted("1 to %ld", problem.secondNumber).c_str(),
+                       problem.number);
+    case ProblemKind::kBankProgramNotEdited: {
+      const Problem cause = problem.causes.empty() ? Problem(ProblemKind::kNotADump) : problem.causes.front();
+      if (problem.number == 1) {
+        std::string sentence = withoutFullStop(renderProblemSentence(cause, subject));
+        const std::string notEdited = "; it is not edited";
+        if (sentence.size() > notEdited.size() &&
+            sentence.compare(sentence.size() - notEdited.size(), notEdited.size(), notEdited) == 0)
+          sentence.resize(sentence.size() - notEdited.size());
+        return sentence + "; it is left as it was.";
+      }
+      return who + ": " + renderEditRefusal(cause) + "; nothing was written.";
+    }
+    case ProblemKind::kProgramLacksTargets:
+      return formatted("%s has no %s; %s it as it was.", w, renderAssignmentText(problem.text).c_str(),
+                       problem.number == 1 ? "that assignment leaves"
+                                                                     : "those assignments leave");
+    case ProblemKind::kAssignmentTakenByNoProgram:
+      return formatted("%s: %s: no program of %s has %s; nothing was written.", file,
+                       renderAssignmentText(problem.text).c_str(), w,
+                       renderAssignmentText(problem.secondText).c_str());
+    default: break;
+  }
+  return std::string();
+}
+
+}  // namespace
 
 std::string renderProblemSentence(const Problem& problem, const ProblemSubject& subject) {
   const std::string who = renderProblemSubject(subject);
@@ -417,6 +516,13 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("cannot send program %ld of %ld to %s: %s.", problem.number,
                        problem.secondNumber, text, problem.secondText.c_str());
     case ProblemKind::kOutOfMemory: return "out of memory";
+    case ProblemKind::kStandardInputReadTwice:
+    case ProblemKind::kOutputIsInput:
+    case ProblemKind::kEditNeedsProgramChoice:
+    case ProblemKind::kProgramNotInBank:
+    case ProblemKind::kBankProgramNotEdited:
+    case ProblemKind::kProgramLacksTargets:
+    case ProblemKind::kAssignmentTakenByNoProgram: return renderFileAndBankEditSentence(problem, subject);
   }
   return std::string();
 }
@@ -428,6 +534,7 @@ std::string renderProblemMessage(const Problem& problem, const std::string& tool
   // A note, not an error.
   if (problem.kind == ProblemKind::kValuesNotInListing)
     return tool + ": " + renderProblemSentence(problem, subject) + "\n";
+  if (isFileOrBankEditNote(problem)) return tool + ": note: " + renderProblemSentence(problem, subject) + "\n";
   return tool + ": ERROR: " + renderProblemSentence(problem, subject) + "\n";
 }
 

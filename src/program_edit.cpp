@@ -74,6 +74,9 @@ class Editor {
 
   // Applies one assignment; the reason when it cannot be taken.
   std::string apply(std::string_view assignment);
+  // Whether the program has the parameter the assignment names, if any; else
+  // `named` is the target looked for.
+  bool hasTarget(std::string_view assignment, std::string& named) const;
   const std::vector<uint8_t>& dump() const { return dump_; }
 
  private:
@@ -210,6 +213,27 @@ std::string Editor::apply(std::string_view assignment) {
   const Parameter* p = findTarget(parameterTarget, reason);
   if (!p) return reason;
   return isController ? setController(*p, value) : setValue(*p, value);
+}
+
+bool Editor::hasTarget(std::string_view assignment, std::string& named) const {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string_view::npos) return true;
+  const std::string_view target = trimmed(assignment.substr(0, equals));
+  const std::string_view value = trimmed(assignment.substr(equals + 1));
+  const std::string key = lowered(target);
+  std::string_view parameterTarget = target;
+  if (key == "name") return true;
+  if (key.size() == 3 && key.compare(0, 2, "fk") == 0 && key[2] >= '1' && key[2] <= '3') {
+    if (isSameText(value, "none")) return true;
+    parameterTarget = value;
+  } else if (key.size() > 3 && key.compare(key.size() - 2, 2, "cc") == 0 &&
+             (key[key.size() - 3] == ' ' || key[key.size() - 3] == '\t')) {
+    parameterTarget = trimmed(target.substr(0, target.size() - 2));
+  }
+  std::string reason;
+  if (findTarget(parameterTarget, reason)) return true;
+  named = std::string(parameterTarget);
+  return false;
 }
 
 std::string Editor::setName(std::string_view name) {
@@ -421,6 +445,11 @@ EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
     outcome.refusal->causes = again.problems;
   }
   return outcome;
+}
+
+bool hasAssignmentTarget(const LoadedProgram& loaded, const Assignment& assignment,
+                         std::string& named) {
+  return Editor(loaded).hasTarget(assignment.text, named);
 }
 
 }  // namespace tev

@@ -74,4 +74,12 @@ bool isEditable(const LoadedProgram& loaded);
 EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
                         const std::vector<Assignment>& assignments, RunLinkTable& linkTable);
 
+// Whether `assignment` names what the editable program `loaded` holds: the
+// name and the slots always, a parameter (its value or controller, or the
+// one a slot takes) when the program has that module and title.  Else false,
+// with `named` the "MODULE TITLE" it looked for.  An assignment that is no
+// TARGET=VALUE counts as naming, so that editing it says what is wrong.
+bool hasAssignmentTarget(const LoadedProgram& loaded, const Assignment& assignment,
+                         std::string& named);
+
 }  // namespace tev

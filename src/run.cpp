@@ -18,7 +18,27 @@ namespace tev {
 
 namespace {
 
+// The files a run reads by the names the command line gives.
+std::vector<std::string> namedInputs(const CommandLine& line) {
+  std::vector<std::string> names = line.fileNames;
+  for (const EditSource& edit : line.edits)
+    if (edit.isFile) names.push_back(edit.text);
+  if (!line.baseFileName.empty()) names.push_back(line.baseFileName);
+  return names;
+}
+
 int runParsed(CommandLine& line, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi) {
+  // Standard output onto an input file would overwrite it while it is read
+  // (or leave its old tail behind): the run stops before reading anything.
+  // The MIDI modes write no file's content to standard output.
+  const bool isMidiMode =
+      line.mode == Mode::kPorts || line.mode == Mode::kReceive || line.mode == Mode::kSend;
+  if (!isMidiMode)
+    if (const std::optional<InputAsOutput> same = findInputThatIsOutput(out.stream(), in, namedInputs(line))) {
+      err.put(renderProblemMessage(Problem(ProblemKind::kOutputIsInput, same->name, same->isEmpty ? 1 : 0),
+                                   line.programName, {line.dumpFileName}));
+      return line.troubleStatus;
+    }
   DiskFileSource source(in);
   const RunInputs inputs = gatherRunInputs(line, source);
   DiskFileTarget files({line.dumpFileName, line.linkFileName});

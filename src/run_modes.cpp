@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "bank_edit.h"
 #include "bank_listings.h"
 #include "bank_reader.h"
 #include "comparison.h"
@@ -94,8 +95,46 @@ std::optional<std::vector<Assignment>> gatherAssignments(const CommandLine& line
   return assignments;
 }
 
-// --set and --set-file: the edited dump to standard output; nothing at all
-// when one of the assignments cannot be taken.
+// --set with --program N or --all: the programs of a bank edited, the whole
+// file to `edited`.
+int writeEditedBankFile(const CommandLine& line, const RunInputs& inputs, Sink& edited, Sink& err) {
+  Problems problems;
+  const std::optional<std::vector<Assignment>> assignments = gatherAssignments(line, inputs, problems);
+  const InputFile& dump = inputs.dump();
+  if (assignments && !dump.isRead) problems.push_back(cannotOpenInput(line.dumpFileName));
+  if (assignments && dump.isRead && dump.bytes.size() > kMaxBankBytes)
+    problems.emplace_back(ProblemKind::kBankTooLarge, line.dumpFileName);
+  if (!problems.empty()) {
+    writeProblemMessages(err, problems, line.programName, {line.dumpFileName});
+    return 1;
+  }
+  Bank bank;
+  readBank(Bytes(dump.bytes.data(), dump.bytes.size()), bank);
+  RunLinkTable linkTable = linkTableOf(inputs);
+  // The change report of each program is wired here, led by its position
+  // and name.
+  const BankEdit edit{line.programName, line.dumpFileName, *assignments,
+                      BankEditChoice{line.chosenProgram, line.isEditingEveryProgram},
+                      EditedProgramReport()};
+  return writeEditedBank(bank, edit, linkTable, edited, err);
+}
+
+// --set and --set-file: the edited file to `edited` (standard output, or
+// what --send sends); nothing at all when one of the assignments cannot be
+// taken.
+int writeEditedFile(const CommandLine& line, const RunInputs& inputs, Sink& edited, Sink& err) {
+  if (line.chosenProgram != 0 || line.isEditingEveryProgram)
+    return writeEditedBankFile(line, inputs, edited, err);
+  Problems problems;
+  const std::optional<EditOutcome> outcome = editInputs(line, inputs, problems);
+  if (!outcome) {
+    writeProblemMessages(err, problems, line.programName, {line.dumpFileName});
+    return 1;
+  }
+  edited.put(std::string_view(reinterpret_cast<const char*>(outcome->bytes.data()), outcome->bytes.size()));
+  return 0;
+}
+
 int editProgramFile(const CommandLine& line, const RunInputs& inputs, Sink& out, Sink& err) {
   if (out.isTerminal()) {
     Problem problem(ProblemKind::kBinaryToTerminal, line.dumpFileName);
@@ -103,14 +142,7 @@ int editProgramFile(const CommandLine& line, const RunInputs& inputs, Sink& out,
     report(err, line, problem);
     return 1;
   }
-  Problems problems;
-  const std::optional<EditOutcome> edited = editInputs(line, inputs, problems);
-  if (!edited) {
-    writeProblemMessages(err, problems, line.programName, {line.dumpFileName});
-    return 1;
-  }
-  out.put(std::string_view(reinterpret_cast<const char*>(edited->bytes.data()), edited->bytes.size()));
-  return 0;
+  return writeEditedFile(line, inputs, out, err);
 }
 
 // --from-listing and --from-json: the dump (or bank) to standard output;
@@ -149,6 +181,21 @@ std::optional<EditOutcome> editInputs(const CommandLine& line, const RunInputs& 
     problems.push_back(cannotOpenInput(line.dumpFileName));
     return std::nullopt;
   }
+  if (dump.bytes.size() > kMaxBankBytes) {
+    problems.emplace_back(ProblemKind::kBankTooLarge, line.dumpFileName);
+    return std::nullopt;
+  }
+  // A file of several programs: which to edit is not guessed.
+  {
+    Bank bank;
+    readBank(Bytes(dump.bytes.data(), dump.bytes.size()), bank);
+    const size_t programs = countBankMessages(bank).programs;
+    if (programs > 1) {
+      problems.emplace_back(ProblemKind::kEditNeedsProgramChoice, line.dumpFileName,
+                            static_cast<long>(programs));
+      return std::nullopt;
+    }
+  }
   // A larger file could not be written back whole.
   if (dump.bytes.size() > kMaxFileBytes) {
     problems.emplace_back(ProblemKind::kDumpTooLargeToEdit, line.dumpFileName);
@@ -175,15 +222,7 @@ int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files,
   if (line.mode == Mode::kPorts || line.mode == Mode::kReceive || line.mode == Mode::kSend) {
     // --send with --set sends what --set writes.
     const ProgramEdit edit = [&line, &inputs, &err](Sink& edited) {
-      Problems problems;
-      const std::optional<EditOutcome> outcome = editInputs(line, inputs, problems);
-      if (!outcome) {
-        writeProblemMessages(err, problems, line.programName, {line.dumpFileName});
-        return 1;
-      }
-      edited.put(std::string_view(reinterpret_cast<const char*>(outcome->bytes.data()),
-                                  outcome->bytes.size()));
-      return 0;
+      return writeEditedFile(line, inputs, edited, err);
     };
     return runMidiMode(line, inputs, out, err, midi, edit);
   }

@@ -22,8 +22,9 @@ namespace tev {
 int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files, Sink& out,
             Sink& err, MidiSystem* midi = nullptr);
 
-// --set and --set-file: the assignments of the command line and its
-// assignment files applied to the dump.  The edited file and its program,
+// --set and --set-file without --program or --all: the assignments of the
+// command line and its assignment files applied to the file's one program
+// (a file of several is refused).  The edited file and its program,
 // or nothing and the problems that say why, in order (nothing is written
 // then).  The command line and the page both edit through it.
 std::optional<EditOutcome> editInputs(const CommandLine& line, const RunInputs& inputs,

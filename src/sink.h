@@ -45,6 +45,8 @@ class Sink {
   // Whether the stream is a terminal, where bytes that are not text would
   // garble the screen.
   bool isTerminal() const;
+  // The stream it writes to, or null when it collects.
+  std::FILE* stream() const { return stream_; }
 
  private:
   void writeOut();

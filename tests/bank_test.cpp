@@ -1,5 +1,6 @@
 // Bank files: --all, --list and --split over a file of many messages, from a
 // file and from standard input.
+#include "bank_edit.h"
 #include "bank_reader.h"
 #include "listing_format.h"
 #include "options.h"
@@ -726,6 +727,40 @@ TEST(Bank, MemoryDoesNotGrowWithTheMessages) {
     }
   }
   EXPECT_TRUE(fs::is_empty("out"));
+}
+
+// Editing a bank keeps one program at a time besides the file: the peak of a
+// bank four times as long is the same, the output streamed to its file.
+TEST(Bank, EditingMemoryDoesNotGrowWithThePrograms) {
+  const ByteVec program = readExample("f2_lead.syx");
+  const std::vector<tev::Assignment> assignments = {{"Dly2 Delay=0.500", "--set"}, {"name=Edited", "--set"}};
+  auto peakOfEditing = [&](size_t programs, bool isEveryProgram) {
+    ByteVec bytes;
+    for (size_t i = 0; i < programs; ++i) append(bytes, program);
+    tev::Bank bank;
+    tev::readBank(tev::Bytes(bytes.data(), bytes.size()), bank);
+    std::FILE* devNull = std::fopen("/dev/null", "w");
+    tev::Sink out(devNull), err;
+    tev::RunLinkTable linkTable;
+    const std::string tool = "tev", file = "bank.syx";
+    const tev::BankEdit edit{tool, file, assignments, {isEveryProgram ? 0 : programs, isEveryProgram}, {}};
+    int status = -1;
+    const long peak = allocations::peakDuring([&] {
+      status = tev::writeEditedBank(bank, edit, linkTable, out, err);
+      out.flush();
+    });
+    std::fclose(devNull);
+    EXPECT_EQ(status, 0) << err.text();
+    return peak;
+  };
+  for (const bool isEveryProgram : {true, false}) {
+    SCOPED_TRACE(isEveryProgram);
+    const long few = peakOfEditing(500, isEveryProgram);
+    const long many = peakOfEditing(2000, isEveryProgram);
+    EXPECT_LT(many, few + 16 * 1024) << few;
+    // 2000 programs of 266 bytes: a copy of the file would be 532,000.
+    EXPECT_LT(many, 256 * 1024);
+  }
 }
 
 }  // namespace

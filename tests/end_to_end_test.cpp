@@ -137,4 +137,83 @@ TEST(EndToEnd, StandardOutputThatCannotBeWrittenFails) {
                                               "No space left on device\n");
 }
 
+// Standard output onto an input file is refused before anything is read or
+// written, however the shell opened it; the file keeps its bytes.
+TEST(EndToEnd, StandardOutputOntoAnInputFileIsRefused) {
+  TempDir dir;
+  const std::string dump = tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx");
+  tevtest::writeText("links.lnk", tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/u5_chorus_echo.lnk"));
+  tevtest::writeText("edits.txt", "name=Short\n");
+  const std::string kRefusal = std::string(TEV_BINARY) + ": ERROR: standard output is input file ";
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--set name=Short a.syx 1<>a.syx", kRefusal + "a.syx itself; nothing was read or written (write to another file).\n"},
+      {"--set name=Short a.syx >>a.syx", kRefusal + "a.syx itself; nothing was read or written (write to another file).\n"},
+      {"--set-file edits.txt a.syx 1<>edits.txt", kRefusal + "edits.txt itself; nothing was read or written (write to another file).\n"},
+      {"--program 1 --set name=Short a.syx 1<>a.syx", kRefusal + "a.syx itself; nothing was read or written (write to another file).\n"},
+      {"--from-listing l.tev --base a.syx 1<>a.syx", kRefusal + "a.syx itself; nothing was read or written (write to another file).\n"},
+      {"-v a.syx 1<>a.syx", kRefusal + "a.syx itself; nothing was read or written (write to another file).\n"},
+      {"a.syx links.lnk >>links.lnk", kRefusal + "links.lnk itself; nothing was read or written (write to another file).\n"},
+      {"--set name=Short - <a.syx 1<>a.syx",
+       std::string(TEV_BINARY) + ": ERROR: standard output is the same file as standard input; nothing was read or "
+                                 "written (write to another file).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    tevtest::writeText("a.syx", dump);
+    int status = -1;
+    binary(c.args + " 2>err.txt", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(tevtest::readText("err.txt"), c.message);
+    EXPECT_EQ(tevtest::readText("a.syx"), dump);
+    EXPECT_EQ(tevtest::readText("edits.txt"), "name=Short\n");
+  }
+  // ">" has emptied the file before the run starts: the message says so.
+  int status = -1;
+  binary("--set name=Short a.syx >a.syx 2>err.txt", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(tevtest::readText("err.txt"),
+            kRefusal + "a.syx itself, which is empty now (a \">\" onto it empties it before the run "
+                       "starts); nothing was read or written (write to another file).\n");
+  // --diff says trouble with 2.
+  tevtest::writeText("a.syx", dump);
+  binary("--diff a.syx a.syx 1<>a.syx 2>/dev/null", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(tevtest::readText("a.syx"), dump);
+}
+
+// Assignment files from standard input, a pipe or a process substitution
+// give what --set gives; standard input serves one reader only.
+TEST(EndToEnd, AssignmentFilesFromPipes) {
+  TempDir dir;
+  tevtest::writeText("a.syx", tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx"));
+  int status = -1;
+  const std::string set = binary("--set 'Dly2 Delay=0.500' --set name=Piped a.syx", &status);
+  ASSERT_EQ(status, 0);
+  const std::string tev = TEV_BINARY;
+  for (const std::string& command : {
+           "printf 'Dly2 Delay=0.500\\nname=Piped\\n' | " + tev + " --set-file - a.syx",
+           tev + " --set-file <(printf 'Dly2 Delay=0.500\\nname=Piped\\n') a.syx",
+           tev + " --set 'Dly2 Delay=0.500' --set-file <(echo name=Piped) a.syx",
+       }) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(tevtest::shellOutput("bash -c \"" + command + "\"", &status), set);
+    EXPECT_EQ(status, 0);
+  }
+  // A pipe is read to the limit like any assignment file.
+  tevtest::shellOutput("head -c 64001 /dev/zero | " + tev + " --set-file - a.syx 2>err.txt", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(tevtest::readText("err.txt"),
+            tev + ": ERROR: assignment file - is larger than 64,000 bytes.\n");
+  for (const char* args : {"--set-file - -", "--set-file - --set-file - a.syx", "--set-file - a.syx -"}) {
+    SCOPED_TRACE(args);
+    tevtest::shellOutput("echo name=x | " + tev + " " + args + " 2>err.txt >/dev/null", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(tevtest::readText("err.txt").find(": ERROR: standard input can be read only once, and both --set-file - and "),
+              std::string::npos);
+  }
+}
+
 }  // namespace

@@ -266,5 +266,55 @@ TEST(DiskFileTarget, WritesFilesTogetherOrNone) {
   EXPECT_EQ(readText("out/1.syx"), "again");
 }
 
+TEST(FindInputThatIsOutput, SameDeviceAndInodeOnly) {
+  TempDir dir;
+  writeText("a.syx", "dump");
+  writeText("b.syx", "other");
+  ASSERT_EQ(symlink("a.syx", "link.syx"), 0);
+  ASSERT_EQ(link("a.syx", "hard.syx"), 0);
+  std::FILE* output = std::fopen("a.syx", "r+");
+  std::FILE* input = std::fopen("a.syx", "r");
+  std::FILE* other = std::fopen("b.syx", "r");
+  ASSERT_TRUE(output && input && other);
+  struct Case {
+    std::vector<std::string> names;
+    std::FILE* standardInput;
+    std::optional<std::string> found;
+  } cases[] = {
+      {{"b.syx", "a.syx"}, other, "a.syx"},
+      {{"link.syx"}, other, "link.syx"},  // through a link too
+      {{"hard.syx"}, other, "hard.syx"},
+      {{"./a.syx", "b.syx"}, other, "./a.syx"},
+      {{"-"}, input, "-"},
+      {{"-", "b.syx", "missing.syx", ""}, other, std::nullopt},
+      {{"-"}, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    const std::optional<InputAsOutput> found = findInputThatIsOutput(output, c.standardInput, c.names);
+    EXPECT_EQ(found ? std::optional<std::string>(found->name) : std::nullopt, c.found);
+    if (found) {
+      EXPECT_FALSE(found->isEmpty);
+    }
+  }
+  // An emptied file says so.
+  std::FILE* emptied = std::fopen("b.syx", "w");
+  const std::optional<InputAsOutput> found = findInputThatIsOutput(emptied, nullptr, {"b.syx"});
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->isEmpty);
+  // Only a regular file is ever the same: a pipe, and a device that input
+  // and output share (a terminal), are not.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE* pipeOut = fdopen(fds[1], "w");
+  std::FILE* pipeIn = fdopen(fds[0], "r");
+  EXPECT_FALSE(findInputThatIsOutput(pipeOut, pipeIn, {"-"}));
+  std::FILE* nullOut = std::fopen("/dev/null", "w");
+  std::FILE* nullIn = std::fopen("/dev/null", "r");
+  EXPECT_FALSE(findInputThatIsOutput(nullOut, nullIn, {"-", "/dev/null"}));
+  EXPECT_FALSE(findInputThatIsOutput(nullptr, input, {"-"}));
+  for (std::FILE* f : {output, input, other, emptied, pipeOut, pipeIn, nullOut, nullIn}) std::fclose(f);
+}
+
 }  // namespace
 }  // namespace tev

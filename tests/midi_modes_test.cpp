@@ -376,6 +376,45 @@ TEST(MidiSend, TheEditedProgramIsWhatSetWrites) {
   EXPECT_EQ(midi.opened, "");
 }
 
+// --program and --all choose what is edited and sent as they choose what
+// --set writes.
+TEST(MidiSend, ProgramsOfABankAreEditedAndSentAsSetWritesThem) {
+  TempDir dir;
+  const ByteVec a = lead();
+  tevtest::writeFile("bank.syx", join({a, a, a}));
+  const tevtest::RunResult every = tevtest::runTev({"--all", "--set", "name=Night Lead", "bank.syx"});
+  ASSERT_EQ(every.status, 0) << every.err;
+  FakeMidi midi;
+  MidiRun r = runMidi(&midi, {"--send", "1", "--all", "--set", "name=Night Lead", "bank.syx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(asText(midi.sentBytes()), every.out);
+
+  const tevtest::RunResult second = tevtest::runTev({"--set", "name=Night Lead", "--program", "2", "bank.syx"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string secondAlone = second.out.substr(a.size(), second.out.size() - 2 * a.size());
+  midi = FakeMidi();
+  r = runMidi(&midi, {"--send", "1", "--program", "2", "--set", "name=Night Lead", "bank.syx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("note"), std::string::npos) << r.err;
+  EXPECT_EQ(asText(midi.sentBytes()), secondAlone);
+  // Program N unedited, and one the file does not hold.
+  midi = FakeMidi();
+  r = runMidi(&midi, {"--send", "1", "--program", "3", "bank.syx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(midi.sentBytes(), a);
+  midi = FakeMidi();
+  r = runMidi(&midi, {"--send", "1", "--program", "4", "bank.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tev: ERROR: bank.syx holds 3 program dumps; --program takes 1 to 3, not 4.\n");
+  EXPECT_TRUE(midi.sent.empty());
+  // Without a choice an edit of a bank is refused, and nothing is sent.
+  midi = FakeMidi();
+  r = runMidi(&midi, {"--send", "1", "--set", "name=Night Lead", "bank.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("holds 3 program dumps; name the one to edit with --program N"), std::string::npos) << r.err;
+  EXPECT_TRUE(midi.sent.empty());
+}
+
 TEST(MidiSend, NothingIsSentFromAFileWithoutAWholeProgram) {
   TempDir dir;
   const ByteVec a = lead();
@@ -435,8 +474,8 @@ TEST(MidiOptions, ClashesAndValues) {
       {{"--ports", "--all"}, "tev: ERROR: --all cannot be combined with --ports.\n"},
       {{"--receive", "1", "--send", "1", "p.syx"}, "tev: ERROR: --send cannot be combined with --receive.\n"},
       {{"--set", "name=x", "--receive", "1"}, "tev: ERROR: --receive cannot be combined with --set.\n"},
-      {{"--send", "1", "--all", "--set", "name=x", "p.syx"},
-       "tev: ERROR: --set cannot be combined with --all.\n"},
+      {{"--send", "1", "--program", "1", "--all", "p.syx"}, "tev: ERROR: --program cannot be combined with --all.\n"},
+      {{"--receive", "1", "--program", "1"}, "tev: ERROR: --program cannot be combined with --receive.\n"},
       {{"--timeout", "3", "p.syx"}, "tev: ERROR: --timeout needs --receive.\n"},
       {{"--send", "1", "--timeout", "3", "p.syx"}, "tev: ERROR: --timeout cannot be combined with --send.\n"},
       {{"--receive", "1", "--gap", "3"}, "tev: ERROR: --gap cannot be combined with --receive.\n"},

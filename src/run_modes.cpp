@@ -110,6 +110,7 @@ int editProgramFile(const CommandLine& line, const RunInputs& inputs, Sink& out,
     return 1;
   }
   out.put(std::string_view(reinterpret_cast<const char*>(edited->bytes.data()), edited->bytes.size()));
+  for (const EditChange& change : edited->changes) err.put(renderEditChange(change));
   return 0;
 }
 
@@ -183,6 +184,7 @@ int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files,
       }
       edited.put(std::string_view(reinterpret_cast<const char*>(outcome->bytes.data()),
                                   outcome->bytes.size()));
+      for (const EditChange& change : outcome->changes) err.put(renderEditChange(change));
       return 0;
     };
     return runMidiMode(line, inputs, out, err, midi, edit);

@@ -535,7 +535,7 @@ EnteredValue parseValueText(const Bytes& dump, const Parameter& p, ValueRole rol
     case Rule::Text:
     case Rule::Tied:
       raw = findInTable(dump, p, *t, key);
-      if (!raw && role == ValueRole::kOwnValue) raw = findWithUnitLeftOut(dump, p, *t, key);
+      if (!raw) raw = findWithUnitLeftOut(dump, p, *t, key);
       break;
     case Rule::Word:
     case Rule::DoubleWord: {

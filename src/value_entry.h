@@ -11,7 +11,12 @@
 //     table, row or range differ only in case or blanks.
 //   - The value type's own unit may be left out: "-12" enters the EQ level
 //     "-12dB", "50" the wet/dry mix "50:W".  A unit that is part of a table's
-//     texts ("1.00Hz", "5 %", "5.00 S") must be written.
+//     texts ("1.00Hz", "5 %", "5.00 S") must be written; but where a table's
+//     numbers show a unit in part of the range and none in the rest
+//     ("9.90Hz", "10.00"; the master volume's "0"), that unit may follow the
+//     rest ("12.00Hz", "0dB") when one text alone then reads so.  A number
+//     refused with a unit the value does not show is told the unit it does
+//     ("in dB", "without a unit").
 //   - Numbers are texts like any other: "0.5" does not enter the time
 //     "0.500", nor "+5dB" the level "5dB".
 //   - A tied value's texts are those of the row its tying value selects as

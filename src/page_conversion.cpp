@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "bank_listings.h"
 #include "bank_reader.h"
@@ -135,14 +134,8 @@ bool isPageEditable(const PageConversion& conversion) {
 std::string describePageValueChoices(const PageConversion& conversion, size_t value) {
   if (value >= conversion.values.size()) return std::string();
   const Program& program = conversion.loaded.program;
-  // No value shows a control character: the refusal of one says what is
-  // valid, in the words the command line uses.
-  const EnteredValue refused =
-      parseValueText(program.dump(), program.parameters.at(conversion.values[value].parameter),
-                     ValueRole::kOwnValue, "\x7f");
-  constexpr std::string_view kValid = "; valid: ";
-  const size_t at = refused.refusal.find(kValid);
-  return at == std::string::npos ? std::string() : refused.refusal.substr(at + kValid.size());
+  return describeValidTexts(program.dump(), program.parameters.at(conversion.values[value].parameter),
+                            ValueRole::kOwnValue);
 }
 
 }  // namespace tev

@@ -86,6 +86,9 @@ enum class ProblemKind {
   kAssignmentRefused,
   // The edited program would not load (causes: its first problem).
   kEditedProgramDoesNotLoad,
+  // The edited file would be larger than TEV reads (number: its size in
+  // bytes); nothing is written.
+  kEditedDumpTooLarge,
 
   // Rebuilding a dump (--from-listing, --from-json; fileName: the listing or
   // document).

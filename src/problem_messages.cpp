@@ -8,6 +8,7 @@
 #include "parameter_definition.h"
 #include "file_access.h"
 #include "listing_format.h"
+#include "utf8.h"
 
 namespace tev {
 
@@ -30,6 +31,14 @@ std::string formatted(const char* format, ...) {
 
 
 
+// 64028 -> "64,028".
+std::string renderThousands(long n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3 && digits[at - 4] != '-'; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
+}
+
 // What an option's value is, for the message when it is missing.
 const char* describeOptionValue(const std::string& option) {
   if (option == "--receive" || option == "--send")
@@ -51,6 +60,62 @@ const char* describeAcceptedValue(const std::string& option) {
 }
 
 }  // namespace
+
+std::string escapeControlCharacters(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const Utf8Sequence character = readUtf8Sequence(text);
+    const size_t length = character.isWellFormed ? character.length : 1;
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    // C0 controls, DEL, and the C1 controls (U+0080 to U+009F, which some
+    // terminals obey as escape sequences).
+    const bool isControl = first < 0x20 || first == 0x7F ||
+                           (length == 2 && first == 0xC2 &&
+                            static_cast<unsigned char>(text[1]) < 0xA0);
+    if (character.isWellFormed && !isControl) {
+      shown.append(text.substr(0, length));
+    } else {
+      for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0) {
+          shown += "\\0";
+        } else if (c == '\t') {
+          shown += "\\t";
+        } else {
+          shown += formatted("\\x%02x", c);
+        }
+      }
+    }
+    text.remove_prefix(length);
+  }
+  return shown;
+}
+
+std::string renderInputExcerpt(std::string_view text) {
+  constexpr size_t kMostCharacters = 60;
+  size_t end = 0;
+  for (size_t characters = 0; end < text.size() && characters < kMostCharacters; ++characters) {
+    const Utf8Sequence character = readUtf8Sequence(text.substr(end));
+    end += character.isWellFormed ? character.length : 1;
+  }
+  std::string excerpt = escapeControlCharacters(text.substr(0, end));
+  if (end < text.size()) excerpt += "...";
+  return excerpt;
+}
+
+std::string renderEditChange(const EditChange& change) {
+  auto shown = [](const std::string& text) {
+    return text.empty() ? std::string("\"\"") : escapeControlCharacters(text);
+  };
+  std::string line = escapeControlCharacters(change.what) + ": ";
+  if (change.isCarried)
+    return line + shown(change.newText) + " kept, carried to the word the distortion switch "
+                                          "now selects\n";
+  line += shown(change.oldText) + " -> " + shown(change.newText);
+  if (change.isMovedWithAnother()) line += " (moved with " + change.movedWith + ")";
+  return line + "\n";
+}
 
 std::string renderDiagnosticMessage(const Program& program, const Diagnostic& d) {
   char line[256];
@@ -127,6 +192,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kAssignmentRefused: return "assignmentRefused";
     case ProblemKind::kLinkageMismatch: return "linkageMismatch";
     case ProblemKind::kEditedProgramDoesNotLoad: return "editedProgramDoesNotLoad";
+    case ProblemKind::kEditedDumpTooLarge: return "editedDumpTooLarge";
     case ProblemKind::kListingTooLarge: return "listingTooLarge";
     case ProblemKind::kListingLineRefused: return "listingLineRefused";
     case ProblemKind::kJsonDocumentRefused: return "jsonDocumentRefused";
@@ -219,8 +285,11 @@ bool isSaidOnlyOnStandardError(const Problem& problem) {
 }
 
 std::string renderEditRefusal(const Problem& problem) {
+  // The assignment and its place come from the user's files: shown, never
+  // obeyed by the terminal.
   if (problem.kind == ProblemKind::kAssignmentRefused)
-    return problem.fileName + ": " + problem.text + ": " + problem.secondText;
+    return escapeControlCharacters(problem.fileName) + ": " + renderInputExcerpt(problem.text) +
+           ": " + escapeControlCharacters(problem.secondText);
   if (problem.kind != ProblemKind::kEditedProgramDoesNotLoad) {
     std::string sentence = renderProblemSentence(problem, {problem.fileName});
     if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
@@ -247,22 +316,6 @@ bool isFileOrBankEditNote(const Problem& problem) {
 std::string withoutFullStop(std::string sentence) {
   if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
   return sentence;
-}
-
-// Text from an assignment as a message shows it: control bytes spelled
-// "\xNN", and cut after 80 bytes.
-std::string renderAssignmentText(const std::string& text) {
-  constexpr size_t kMostShown = 80;
-  std::string shown;
-  for (size_t i = 0; i < text.size() && i < kMostShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F)
-      shown += formatted("\\x%02X", c);
-    else
-      shown += static_cast<char>(c);
-  }
-  if (text.size() > kMostShown) shown += "...";
-  return shown;
 }
 
 std::string countOfPrograms(long count) {
@@ -308,13 +361,13 @@ std::string renderFileAndBankEditSentence(const Problem& problem, const ProblemS
       return who + ": " + renderEditRefusal(cause) + "; nothing was written.";
     }
     case ProblemKind::kProgramLacksTargets:
-      return formatted("%s has no %s; %s it as it was.", w, renderAssignmentText(problem.text).c_str(),
+      return formatted("%s has no %s; %s it as it was.", w, renderInputExcerpt(problem.text).c_str(),
                        problem.number == 1 ? "that assignment leaves"
                                                                      : "those assignments leave");
     case ProblemKind::kAssignmentTakenByNoProgram:
       return formatted("%s: %s: no program of %s has %s; nothing was written.", file,
-                       renderAssignmentText(problem.text).c_str(), w,
-                       renderAssignmentText(problem.secondText).c_str());
+                       renderInputExcerpt(problem.text).c_str(), w,
+                       renderInputExcerpt(problem.secondText).c_str());
     default: break;
   }
   return std::string();
@@ -421,6 +474,9 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kAssignmentRefused:
     case ProblemKind::kEditedProgramDoesNotLoad:
       return renderEditRefusal(problem) + "; nothing was written.";
+    case ProblemKind::kEditedDumpTooLarge:
+      return formatted("the edited file would be %s bytes, more than the 64,000 a program file "
+                       "may hold; nothing was written.", renderThousands(problem.number).c_str());
     case ProblemKind::kListingTooLarge:
       return problem.number == 64000
                  ? formatted("listing %s of one program is larger than 64,000 bytes.", file)

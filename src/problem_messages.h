@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "program_edit.h"
 #include "program_loader.h"
 #include "sink.h"
 
@@ -54,6 +56,21 @@ std::string renderProgramHeading(const ProblemSubject& subject);
 // What a problem says, without the tool's name and mark: "cannot open input
 // file x.syx."
 std::string renderProblemSentence(const Problem& problem, const ProblemSubject& subject);
+
+// `text` as a message shows it: well-formed UTF-8 kept as it is, control
+// characters and bytes outside UTF-8 escaped visibly ("\0", "\t",
+// "\x1b"), so that no byte of a user's file reaches the terminal raw.  A
+// backslash stays as it is: escaping twice changes nothing.
+std::string escapeControlCharacters(std::string_view text);
+
+// A user's input as a message quotes it: escaped, and cut to its first 60
+// characters with "..." after them.
+std::string renderInputExcerpt(std::string_view text);
+
+// One line for standard error: "Comp Ratio: 4:1 -> 3:1\n", a tied value
+// with " (moved with Dist Type)" after it, the carried master volume as
+// "MVol: 0 kept, carried to ...".  A bank's driver puts the program in front.
+std::string renderEditChange(const EditChange& change);
 
 // Why an edit was refused, in a sentence without the tool's name: for an
 // assignment "edits.txt:3: Dly2 Delay=9: no value shows ...", else what the

@@ -6,7 +6,9 @@
 
 #include "catalog.h"
 #include "decode.h"
+#include "display_texts.h"
 #include "dump_layout.h"
+#include "file_access.h"
 #include "name_fields.h"
 #include "problem_messages.h"
 #include "text_store.h"
@@ -57,6 +59,9 @@ std::string_view splitOrdinal(std::string_view s, int& ordinal) {
   return s.substr(0, hash);
 }
 
+// Sources 0 to 127 are the MIDI controller numbers, named by their number.
+constexpr int kMidiControllerNumbers = 128;
+
 // Writes `value` as the word at `at`, which lies inside `bytes`.
 void putWord(std::vector<uint8_t>& bytes, long at, unsigned value) {
   writeMidiWord(bytes.data() + at, value);
@@ -65,7 +70,11 @@ void putWord(std::vector<uint8_t>& bytes, long at, unsigned value) {
 class Editor {
  public:
   Editor(const LoadedProgram& loaded)
-      : dump_(loaded.program.bytes), layout_(loaded.program.layout), program_(loaded.program) {
+      : dump_(loaded.program.bytes),
+        layout_(loaded.program.layout),
+        program_(loaded.program),
+        markedNames_(loaded.texts->moduleNames),
+        isAssigned_(loaded.program.parameters.size(), false) {
     // The display names without the chip marker a two-chip program carries.
     const ProgramTexts& texts = *loaded.texts;
     for (size_t k = 0; k < texts.moduleNames.size(); ++k)
@@ -78,6 +87,10 @@ class Editor {
   // `named` is the target looked for.
   bool hasTarget(std::string_view assignment, std::string& named) const;
   const std::vector<uint8_t>& dump() const { return dump_; }
+  // Whether an assignment named parameter `index`'s value.
+  bool isAssigned(size_t index) const { return isAssigned_[index]; }
+  // The master volume, when a switch of the distortion carried it.
+  std::optional<size_t> carriedMasterVolume() const { return carried_; }
 
  private:
   Bytes view() const { return Bytes(dump_.data(), dump_.size()); }
@@ -101,16 +114,28 @@ class Editor {
     return decodeNameFields(view(), names);
   }
 
+  // Where the master volume shown as a switch at `switchAt` selects lies.
+  const Parameter* masterVolumeAfter(long switchAt) const;
+  // The source a controller text without a source name enters for `p`.
+  int unnamedSource(const Parameter& p) const;
+
   std::vector<uint8_t> dump_;
   AlgorithmLayout layout_;
   Program program_;
   std::vector<std::string> moduleNames_;
+  std::vector<std::string> markedNames_;  // as listed, chip marker and all
+  std::vector<bool> isAssigned_;          // per parameter
+  std::optional<size_t> carried_;
 };
 
 const Module* Editor::findModule(std::string_view name, std::string& reason) const {
   const std::vector<Module>& modules = program_.modules;
   name = trimmed(name);
-  if (!name.empty() && name[0] == '@') {
+  if (name.empty()) {
+    reason = "the module name is empty; an assignment is MODULE TITLE=VALUE, such as Dly2 Delay=0.500";
+    return nullptr;
+  }
+  if (name[0] == '@') {
     int position = 0;
     for (char c : name.substr(1)) {
       if (c < '0' || c > '9' || position > 1000) {
@@ -121,12 +146,13 @@ const Module* Editor::findModule(std::string_view name, std::string& reason) con
     }
     if (position >= 1 && static_cast<size_t>(position) <= modules.size())
       return &modules[static_cast<size_t>(position - 1)];
-    reason = "no module at " + std::string(name) + "; the listing has @1 to @" +
+    reason = "no module at " + renderInputExcerpt(name) + "; the listing has @1 to @" +
              std::to_string(modules.size());
     return nullptr;
   }
+  // As listed: "Dly2", or with its chip marker, "iComp".
   for (size_t i = 0; i < modules.size(); ++i)
-    if (isSameText(moduleNames_[i], name)) return &modules[i];
+    if (isSameText(moduleNames_[i], name) || isSameText(markedNames_[i], name)) return &modules[i];
 
   int ordinal = 0;
   const std::string_view shortName = splitOrdinal(name, ordinal);
@@ -134,21 +160,21 @@ const Module* Editor::findModule(std::string_view name, std::string& reason) con
   for (size_t i = 0; i < modules.size(); ++i)
     if (isSameText(modules[i].type->shortName, shortName)) named.push_back(i);
   if (named.empty()) {
-    reason = "no module " + std::string(name) + " in this program; it has";
+    reason = "no module " + renderInputExcerpt(name) + " in this program; it has";
     for (size_t i = 0; i < modules.size(); ++i) reason += (i ? ", " : " ") + moduleNames_[i];
     return nullptr;
   }
   if (ordinal > 0) {
     if (static_cast<size_t>(ordinal) <= named.size()) return &modules[named[static_cast<size_t>(ordinal - 1)]];
-    reason = "the program has " + std::to_string(named.size()) + " " + std::string(shortName) +
+    reason = "the program has " + std::to_string(named.size()) + " " + renderInputExcerpt(shortName) +
              " module" + (named.size() == 1 ? "" : "s");
     return nullptr;
   }
   if (named.size() == 1) return &modules[named[0]];
-  reason = "module name " + std::string(name) + " is ambiguous: write";
+  reason = "module name " + renderInputExcerpt(name) + " is ambiguous: write";
   for (size_t k = 0; k < named.size(); ++k)
     reason += (k ? ", " : " ") + moduleNames_[named[k]];
-  reason += " (or " + std::string(shortName) + "#1 to #" + std::to_string(named.size()) + ")";
+  reason += " (or " + renderInputExcerpt(shortName) + "#1 to #" + std::to_string(named.size()) + ")";
   return nullptr;
 }
 
@@ -160,6 +186,21 @@ const Parameter* Editor::findParameter(const Module& m, size_t moduleIndex, std:
   for (const Parameter& p : program_.parametersOf(m))
     if (!p.isPlaceholder() && isSameText(p.definition->title, plain)) titled.push_back(&p);
   const std::string& module = moduleNames_[moduleIndex];
+  // A module listed with one value and no title ("HPFA  (80Hz)", "Dist
+  // (Bypass)") is named by itself, as the listing shows it.
+  if (titled.empty() && plain.empty() && ordinal == 0) {
+    const Program now = decodeProgram(view(), layout_);
+    const ProgramTexts texts = renderProgramTexts(now);
+    const Module& shown = now.modules[moduleIndex];
+    const Parameter* only = nullptr;
+    size_t listed = 0;
+    for (size_t i = 0; i < shown.parameterCount; ++i) {
+      if (!isParameterListed(now, texts, shown, i)) continue;
+      ++listed;
+      only = &program_.parameters[shown.firstParameter + i];
+    }
+    if (listed == 1) return only;
+  }
   if (titled.empty()) {
     std::string titles;
     for (const Parameter& p : program_.parametersOf(m)) {
@@ -167,18 +208,21 @@ const Parameter* Editor::findParameter(const Module& m, size_t moduleIndex, std:
       if (!titles.empty()) titles += ", ";
       titles += std::string(trimmed(p.definition->title));
     }
-    reason = "module " + module + " has no parameter " + std::string(trimmed(title)) + "; its titles: " + titles;
+    reason = (plain.empty() ? "module " + module + " lists more than one value: name one by its title"
+                            : "module " + module + " has no parameter " + renderInputExcerpt(trimmed(title))) +
+             "; its titles: " + titles;
     return nullptr;
   }
   if (ordinal > 0) {
     if (static_cast<size_t>(ordinal) <= titled.size()) return titled[static_cast<size_t>(ordinal - 1)];
     reason = "module " + module + " has " + std::to_string(titled.size()) + " parameter" +
-             (titled.size() == 1 ? "" : "s") + " titled " + std::string(plain);
+             (titled.size() == 1 ? "" : "s") + " titled " + renderInputExcerpt(plain);
     return nullptr;
   }
   if (titled.size() == 1) return titled[0];
   reason = "module " + module + " has " + std::to_string(titled.size()) + " parameters titled " +
-           std::string(plain) + ": write " + std::string(plain) + "#1 to #" + std::to_string(titled.size());
+           renderInputExcerpt(plain) + ": write " + renderInputExcerpt(plain) + "#1 to #" +
+           std::to_string(titled.size());
   return nullptr;
 }
 
@@ -202,6 +246,9 @@ std::string Editor::apply(std::string_view assignment) {
   if (key == "name") return setName(value);
   if (key.size() == 3 && key.compare(0, 2, "fk") == 0 && key[2] >= '1' && key[2] <= '3')
     return setSlot(key[2] - '0', value);
+  if (key.size() > 2 && key.compare(0, 2, "fk") == 0 &&
+      std::all_of(key.begin() + 2, key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return "no slot " + renderInputExcerpt(target) + "; the slots are fk1, fk2 and fk3";
 
   // "MODULE TITLE cc" names the controller of the parameter.
   const bool isController =
@@ -212,7 +259,9 @@ std::string Editor::apply(std::string_view assignment) {
       isController ? trimmed(target.substr(0, target.size() - 2)) : target;
   const Parameter* p = findTarget(parameterTarget, reason);
   if (!p) return reason;
-  return isController ? setController(*p, value) : setValue(*p, value);
+  if (isController) return setController(*p, value);
+  isAssigned_[static_cast<size_t>(p - program_.parameters.data())] = true;
+  return setValue(*p, value);
 }
 
 bool Editor::hasTarget(std::string_view assignment, std::string& named) const {
@@ -292,10 +341,42 @@ std::string Editor::setValue(const Parameter& p, std::string_view value) {
     const EnteredValue current = parseValueText(dump, p, ValueRole::kOwnValue, shown);
     if (current.isAccepted() && current.raw == entered.raw) return std::string();
   }
+  const bool isSwitch = isDistortionSwitch(program_, static_cast<size_t>(&p - program_.parameters.data()));
+  const long switchAt = p.valueAt;
+  const Parameter* volume = isSwitch ? masterVolumeAfter(switchAt) : nullptr;
+  const long volumeAt = volume ? volume->valueAt : 0;
+  const size_t volumeIndex = volume ? static_cast<size_t>(volume - program_.parameters.data()) : 0;
   if (!writeRawWords(dump_, p.valueAt, entered.raw)) return "the value lies past the end of the dump";
-  if (isDistortionSwitch(program_, static_cast<size_t>(&p - program_.parameters.data())))
-    decodeAgain();
+  if (!isSwitch) return std::string();
+  // The switch selects the master volume's word: the shown volume goes to
+  // the word now selected, so the listing shows the volume it showed.
+  const long nowAt = masterVolumeValueAt(view(), switchAt + kDistortionSwitchBeforeMasterVolume);
+  if (volume && nowAt != volumeAt &&
+      static_cast<size_t>(std::max(nowAt, volumeAt) + kMidiWordBytes) <= dump_.size()) {
+    putWord(dump_, nowAt, readMidiWord(view(), volumeAt));
+    carried_ = volumeIndex;
+  }
+  decodeAgain();
   return std::string();
+}
+
+const Parameter* Editor::masterVolumeAfter(long switchAt) const {
+  for (const Module& m : program_.modules) {
+    if (m.blockAt != switchAt + kDistortionSwitchBeforeMasterVolume) continue;
+    for (const Parameter& p : program_.parametersOf(m))
+      if (!p.isPlaceholder() && p.definition->typeName == kMasterVolumeValueType) return &p;
+  }
+  return nullptr;
+}
+
+int Editor::unnamedSource(const Parameter& p) const {
+  if (p.controller != kNoController) {
+    const int own = program_.controllers[static_cast<size_t>(p.controller)].source;
+    if (renderControllerSourceName(own).empty()) return own;
+  }
+  for (int s = 0; s < kMidiWordValues; ++s)
+    if (renderControllerSourceName(s).empty()) return s;
+  return -1;
 }
 
 std::string Editor::setController(const Parameter& p, std::string_view value) {
@@ -328,7 +409,10 @@ std::string Editor::setController(const Parameter& p, std::string_view value) {
     return "a controller is SOURCE[LOWER,UPPER], such as 7[0,100] or EXP[-16dB,+15dB], or none";
   const std::string_view sourceText = trimmed(text.substr(0, open));
   int source = -1;
-  if (lowered(sourceText).rfind("raw:", 0) == 0) {
+  if (sourceText.empty() || isSameText(sourceText, "cc")) {
+    // "cc[1,100]": the listing's form of a source without a name.
+    source = unnamedSource(p);
+  } else if (lowered(sourceText).rfind("raw:", 0) == 0) {
     const std::string digits(trimmed(sourceText.substr(4)));
     if (!digits.empty() && digits.size() <= 3 &&
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -339,9 +423,17 @@ std::string Editor::setController(const Parameter& p, std::string_view value) {
       if (!name.empty() && isSameText(name, sourceText)) source = s;
     }
   }
-  if (source < 0 || source >= kMidiWordValues)
-    return "no controller source " + std::string(sourceText) +
-           "; sources are 0 to 127, chP, EXP, FS1 and the device's other names, or raw:N";
+  if (source < 0 || source >= kMidiWordValues) {
+    // The controller numbers, then the device's own names.
+    std::string names;
+    for (int s = kMidiControllerNumbers; s < kMidiWordValues; ++s) {
+      const std::string name = renderControllerSourceName(s);
+      if (!name.empty()) names += ", " + name;
+    }
+    return "no controller source " + renderInputExcerpt(sourceText) + "; sources are 0 to " +
+           std::to_string(kMidiControllerNumbers - 1) + names +
+           ", cc[LOWER,UPPER] for one without a name, or raw:N";
+  }
 
   const Bytes dump = view();
   const EnteredValue lower =
@@ -394,6 +486,80 @@ std::string renderAssignmentTarget(const Program& program, const ProgramTexts& t
   return target;
 }
 
+namespace {
+
+// The controller part of a listed value, "EXP[-16dB,+15dB]" or "cc[1,100]"
+// for a source without a name; "none" without one.
+std::string controllerTextOf(const ParameterTexts& t) {
+  std::string_view rest = trimmed(t.listed.substr(std::min(t.value.size(), t.listed.size())));
+  const size_t slots = rest.find("fk[");
+  if (slots != std::string_view::npos) rest = trimmed(rest.substr(0, slots));
+  if (rest.empty()) return "none";
+  if (rest.compare(0, 3, "cc:") == 0) rest.remove_prefix(3);
+  return std::string(rest);
+}
+
+// The target a slot's parameter number names, "none" for none.
+std::string slotTextOf(const LoadedProgram& loaded, int number) {
+  const Program& program = loaded.program;
+  for (size_t i = 0; i < program.parameters.size(); ++i)
+    if (!program.parameters[i].isPlaceholder() && program.parameters[i].number == number)
+      return renderAssignmentTarget(program, *loaded.texts, i);
+  return number == kNoSlotParameter ? "none" : "raw:" + std::to_string(number);
+}
+
+// The changes from `before` to `after` (the same layout, so the same
+// parameters), in listing order.
+std::vector<EditChange> compareEdited(const LoadedProgram& before, const LoadedProgram& after,
+                                      const Editor& editor) {
+  std::vector<EditChange> changes;
+  auto add = [&changes](std::string what, std::string_view oldText, std::string_view newText,
+                        std::string movedWith) {
+    changes.push_back({std::move(what), std::string(oldText), std::string(newText),
+                       std::move(movedWith), false});
+  };
+  const Program& program = after.program;
+  if (before.program.names.programName != program.names.programName)
+    add("name", trimmedBack(before.program.names.programName, isBlank),
+        trimmedBack(program.names.programName, isBlank), "");
+  for (const Module& m : program.modules) {
+    for (size_t i = m.firstParameter; i < m.firstParameter + m.parameterCount; ++i) {
+      const Parameter& p = program.parameters[i];
+      if (p.isPlaceholder()) continue;
+      const ParameterTexts& oldTexts = before.texts->parameters[i];
+      const ParameterTexts& newTexts = after.texts->parameters[i];
+      const std::string target = renderAssignmentTarget(program, *after.texts, i);
+      if (oldTexts.value != newTexts.value) {
+        std::string movedWith;
+        if (!editor.isAssigned(i)) {
+          // A tied value: its tying value lies tieOffsetWords words on.
+          const long tieAt = p.valueAt + kMidiWordBytes * p.definition->tieOffsetWords;
+          movedWith = "another value";
+          for (size_t k = m.firstParameter; k < m.firstParameter + m.parameterCount; ++k)
+            if (k != i && program.parameters[k].valueAt == tieAt)
+              movedWith = renderAssignmentTarget(program, *after.texts, k);
+        }
+        add(target, oldTexts.value, newTexts.value, std::move(movedWith));
+      } else if (editor.carriedMasterVolume() == i) {
+        add(target, oldTexts.value, newTexts.value, "");
+        changes.back().isCarried = true;
+      }
+      const std::string oldController = controllerTextOf(oldTexts);
+      const std::string newController = controllerTextOf(newTexts);
+      if (oldController != newController) add(target + " cc", oldController, newController, "");
+    }
+  }
+  for (int key = 1; key <= kSlotCount; ++key) {
+    const int oldNumber = before.program.slots[static_cast<size_t>(key - 1)];
+    const int newNumber = program.slots[static_cast<size_t>(key - 1)];
+    if (oldNumber != newNumber)
+      add("fk" + std::to_string(key), slotTextOf(before, oldNumber), slotTextOf(after, newNumber), "");
+  }
+  return changes;
+}
+
+}  // namespace
+
 bool isEditable(const LoadedProgram& loaded) { return loaded.isDecoded() && loaded.problems.empty(); }
 
 std::vector<Assignment> readAssignments(std::string_view text, const std::string& fileName) {
@@ -437,13 +603,23 @@ EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
   if (loaded.dumpAt && dumpEnd < input.size())
     bytes.insert(bytes.end(), input.data() + dumpEnd, input.data() + input.size());
 
+  // TEV reads no larger file, so it would be one it could not edit again.
+  if (bytes.size() > kMaxFileBytes) {
+    outcome.refusal.emplace(ProblemKind::kEditedDumpTooLarge, std::string(),
+                            static_cast<long>(bytes.size()));
+    outcome.bytes.clear();
+    return outcome;
+  }
+
   outcome.program = loadProgram(Bytes(bytes.data(), bytes.size()), linkTable);
   const LoadedProgram& again = outcome.program;
   if (!isEditable(again)) {
     outcome.bytes.clear();
     outcome.refusal.emplace(ProblemKind::kEditedProgramDoesNotLoad);
     outcome.refusal->causes = again.problems;
+    return outcome;
   }
+  outcome.changes = compareEdited(loaded, again, editor);
   return outcome;
 }
 

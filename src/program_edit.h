@@ -17,14 +17,29 @@
 //                              entry at the end of the controller table
 //   MODULE TITLE cc=none       removes every controller entry that moves it
 //   fk1=MODULE TITLE, fk1=none the first of the three slots (fk2, fk3 alike)
-// MODULE is a module as the listing names it ("Dly2", "HPFA", without the
-// chip marker of a two-chip program), or its short name with "#k" for its
-// k-th module of that name ("Dly#2"), or "@k" for the k-th module of the
-// listing.  TITLE is the parameter's title in the verbose listing, with
-// "#k" for its k-th parameter of that title (the reverbs repeat some); the
-// master volume and the master mix have a blank title, so "MVol=0" names
-// theirs.  Names and titles are matched without regard to letter case or
-// surrounding blanks.
+// MODULE is a module as the listing names it ("Dly2", "HPFA", or with the
+// chip marker of a two-chip program as listed: "iComp", "iiDly"), or its
+// short name with "#k" for its k-th module of that name ("Dly#2"), or "@k"
+// for the k-th module of the listing.  TITLE is the parameter's title in the
+// verbose listing, with "#k" for its k-th parameter of that title (the
+// reverbs repeat some); the master volume and the master mix have a blank
+// title, so "MVol=0" names theirs, and a module listed with one value and no
+// title ("HPFA  (80Hz)", "Dist (Bypass)") takes "HPFA=100Hz" for it.  Names
+// and titles are matched without regard to letter case or surrounding
+// blanks.  A controller source without a name is listed as "cc[1,100]" and
+// typed back so: the parameter's own source when it has such a one, else the
+// lowest source without a name.
+//
+// An edit keeps every other value the listing shows.  The distortion switch
+// decides which word of the master volume's block is shown (dump_layout.h):
+// when an assignment moves it, the shown volume is carried to the word now
+// shown.  A tied value moves with its tying value (Reverb Size moves RT60),
+// and is reported as such.
+//
+// What changed is reported as values (EditChange): the texts of the program
+// before and after the edits compared, in listing order, so a value that
+// moved with another is found as well as the ones assigned.  An edit that
+// would make the file larger than TEV reads (64,000 bytes) is refused.
 #pragma once
 
 #include <cstdint>
@@ -53,9 +68,31 @@ std::string renderAssignmentTarget(const Program& program, const ProgramTexts& t
 // whose first character other than a blank is "#" are left out.
 std::vector<Assignment> readAssignments(std::string_view text, const std::string& fileName);
 
+// One change an edit made, in the listing's own texts.
+struct EditChange {
+  // "Comp Ratio" (as renderAssignmentTarget names it), "Pch Level cc" for
+  // its controller, "name", or "fk1" to "fk3".
+  std::string what;
+  // The texts before and after: a value as listed (a tied value may show
+  // ""), a controller as "EXP[-16dB,+15dB]" or "cc[1,100]" for a source
+  // without a name, a slot as the target it names; "none" for no controller
+  // or slot.
+  std::string oldText;
+  std::string newText;
+  // A value that moved with another: that value's target ("Dist Type");
+  // empty for one assigned.
+  std::string movedWith;
+  // The master volume carried to the word the distortion switch now selects:
+  // it shows the same text (oldText == newText).
+  bool isCarried = false;
+
+  bool isMovedWithAnother() const { return !movedWith.empty(); }
+};
+
 struct EditOutcome {
   std::vector<uint8_t> bytes;  // the whole input, edited, when every assignment was taken
   LoadedProgram program;       // those bytes loaded again
+  std::vector<EditChange> changes;  // in listing order; empty when nothing shows a change
   // Else why not: the first assignment refused, or the edited program that
   // would not load.
   std::optional<Problem> refusal;
@@ -70,7 +107,7 @@ bool isEditable(const LoadedProgram& loaded);
 // loaded from; `loaded` must be editable): a tied value takes its row from
 // the edits before it.  Setting a value to the text it shows changes no
 // byte.  The edited program is loaded again on `linkTable` and refused if
-// that shows a problem.
+// that shows a problem, or when it would be larger than 64,000 bytes.
 EditOutcome editProgram(const Bytes& input, const LoadedProgram& loaded,
                         const std::vector<Assignment>& assignments, RunLinkTable& linkTable);
 

@@ -111,11 +111,14 @@ int writeEditedBankFile(const CommandLine& line, const RunInputs& inputs, Sink& 
   Bank bank;
   readBank(Bytes(dump.bytes.data(), dump.bytes.size()), bank);
   RunLinkTable linkTable = linkTableOf(inputs);
-  // The change report of each program is wired here, led by its position
-  // and name.
+  // Each change line led by the program: "program 3 (Chorus Echo) of
+  // backup.syx: Comp Ratio: 4:1 -> 3:1".
+  const EditedProgramReport reportChanges = [&err](const ProblemSubject& program, const EditOutcome& outcome) {
+    const std::string subject = renderProblemSubject(program);
+    for (const EditChange& change : outcome.changes) err.put(subject + ": " + renderEditChange(change));
+  };
   const BankEdit edit{line.programName, line.dumpFileName, *assignments,
-                      BankEditChoice{line.chosenProgram, line.isEditingEveryProgram},
-                      EditedProgramReport()};
+                      BankEditChoice{line.chosenProgram, line.isEditingEveryProgram}, reportChanges};
   return writeEditedBank(bank, edit, linkTable, edited, err);
 }
 
@@ -132,6 +135,7 @@ int writeEditedFile(const CommandLine& line, const RunInputs& inputs, Sink& edit
     return 1;
   }
   edited.put(std::string_view(reinterpret_cast<const char*>(outcome->bytes.data()), outcome->bytes.size()));
+  for (const EditChange& change : outcome->changes) err.put(renderEditChange(change));
   return 0;
 }
 

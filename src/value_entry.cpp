@@ -315,6 +315,98 @@ std::string describeChoices(const Bytes& dump, const Parameter& p, ValueRole rol
   return texts.empty() ? "none" : describeTexts(texts);
 }
 
+// ---- Units ----
+
+// The units the numbered texts of a value show, each once ("Hz"), and
+// whether some numbered text shows none ("10.00" beside "9.90Hz").
+// A unit begins with a letter or "%" ("Hz", "dB", "%"); ":1" of a ratio
+// is none.
+bool isUnit(std::string_view suffix) {
+  const char c = suffix.empty() ? '\0' : folded(suffix[0]);
+  return (c >= 'a' && c <= 'z') || c == '%';
+}
+
+struct ShownUnits {
+  std::vector<std::string> units;
+  bool hasNumberWithoutUnit = false;
+  bool hasNumber = false;
+};
+
+ShownUnits shownUnitsOf(const Bytes& dump, const Parameter& p, ValueRole role, const ValueType& t) {
+  ShownUnits shown;
+  if (t.rule == Rule::DoubleWord) {
+    // Times show no unit.
+    shown.hasNumber = shown.hasNumberWithoutUnit = true;
+    return shown;
+  }
+  if (t.rule == Rule::Word) {
+    shown.hasNumber = true;
+    if (std::string_view(t.unit).empty()) shown.hasNumberWithoutUnit = true;
+    else shown.units.emplace_back(t.unit);
+    return shown;
+  }
+  forEachChoice(dump, p, role, t, [&](std::string_view text, const RawWords&) {
+    const NumberForm form = numberFormOf(text);
+    const std::string_view unit = trimmed(form.suffix, isBlank);
+    if (!form.isNumber || !(unit.empty() || isUnit(unit))) return true;
+    shown.hasNumber = true;
+    if (unit.empty()) {
+      shown.hasNumberWithoutUnit = true;
+    } else if (std::none_of(shown.units.begin(), shown.units.end(),
+                            [&](const std::string& u) { return keyOf(u) == keyOf(unit); })) {
+      shown.units.emplace_back(unit);
+    }
+    return true;
+  });
+  return shown;
+}
+
+// A table or row whose numbers show a unit in part of their range and none
+// in the rest ("9.90Hz", "10.00"): `key` with the unit the rest shows,
+// entering the one text without a unit it then reads; nothing when no text
+// or more than one reads so.
+std::optional<RawWords> findWithUnitLeftOut(const Bytes& dump, const Parameter& p,
+                                            const ValueType& t, std::string_view key) {
+  const ShownUnits shown = shownUnitsOf(dump, p, ValueRole::kOwnValue, t);
+  if (!shown.hasNumberWithoutUnit) return std::nullopt;
+  for (const std::string& unit : shown.units) {
+    const std::string unitKey = keyOf(unit);
+    if (key.size() <= unitKey.size() || key.substr(key.size() - unitKey.size()) != unitKey)
+      continue;
+    const std::string_view number = key.substr(0, key.size() - unitKey.size());
+    std::optional<RawWords> found;
+    int count = 0;
+    forEachChoice(dump, p, ValueRole::kOwnValue, t, [&](std::string_view text, const RawWords& raw) {
+      const NumberForm form = numberFormOf(text);
+      if (form.isNumber && trimmed(form.suffix, isBlank).empty() && keyOf(text) == number) {
+        found = raw;
+        ++count;
+      }
+      return count < 2;
+    });
+    if (count == 1) return found;
+  }
+  return std::nullopt;
+}
+
+// For an entry refused with a unit the value does not show: "; the device
+// shows this value in dB" (or "without a unit"); else "".
+std::string describeUnitShown(const Bytes& dump, const Parameter& p, ValueRole role,
+                              const ValueType& t, std::string_view key) {
+  const NumberForm entered = numberFormOf(key);
+  if (!entered.isNumber || !isUnit(entered.suffix)) return std::string();
+  const ShownUnits shown = shownUnitsOf(dump, p, role, t);
+  if (!shown.hasNumber) return std::string();
+  for (const std::string& unit : shown.units)
+    if (keyOf(unit) == entered.suffix) return std::string();
+  std::string units;
+  for (size_t i = 0; i < shown.units.size(); ++i)
+    units += (i == 0 ? "" : i + 1 == shown.units.size() ? " or " : ", ") + shown.units[i];
+  if (units.empty()) return "; the device shows this value without a unit";
+  return "; the device shows this value in " + units +
+         (shown.hasNumberWithoutUnit ? ", or without a unit" : "");
+}
+
 // ---- Entries ----
 
 EnteredValue accepted(const RawWords& raw) {
@@ -433,6 +525,11 @@ EnteredValue parseRawNumbers(const Bytes& dump, const Parameter& p, std::string_
 
 }  // namespace
 
+std::string describeValidTexts(const Bytes& dump, const Parameter& p, ValueRole role) {
+  const ValueType* t = valueTypeOf(p);
+  return t ? describeChoices(dump, p, role, *t) : std::string();
+}
+
 EnteredValue parseValueText(const Bytes& dump, const Parameter& p, ValueRole role,
                             std::string_view text) {
   const ValueType* t = valueTypeOf(p);
@@ -443,6 +540,7 @@ EnteredValue parseValueText(const Bytes& dump, const Parameter& p, ValueRole rol
     case Rule::Text:
     case Rule::Tied:
       raw = findInTable(dump, p, *t, key);
+      if (!raw) raw = findWithUnitLeftOut(dump, p, *t, key);
       break;
     case Rule::Word:
     case Rule::DoubleWord: {
@@ -454,7 +552,7 @@ EnteredValue parseValueText(const Bytes& dump, const Parameter& p, ValueRole rol
     }
   }
   if (raw) return accepted(*raw);
-  return refused("no value shows " + quoted(text) +
+  return refused("no value shows " + quoted(text) + describeUnitShown(dump, p, role, *t, key) +
                  "; valid: " + describeChoices(dump, p, role, *t));
 }
 

@@ -11,7 +11,12 @@
 //     table, row or range differ only in case or blanks.
 //   - The value type's own unit may be left out: "-12" enters the EQ level
 //     "-12dB", "50" the wet/dry mix "50:W".  A unit that is part of a table's
-//     texts ("1.00Hz", "5 %", "5.00 S") must be written.
+//     texts ("1.00Hz", "5 %", "5.00 S") must be written; but where a table's
+//     numbers show a unit in part of the range and none in the rest
+//     ("9.90Hz", "10.00"; the master volume's "0"), that unit may follow the
+//     rest ("12.00Hz", "0dB") when one text alone then reads so.  A number
+//     refused with a unit the value does not show is told the unit it does
+//     ("in dB", "without a unit").
 //   - Numbers are texts like any other: "0.5" does not enter the time
 //     "0.500", nor "+5dB" the level "5dB".
 //   - A tied value's texts are those of the row its tying value selects as
@@ -90,6 +95,11 @@ struct EnteredValue {
 // dump as it stands; only a tied value reads it, for its row.
 EnteredValue parseValueText(const Bytes& dump, const Parameter& p, ValueRole role,
                             std::string_view text);
+
+// The texts `p` may show in `role`, described as a refusal describes them:
+// "0.000 to 25.755 in steps of 0.001", "Off, On"; "none" when it shows none,
+// empty when its type is not known.
+std::string describeValidTexts(const Bytes& dump, const Parameter& p, ValueRole role);
 
 // `raw` checked against the values `p` may take (its row's columns for a
 // tied value, read from `dump`); the same in either role.  Refused when the

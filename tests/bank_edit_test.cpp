@@ -67,13 +67,19 @@ TEST(BankEdit, ProgramNChangesOnlyThatMessageAsSetDoesAlone) {
   TempDir dir;
   const TestBank bank = makeBank();
   tevtest::writeText("bank.syx", bank.bytes());
+  // Each change is reported, led by the program.
   struct Case {
     size_t position;
     std::vector<std::string> assignments;
+    std::string report;
   } cases[] = {
-      {3, {"Dly2 Delay=0.500"}},
-      {2, {"name=A Much Longer Name"}},  // every later byte moves
-      {1, {"Dly2 Delay=0.500", "MVol cc=none", "fk1=none"}},
+      {3, {"Dly2 Delay=0.500"}, "program 3 (Third Lead) of bank.syx: Dly2 Delay: 0.425 -> 0.500\n"},
+      {2, {"name=A Much Longer Name"},  // every later byte moves
+       "program 2 (Wide Stereo Echo) of bank.syx: name: Wide Stereo Echo -> A Much Longer Name\n"},
+      {1, {"Dly2 Delay=0.500", "MVol cc=none", "fk1=none"},
+       "program 1 (Shimmer Lead) of bank.syx: MVol cc: EXP[-16dB,+15dB] -> none\n"
+       "program 1 (Shimmer Lead) of bank.syx: Dly2 Delay: 0.425 -> 0.500\n"
+       "program 1 (Shimmer Lead) of bank.syx: fk1: Pch Level -> none\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
@@ -82,7 +88,7 @@ TEST(BankEdit, ProgramNChangesOnlyThatMessageAsSetDoesAlone) {
     args.push_back("bank.syx");
     const tevtest::RunResult r = runTev(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.report);
     const std::string alone = setAlone(bank.programs[c.position - 1], c.assignments);
     EXPECT_NE(alone, bank.programs[c.position - 1]);
     EXPECT_EQ(r.out, bank.with(c.position, alone));
@@ -102,7 +108,12 @@ TEST(BankEdit, AllChangesEveryProgramThatHasWhatIsNamed) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "tev: note: program 2 (Wide Stereo Echo) of bank.syx has no Dly2 Delay; that "
-            "assignment leaves it as it was.\n");
+            "assignment leaves it as it was.\n"
+            "program 1 (Shimmer Lead) of bank.syx: name: Shimmer Lead -> Same\n"
+            "program 1 (Shimmer Lead) of bank.syx: Dly2 Delay: 0.425 -> 0.500\n"
+            "program 2 (Wide Stereo Echo) of bank.syx: name: Wide Stereo Echo -> Same\n"
+            "program 3 (Third Lead) of bank.syx: name: Third Lead -> Same\n"
+            "program 3 (Third Lead) of bank.syx: Dly2 Delay: 0.425 -> 0.500\n");
   TestBank expected = bank;
   expected.programs[0] = setAlone(bank.programs[0], {"Dly2 Delay=0.500", "name=Same"});
   expected.programs[1] = setAlone(bank.programs[1], {"name=Same"});
@@ -150,7 +161,9 @@ TEST(BankEdit, AProgramPastTheFileLimitIsNotEdited) {
   EXPECT_EQ(r.err, "tev: ERROR: program 2 (Shimmer Lead) of long.syx is larger than 64,000 bytes; it is not edited.\n");
   r = runTev({"--all", "--set", "name=x", "long.syx"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "tev: note: program 2 (Shimmer Lead) of long.syx is larger than 64,000 bytes; it is left as it was.\n");
+  EXPECT_EQ(r.err,
+            "tev: note: program 2 (Shimmer Lead) of long.syx is larger than 64,000 bytes; it is left as it was.\n"
+            "program 1 (Shimmer Lead) of long.syx: name: Shimmer Lead -> x\n");
   EXPECT_EQ(r.out, setAlone(program, {"name=x"}) + padded);
 }
 

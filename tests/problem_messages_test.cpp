@@ -95,3 +95,33 @@ TEST(ProblemMessages, MidiModeMessages) {
 
 }  // namespace
 }  // namespace tev
+
+namespace tev {
+namespace {
+
+TEST(ProblemMessages, InputIsEscapedAndCut) {
+  const struct {
+    std::string input;
+    std::string escaped;
+  } cases[] = {
+      {"AB\x1b[31mRED", "AB\\x1b[31mRED"},
+      {std::string("a\0b\tc\x7f", 6), "a\\0b\\tc\\x7f"},
+      {"caf\xc3\xa9 \xe2\x86\x92 ok", "caf\xc3\xa9 \xe2\x86\x92 ok"},   // UTF-8 as it is
+      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},                                // a C1 control
+      {"\xff\xc3", "\\xff\\xc3"},                                        // not UTF-8
+      {"a\\x1b", "a\\x1b"},  // escaped already: the same again
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(escapeControlCharacters(c.input), c.escaped);
+    EXPECT_EQ(escapeControlCharacters(c.escaped), c.escaped);
+  }
+  // Cut at 60 characters, not bytes.
+  EXPECT_EQ(renderInputExcerpt(std::string(60, 'x')), std::string(60, 'x'));
+  EXPECT_EQ(renderInputExcerpt(std::string(61, 'x')), std::string(60, 'x') + "...");
+  std::string accents;
+  for (int i = 0; i < 61; ++i) accents += "\xc3\xa9";
+  EXPECT_EQ(renderInputExcerpt(accents), accents.substr(0, 120) + "...");
+}
+
+}  // namespace
+}  // namespace tev

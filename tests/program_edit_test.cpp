@@ -272,7 +272,15 @@ TEST(SetErrors, EachIsClearAndWritesNothing) {
       {{"--set", "Dly2 Delay", "p.syx"}, "an assignment is TARGET=VALUE"},
       {{"--set", "name=A name of twenty-one!", "p.syx"}, "a program name has at most 20 characters"},
       {{"--set", "Pch Level cc=PEDAL[0,1]", "p.syx"}, "no controller source PEDAL"},
-      {{"--set", "fk4=none", "p.syx"}, "no module fk4"},
+      {{"--set", "fk4=none", "p.syx"}, "--set: fk4=none: no slot fk4; the slots are fk1, fk2 and fk3"},
+      {{"--set", "=5", "p.syx"}, "--set: =5: the module name is empty"},
+      {{"--set", "Dly2 Level=60%", "p.syx"}, "no value shows \"60%\"; the device shows this value without a unit"},
+      {{"--set", "NGt Attn=20%", "p.syx"}, "the device shows this value in dB; valid:"},
+      {{"--set", "Pan Speed=12Hz", "p.syx"}, "no value shows \"12Hz\"; valid:"},
+      {{"--set", "Comp=On", "p.syx"}, "module Comp lists more than one value: name one by its title"},
+      {{"--set", "Pch Level cc=PEDAL[0,1]", "p.syx"},
+       "sources are 0 to 127, chP, EXP, FS10, FS1, FS2, FS3, FS4, FS5, FS6, FS7, FS8, FS9, "
+       "cc[LOWER,UPPER] for one without a name, or raw:N"},
       {{"--set-file", "edits.txt", "p.syx"}, "edits.txt:4:   Dly2 Fdback=loud: no value shows \"loud\""},
       {{"--set-file", "missing.txt", "p.syx"}, "cannot read assignment file missing.txt"},
       {{"--set-file", "long.txt", "p.syx"}, "assignment file long.txt is larger than 64,000 bytes"},
@@ -288,6 +296,54 @@ TEST(SetErrors, EachIsClearAndWritesNothing) {
   }
   const ByteVec original = tevtest::exampleF2Lead().build();
   EXPECT_EQ(tevtest::readText("p.syx"), std::string(original.begin(), original.end()));
+}
+
+TEST(SetErrors, InputIsShownEscapedAndCutShort) {
+  TempDir dir;
+  writeFile("p.syx", tevtest::exampleF2Lead().build());
+  tevtest::writeText("color.txt", "name=AB\033[31mRED\n");
+  tevtest::writeText("nul.txt", std::string("Dly2 Delay=0.500\0x\n", 19));
+  tevtest::writeText("long.txt", std::string(5000, 'x') + "=1\n");
+  tevtest::writeText("utf8.txt", "Dly2 Level=\xc3\xa9t\xc3\xa9\xc2\x9b\xff\n");
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"color.txt", "color.txt:1: name=AB\\x1b[31mRED: a program name holds printable ASCII"},
+      // The reason after a NUL is kept.
+      {"nul.txt", "nul.txt:1: Dly2 Delay=0.500\\0x: no value shows \"0.500\\0x\"; valid: 0.000"},
+      {"long.txt", "long.txt:1: " + std::string(60, 'x') + "...: no module " + std::string(60, 'x') +
+                       "... in this program"},
+      // UTF-8 text as it is; a C1 control and a stray byte escaped.
+      {"utf8.txt", "no value shows \"\xc3\xa9t\xc3\xa9\\xc2\\x9b\\xff\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const tevtest::RunResult r = runTev({"--set-file", c.file, "p.syx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    for (char b : r.err) EXPECT_TRUE(static_cast<unsigned char>(b) >= 0x20 || b == '\n') << r.err;
+    EXPECT_LT(r.err.size(), 500u);
+  }
+}
+
+TEST(SetErrors, AnEditPastTheSizeLimitIsRefused) {
+  TempDir dir;
+  // The dump, then another message filling the file to 64,000 bytes.
+  ByteVec file = tevtest::exampleF2Lead().build();
+  const size_t fill = 64000 - file.size();
+  file.push_back(0xF0);
+  file.insert(file.end(), fill - 2, 0x00);
+  file.push_back(0xF7);
+  writeFile("full.syx", file);
+  // As long a name fits; a longer one does not.
+  EXPECT_EQ(runTev({"--set", "name=Night Lead 1", "full.syx"}).status, 0);
+  const tevtest::RunResult r = runTev({"--set", "name=Night Lead 12", "full.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "tev: ERROR: the edited file would be 64,001 bytes, more than the 64,000 a program file "
+            "may hold; nothing was written.\n");
 }
 
 TEST(SetErrors, BinaryIsNeverWrittenToATerminal) {
@@ -313,6 +369,115 @@ TEST(SetFile, AssignmentsComeInCommandLineOrder) {
   EXPECT_EQ(runTev({"--diff", "p.syx", "n.syx"}).out,
             "  Dly2  Delay  0.425 -> 0.300\n"
             "  Dly2  Level  60    -> 40\n");
+}
+
+TEST(SetValues, TheDistortionSwitchKeepsTheShownMasterVolume) {
+  TempDir dir;
+  tevtest::writeFile("p.syx", asBytes(example("f2_lead.syx")));
+  const std::string before = runTev({"-v", "p.syx"}).out;
+  const tevtest::RunResult on = runTev({"--set", "Dist Distrt=On", "p.syx"});
+  ASSERT_EQ(on.status, 0) << on.err;
+  EXPECT_EQ(on.err,
+            "Dist Distrt: Bypass -> On\n"
+            "MVol: 0 kept, carried to the word the distortion switch now selects\n");
+  writeFile("on.syx", asBytes(on.out));
+  // Every line as before but the distortion's, which now lists its values.
+  std::string expected = before;
+  const std::string bypassed = "Dist (Bypass)               ### Distortion\n";
+  ASSERT_NE(expected.find(bypassed), std::string::npos);
+  expected.replace(expected.find(bypassed), bypassed.size(),
+                   "Dist (                      ### Distortion\n"
+                   "      On,                     # Distrt\n"
+                   "      DistortedTube,          # Type\n"
+                   "      5.0,                    # Gain1\n"
+                   "      5.0                     # Gain2\n"
+                   "     )\n");
+  EXPECT_EQ(runTev({"-v", "on.syx"}).out, expected);
+  // And back: the listing of the original.
+  const tevtest::RunResult off = runTev({"--set", "Dist Distrt=Bypass", "on.syx"});
+  ASSERT_EQ(off.status, 0) << off.err;
+  writeFile("off.syx", asBytes(off.out));
+  EXPECT_EQ(runTev({"-v", "off.syx"}).out, before);
+}
+
+TEST(EditChanges, EachChangeIsOneLineOnStandardError) {
+  TempDir dir;
+  writeFile("p.syx", asBytes(example("f2_lead.syx")));
+  writeFile("d.syx", asBytes(example("f33_dual.syx")));
+  const struct {
+    std::string file;
+    std::vector<std::string> assignments;
+    std::string lines;
+  } cases[] = {
+      {"p.syx", {"Comp Ratio=3:1"}, "Comp Ratio: 4:1 -> 3:1\n"},
+      // What a value shows already, or ends as it began, is no change.
+      {"p.syx", {"Comp Ratio=4:1", "Dly2 Delay=0.425"}, ""},
+      {"p.syx", {"Comp Ratio=3:1", "Comp Ratio=4:1"}, ""},
+      // In listing order, whatever the order of the assignments.
+      {"p.syx", {"fk3=none", "Pch Level cc=EXP[0,50]", "MVol cc=none", "fk1=Dly2 Delay", "name=Night Lead"},
+       "name: Shimmer Lead -> Night Lead\n"
+       "MVol cc: EXP[-16dB,+15dB] -> none\n"
+       "Pch Level cc: 7[0,100] -> EXP[0,50]\n"
+       "fk1: Pch Level -> Dly2 Delay\n"
+       "fk3: Comp Compr -> none\n"},
+      {"p.syx", {"Dly2 Level cc=FS1[0,100]"}, "Dly2 Level cc: none -> FS1[0,100]\n"},
+      // Tied values move with the value they are tied to.
+      {"p.syx", {"Dist Distrt=On", "Dist Type=raw:3"},
+       "Dist Distrt: Bypass -> On\n"
+       "Dist Type: DistortedTube -> Overdrive\n"
+       "Dist Gain2: 5.0 -> \"\" (moved with Dist Type)\n"
+       "MVol: 0 kept, carried to the word the distortion switch now selects\n"},
+      {"d.syx", {"SGig Size=9"}, "SGig Size: 6 -> 9\nSGig RT60: 1.50 S -> 2.25 S (moved with SGig Size)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignments[0]);
+    std::vector<std::string> args;
+    for (const std::string& a : c.assignments) args.insert(args.end(), {"--set", a});
+    args.push_back(c.file);
+    const tevtest::RunResult r = runTev(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.lines);
+  }
+}
+
+TEST(SetTargets, NamesAsTheListingShowsThem) {
+  // Each pair enters the same bytes: the form the listing shows, and the
+  // form that already worked.
+  TempDir dir;
+  writeFile("p.syx", asBytes(example("f2_lead.syx")));
+  writeFile("d.syx", asBytes(example("f33_dual.syx")));
+  const struct {
+    std::string file;
+    std::string listed;
+    std::string named;
+    std::string change;
+  } cases[] = {
+      {"d.syx", "HPFA=100Hz", "HPFA Freq=100Hz", "HPFA Freq: 80Hz -> 100Hz\n"},
+      {"d.syx", "iComp Ratio=2:1", "Comp Ratio=2:1", "Comp Ratio: 4:1 -> 2:1\n"},
+      {"d.syx", "iiSGig Size=9", "SGig Size=9", "SGig Size: 6 -> 9\n"},
+      {"p.syx", "Dist=On", "Dist Distrt=On", "Dist Distrt: Bypass -> On\n"},
+      // The texts from 10 Hz up carry no unit; the rest of the range shows Hz.
+      {"p.syx", "Pan Speed=12.00Hz", "Pan Speed=12.00", "Pan Speed: 0.56Hz -> 12.00\n"},
+      // A source without a name: the lowest such, 129.
+      {"p.syx", "Pch Level cc=cc[0,100]", "Pch Level cc=raw:129[0,100]",
+       "Pch Level cc: 7[0,100] -> cc[0,100]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listed);
+    const tevtest::RunResult listed = runTev({"--set", c.listed, c.file});
+    const tevtest::RunResult named = runTev({"--set", c.named, c.file});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, named.out);
+    EXPECT_EQ(listed.err.substr(0, c.change.size()), c.change);
+  }
+  // The listed "cc[1,100]" of a source without a name typed back keeps it.
+  const tevtest::RunResult unnamed = runTev({"--set", "Pch Level cc=raw:140[0,100]", "p.syx"});
+  ASSERT_EQ(unnamed.status, 0) << unnamed.err;
+  writeFile("u.syx", asBytes(unnamed.out));
+  EXPECT_NE(runTev({"-v", "u.syx"}).out.find("100 cc[0,100] fk[1]"), std::string::npos);
+  const tevtest::RunResult again = runTev({"--set", "Pch Level cc=cc[0,100]", "u.syx"});
+  EXPECT_EQ(again.out, unnamed.out);
+  EXPECT_EQ(again.err, "");
 }
 
 }  // namespace

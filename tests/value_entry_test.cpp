@@ -185,6 +185,13 @@ TEST(ValueEntry, BlanksUnitsAndNumbers) {
       {"floatDelay", "0.5", one(5)},
       {"LFOSpeed", "1.00hz", one(94)},
       {"LFOSpeed", "1.00", kRefused},
+      // a text without a unit among texts with one takes the unit they show
+      {"LFOSpeed", "12.00", one(204)},
+      {"LFOSpeed", "12.00 Hz", one(204)},
+      {"LFOSpeed", "12Hz", kRefused},
+      {"LFOSpeed", "12.00dB", kRefused},
+      {"mvolDB", "0dB", one(16)},
+      {"mvolDB", "0", one(16)},
       {"regenFdback", "5", kRefused},
       {"rvrbRT_tiedSize", "0.05", kRefused},
       // numbers are compared as the renderer writes them
@@ -282,9 +289,26 @@ TEST(ValueEntry, RefusalsListWhatIsValid) {
        "of 0.10, 10.00 to 16.00 in steps of 0.10"},
       {"eqQ", 0, ValueRole::kOwnValue, "0",
        "no value shows \"0\"; valid: .25 to 1.50 in steps of 0.25, 2.00, 4.00, 8.00, 16.00"},
-      {"mvolDB", 0, ValueRole::kOwnValue, "0dB",
-       "no value shows \"0dB\"; valid: -16dB to -1dB in steps of 1, 0, +1dB to +15dB in steps of "
+      {"mvolDB", 0, ValueRole::kOwnValue, "+16dB",
+       "no value shows \"+16dB\"; valid: -16dB to -1dB in steps of 1, 0, +1dB to +15dB in steps of "
        "1"},
+      // a unit the value does not show is named
+      {"eqLevel", 0, ValueRole::kOwnValue, "3Hz",
+       "no value shows \"3Hz\"; the device shows this value in dB; valid: -12dB to +12dB in steps "
+       "of 2"},
+      {"wetDry", 0, ValueRole::kOwnValue, "50%",
+       "no value shows \"50%\"; the device shows this value in :W; valid: 0:W to 100:W in steps "
+       "of 1"},
+      {"floatDelay", 0, ValueRole::kOwnValue, "0.5s",
+       "no value shows \"0.5s\"; the device shows this value in ms; valid: 0.0ms to 10.0ms in "
+       "steps of 0.1"},
+      {"dlyDelay", 0, ValueRole::kOwnValue, "0.500s",
+       "no value shows \"0.500s\"; the device shows this value without a unit; valid: 0.000 to "
+       "25.755 in steps of 0.001"},
+      {"LFOSpeed", 0, ValueRole::kControllerBound, "1dB",
+       "no value shows \"1dB\"; the device shows this value in Hz, or without a unit; valid: "
+       "0.06Hz to 1.00Hz in steps of 0.01, 1.10Hz to 9.90Hz in steps of 0.10, 10.00 to 16.00 in "
+       "steps of 0.10"},
       {"regenFdback", 0, ValueRole::kOwnValue, "0",
        "no value shows \"0\"; valid: Off, 1 % to 99 % in steps of 1"},
       {"rvrbDiffsn", 0, ValueRole::kOwnValue, "0",

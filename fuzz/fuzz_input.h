@@ -495,8 +495,7 @@ inline const char* brokenEditRule(const FuzzCase& c) {
 
 // A program that loads without a problem, listed in a form the case's
 // bytes choose, is read back by --from-listing into a dump whose verbose
-// listing is the original's.  Left out of the fuzz loop until the finding
-// kept in fuzz/open_findings/ is fixed.
+// listing is the original's.
 inline const char* brokenRoundTripRule(const FuzzCase& c) {
   if ((c.files & kCompare) || bankMode(c) != kNoBank || readsStandardInput(c)) return nullptr;
   const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));

@@ -9,7 +9,8 @@
 // be nothing or valid JSON, and a program that loads is edited with
 // assignments made of the input's bytes, whose written dump must load again.
 // Its listing, read back by --from-listing, must give a dump that lists the
-// same.  The directory is emptied after each input, so inputs never see each
+// same; its JSON, read back by --from-json, the dump itself on the dump as
+// its base, and alone a dump that lists the same.  The directory is emptied after each input, so inputs never see each
 // other's files.
 //
 // Inputs run inside the private directory, so the artifact paths handed to
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!broken) broken = tevfuzz::brokenEditRule(c);
   if (!broken) broken = tevfuzz::brokenRoundTripRule(c);
+  if (!broken) broken = tevfuzz::brokenJsonRoundTripRule(c);
   if (broken) {
     std::fprintf(stderr, "tev_fuzz: %s\n  status %d\n  files:", broken, o.status);
     for (const std::string& name : tevfuzz::directoryEntries())

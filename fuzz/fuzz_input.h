@@ -558,9 +558,16 @@ inline const char* brokenJsonRoundTripRule(const FuzzCase& c) {
       broken = "--from-json --base: the document on its dump gives other bytes";
     } else if (alone.status != 0) {
       broken = "--from-json: the document of a program that loads was refused";
-    } else if (writeBytes("r.syx", reinterpret_cast<const uint8_t*>(alone.out.data()), alone.out.size()) &&
-               runConverter(c, again).out != tevtest::withoutReportLines(runConverter(c, verbose).out)) {
-      broken = "--from-json: the rebuilt dump lists otherwise than its document's dump";
+    } else if (writeBytes("r.syx", reinterpret_cast<const uint8_t*>(alone.out.data()), alone.out.size())) {
+      // The raw words hold the damage the report lines tell, but where the
+      // document says it lacks bytes, the offsets those lines name move.
+      std::string relisted = runConverter(c, again).out;
+      std::string expected = runConverter(c, verbose).out;
+      if (!alone.err.empty()) {
+        relisted = tevtest::withoutReportLines(relisted);
+        expected = tevtest::withoutReportLines(expected);
+      }
+      if (relisted != expected) broken = "--from-json: the rebuilt dump lists otherwise than its document's dump";
     }
   }
   for (const char* name : {"o.syx", "r.json", "r.syx"}) unlink(name);

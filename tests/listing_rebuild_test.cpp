@@ -1,9 +1,11 @@
 // --from-listing against the golden listings, the independently checked
 // record of how every program lists: each golden listing of a program (the
-// forms -n, -vn, -v, -c, -p and the one with comment blocks) read back gives
-// a dump that lists, in that same form and beside the same side files, as
-// the golden file byte for byte; the -v listing also after mail has made
-// its line ends CRLF and its runs of blanks tabs.
+// forms -n, -vn, -v, -c, -p and the one with comment blocks) read back on
+// its input as the base gives a dump that lists, in that same form and
+// beside the same side files, as the golden file byte for byte; read back
+// alone, one that lists so but for the report lines of a damaged input (a
+// rebuilt dump is whole).  The -v listing also after mail has made its line
+// ends CRLF and its runs of blanks tabs.
 #include "listing_rebuild.h"
 
 #include <gtest/gtest.h>
@@ -56,19 +58,23 @@ TEST(ListingRebuild, EveryGoldenListingReadBackListsAsTheGoldenFile) {
     std::vector<std::pair<std::string, std::string>> texts = {{"as listed", listing}};
     if (form == "-v") texts.push_back({"CRLF and tabs", mailed(listing)});
     for (const auto& [how, text] : texts) {
-      SCOPED_TRACE(c.name + " " + how);
-      tevtest::TempDir dir;
-      ASSERT_TRUE(tevtest::copyGoldenFiles(c));
-      writeFile("listing.tev", text);
-      std::vector<std::string> back{"--from-listing", "listing.tev"};
-      back.insert(back.end(), c.fileArgs.begin() + 1, c.fileArgs.end());
-      const tevtest::RunResult rebuilt = tevtest::runTev(back);
-      ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
-      const std::string& dump = c.fileArgs.front();
-      writeFile(dump, rebuilt.out);
-      ASSERT_TRUE(tevtest::setGoldenTime(dump));
-      EXPECT_EQ(tevtest::runTev(c.args).out, listing);
-      ++checked;
+      for (const bool isOnBase : {false, true}) {
+        SCOPED_TRACE(c.name + " " + how + (isOnBase ? " on its input" : " alone"));
+        tevtest::TempDir dir;
+        ASSERT_TRUE(tevtest::copyGoldenFiles(c));
+        writeFile("listing.tev", text);
+        const std::string& dump = c.fileArgs.front();
+        std::vector<std::string> back{"--from-listing", "listing.tev"};
+        back.insert(back.end(), c.fileArgs.begin() + 1, c.fileArgs.end());
+        if (isOnBase) back.insert(back.end(), {"--base", dump});
+        const tevtest::RunResult rebuilt = tevtest::runTev(back);
+        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+        writeFile(dump, rebuilt.out);
+        ASSERT_TRUE(tevtest::setGoldenTime(dump));
+        EXPECT_EQ(tevtest::runTev(c.args).out,
+                  isOnBase ? listing : tevtest::withoutReportLines(listing));
+        ++checked;
+      }
     }
   }
   EXPECT_GT(checked, 40u);

@@ -235,6 +235,27 @@ TEST(FromListing, ABanksListingBecomesTheBank) {
   EXPECT_EQ(renamed, before);
 }
 
+// No dump holds an empty name field, so "U5 ()" is the one-blank name a
+// lost blank made of "U5 ( )", alone and on a base.
+TEST(FromListing, AnEmptyUserAlgorithmNameIsReadAsOneBlank) {
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
+  MemoryFiles files;
+  files.add("u5.syx", bytesOf(tevtest::readText(dir + "examples/u5_chorus_echo.syx")));
+  files.add("u5.lnk", bytesOf(tevtest::readText(dir + "examples/u5_chorus_echo.lnk")));
+  files.add("prog.tev", bytesOf(replaced(runInMemory(files, {"-v", "u5.syx", "u5.lnk"}).out,
+                                         "U5 (ChoDly)", "U5 ()")));
+  for (const bool isOnBase : {false, true}) {
+    SCOPED_TRACE(isOnBase ? "on a base" : "alone");
+    std::vector<std::string> back{"--from-listing", "prog.tev", "u5.lnk"};
+    if (isOnBase) back.insert(back.end(), {"--base", "u5.syx"});
+    const RunResult rebuilt = runInMemory(files, back);
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+    files.add("new.syx", bytesOf(rebuilt.out));
+    const std::string listing = runInMemory(files, {"-n", "new.syx", "u5.lnk"}).out;
+    EXPECT_NE(listing.find("\nU5 ( )                        #  Algorithm\n"), std::string::npos) << listing;
+  }
+}
+
 TEST(FromListing, ALineThatCannotBeTakenWritesNothingAndNamesItsLine) {
   MemoryFiles files;
   const std::string dir = std::string(TEV_SOURCE_DIR) + "/";

@@ -495,8 +495,7 @@ inline const char* brokenEditRule(const FuzzCase& c) {
 
 // A program that loads without a problem, listed in a form the case's
 // bytes choose, is read back by --from-listing into a dump whose verbose
-// listing is the original's.  Left out of the fuzz loop until the finding
-// kept in fuzz/open_findings/ is fixed.
+// listing is the original's.
 inline const char* brokenRoundTripRule(const FuzzCase& c) {
   if ((c.files & kCompare) || bankMode(c) != kNoBank || readsStandardInput(c)) return nullptr;
   const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));
@@ -528,6 +527,51 @@ inline const char* brokenRoundTripRule(const FuzzCase& c) {
   if (relisted.out != expected)
     return "--from-listing: the rebuilt dump lists otherwise than its listing";
   return nullptr;
+}
+
+// A program that loads without a problem, as --json gives it, is read back
+// by --from-json: on the dump as its base the dump byte for byte (the
+// document describes every byte it holds as the dump has it), and alone a
+// dump whose verbose listing is the original's.
+inline const char* brokenJsonRoundTripRule(const FuzzCase& c) {
+  if ((c.files & kCompare) || bankMode(c) != kNoBank || readsStandardInput(c)) return nullptr;
+  const std::vector<uint8_t> input(c.dump, c.dump + (c.dumpSize < 64000 ? c.dumpSize : 64000));
+  tev::RunLinkTable linkTable = tevtest::linkTableOnDisk((c.files & kLinkNamed) ? kLinkName : "");
+  const tev::LoadedProgram loaded = tev::loadProgram(tev::Bytes(input.data(), input.size()), linkTable);
+  if (!tev::isEditable(loaded)) return nullptr;
+  if (!writeBytes("o.syx", input.data(), input.size())) return nullptr;
+  std::vector<std::string> json{"--json", "o.syx"};
+  std::vector<std::string> verbose{"-vn", "o.syx"};
+  std::vector<std::string> back{"--from-json", "r.json"};
+  std::vector<std::string> based{"--from-json", "r.json", "--base", "o.syx"};
+  std::vector<std::string> again{"-vn", "r.syx"};
+  if (c.files & kLinkNamed)
+    for (auto* args : {&json, &verbose, &back, &based, &again}) args->push_back(kLinkName);
+  const Outcome document = runConverter(c, json);
+  const char* broken = nullptr;
+  if (document.status != 0) {
+    broken = "--json: a program that loads gives no document";
+  } else if (writeBytes("r.json", reinterpret_cast<const uint8_t*>(document.out.data()), document.out.size())) {
+    const Outcome onBase = runConverter(c, based);
+    const Outcome alone = runConverter(c, back);
+    if (onBase.status != 0 || onBase.out != std::string(input.begin(), input.end())) {
+      broken = "--from-json --base: the document on its dump gives other bytes";
+    } else if (alone.status != 0) {
+      broken = "--from-json: the document of a program that loads was refused";
+    } else if (writeBytes("r.syx", reinterpret_cast<const uint8_t*>(alone.out.data()), alone.out.size())) {
+      // The raw words hold the damage the report lines tell, but where the
+      // document says it lacks bytes, the offsets those lines name move.
+      std::string relisted = runConverter(c, again).out;
+      std::string expected = runConverter(c, verbose).out;
+      if (!alone.err.empty()) {
+        relisted = tevtest::withoutReportLines(relisted);
+        expected = tevtest::withoutReportLines(expected);
+      }
+      if (relisted != expected) broken = "--from-json: the rebuilt dump lists otherwise than its document's dump";
+    }
+  }
+  for (const char* name : {"o.syx", "r.json", "r.syx"}) unlink(name);
+  return broken;
 }
 
 // Empties the current directory for the next case.

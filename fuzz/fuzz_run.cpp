@@ -7,9 +7,11 @@
 // ones the input asked for; the sanitizers catch every read or write outside
 // a buffer.  Then the same files are converted with --json, whose output must
 // be nothing or valid JSON, and a program that loads is edited with
-// assignments made of the input's bytes, whose written dump must load again; its listing, read back by --from-listing,
-// must give a dump that lists the same.  The directory is emptied after each input, so inputs never see
-// each other's files.
+// assignments made of the input's bytes, whose written dump must load again.
+// Its listing, read back by --from-listing, must give a dump that lists the
+// same; its JSON, read back by --from-json, the dump itself on the dump as
+// its base, and alone a dump that lists the same.  The directory is emptied after each input, so inputs never see each
+// other's files.
 //
 // Inputs run inside the private directory, so the artifact paths handed to
 // the target must be absolute; fuzz/run.sh passes them so.
@@ -105,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     broken = tevfuzz::brokenJsonRule(c, o);
   }
   if (!broken) broken = tevfuzz::brokenEditRule(c);
+  if (!broken) broken = tevfuzz::brokenRoundTripRule(c);
+  if (!broken) broken = tevfuzz::brokenJsonRoundTripRule(c);
   if (broken) {
     std::fprintf(stderr, "tev_fuzz: %s\n  status %d\n  files:", broken, o.status);
     for (const std::string& name : tevfuzz::directoryEntries())

@@ -81,6 +81,9 @@ std::optional<ListedAlgorithm> readAlgorithm(const std::string& text) {
   if (!a.isUser) return rest.empty() ? std::optional(a) : std::nullopt;
   if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')') return std::nullopt;
   a.name = rest.substr(1, rest.size() - 2);
+  // A dump cannot hold an empty name field (the fields would run together):
+  // "U5 ()" is read as the one-blank name "U5 ( )" lists, a blank lost.
+  if (a.name.empty()) a.name = " ";
   return a;
 }
 

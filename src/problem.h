@@ -104,6 +104,10 @@ enum class ProblemKind {
   // Not a refusal: values the listing does not show took the lowest raw
   // value of their type (number: how many).
   kValuesNotInListing,
+  // Not a refusal: programs of a document that shows it did not hold every
+  // byte of their dump (name bytes that do not print or were left out, a
+  // dump cut short), rebuilt without those bytes (number: how many).
+  kBytesNotInDocument,
 
   // The MIDI modes (midi_modes.h).
   kMidiProgramMissing,  // tev-midi is neither beside tev nor on the PATH

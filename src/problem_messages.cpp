@@ -201,6 +201,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kBaseWithoutRebuild: return "baseWithoutRebuild";
     case ProblemKind::kBaseTakesOneProgram: return "baseTakesOneProgram";
     case ProblemKind::kValuesNotInListing: return "valuesNotInListing";
+    case ProblemKind::kBytesNotInDocument: return "bytesNotInDocument";
     case ProblemKind::kMidiProgramMissing: return "midiProgramMissing";
     case ProblemKind::kMidiProgramUnreachable: return "midiProgramUnreachable";
     case ProblemKind::kMidiApiMissing: return "midiApiMissing";
@@ -508,6 +509,11 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
                        "took the lowest raw value of %s type; --base DUMP takes them from a dump.",
                        problem.number, problem.number == 1 ? "" : "s",
                        problem.number == 1 ? "its" : "their");
+    case ProblemKind::kBytesNotInDocument:
+      return formatted("%s does not hold every byte of %s dump (name bytes shown as \"`\" or "
+                       "left out, or a dump cut short): they are not written; --base DUMP takes "
+                       "them from the dump.",
+                       file, problem.number == 1 ? "its program's" : "its programs'");
     case ProblemKind::kMidiProgramMissing:
       return "--ports, --receive and --send need tev-midi, which is neither beside tev nor on "
              "the PATH (it is built where RtMidi is installed; Debian: librtmidi-dev).";
@@ -588,7 +594,7 @@ std::string renderProblemMessage(const Problem& problem, const std::string& tool
   // Out of memory is said without the ERROR mark, as the first version did.
   if (problem.kind == ProblemKind::kOutOfMemory) return "tev: out of memory\n";
   // A note, not an error.
-  if (problem.kind == ProblemKind::kValuesNotInListing)
+  if (problem.kind == ProblemKind::kValuesNotInListing || problem.kind == ProblemKind::kBytesNotInDocument)
     return tool + ": " + renderProblemSentence(problem, subject) + "\n";
   if (isFileOrBankEditNote(problem)) return tool + ": note: " + renderProblemSentence(problem, subject) + "\n";
   return tool + ": ERROR: " + renderProblemSentence(problem, subject) + "\n";

@@ -235,6 +235,27 @@ TEST(FromListing, ABanksListingBecomesTheBank) {
   EXPECT_EQ(renamed, before);
 }
 
+// No dump holds an empty name field, so "U5 ()" is the one-blank name a
+// lost blank made of "U5 ( )", alone and on a base.
+TEST(FromListing, AnEmptyUserAlgorithmNameIsReadAsOneBlank) {
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
+  MemoryFiles files;
+  files.add("u5.syx", bytesOf(tevtest::readText(dir + "examples/u5_chorus_echo.syx")));
+  files.add("u5.lnk", bytesOf(tevtest::readText(dir + "examples/u5_chorus_echo.lnk")));
+  files.add("prog.tev", bytesOf(replaced(runInMemory(files, {"-v", "u5.syx", "u5.lnk"}).out,
+                                         "U5 (ChoDly)", "U5 ()")));
+  for (const bool isOnBase : {false, true}) {
+    SCOPED_TRACE(isOnBase ? "on a base" : "alone");
+    std::vector<std::string> back{"--from-listing", "prog.tev", "u5.lnk"};
+    if (isOnBase) back.insert(back.end(), {"--base", "u5.syx"});
+    const RunResult rebuilt = runInMemory(files, back);
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+    files.add("new.syx", bytesOf(rebuilt.out));
+    const std::string listing = runInMemory(files, {"-n", "new.syx", "u5.lnk"}).out;
+    EXPECT_NE(listing.find("\nU5 ( )                        #  Algorithm\n"), std::string::npos) << listing;
+  }
+}
+
 TEST(FromListing, ALineThatCannotBeTakenWritesNothingAndNamesItsLine) {
   MemoryFiles files;
   const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
@@ -320,6 +341,108 @@ TEST(FromJson, TheJsonOfADumpGivesTheDumpBackAndDisagreementsAreRefused) {
   EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("(Dly2 Delay): its words show \"0.425\", not its valueText \"0.500\""),
             std::string::npos) << refused.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Every golden input's document on its dump gives the dump back byte for
+// byte, whatever bytes the document does not describe (a leading message,
+// words past the modules, a word no parameter holds, controller entries on
+// unlisted parameters); alone, a dump that lists the same, report lines and
+// all (the raw words hold the damage they report).
+TEST(FromJson, OnItsDumpEveryDocumentGivesTheDumpBackAndAloneOneThatListsTheSame) {
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
+  const std::pair<const char*, const char*> cases[] = {
+      {"examples/f2_lead.syx", ""},
+      {"tests/golden/inputs/edited_lead.syx", ""},
+      {"tests/golden/inputs/data_error.syx", ""},
+      {"tests/golden/inputs/markup_name.syx", ""},
+      {"tests/golden/inputs/zarnel_controllers.syx", ""},
+      {"tests/golden/inputs/user_dual.syx", "tests/golden/inputs/user_dual.lnk"},
+  };
+  for (const auto& [dump, link] : cases) {
+    SCOPED_TRACE(dump);
+    MemoryFiles files;
+    files.add("prog.syx", bytesOf(tevtest::readText(dir + dump)));
+    std::vector<std::string> linkArgs;
+    if (*link) {
+      files.add("prog.lnk", bytesOf(tevtest::readText(dir + link)));
+      linkArgs.push_back("prog.lnk");
+    }
+    auto run = [&](std::vector<std::string> args) {
+      args.insert(args.end(), linkArgs.begin(), linkArgs.end());
+      return runInMemory(files, args);
+    };
+    files.add("prog.json", bytesOf(run({"--json", "prog.syx"}).out));
+    const RunResult based = run({"--from-json", "prog.json", "--base", "prog.syx"});
+    ASSERT_EQ(based.status, 0) << based.err;
+    EXPECT_EQ(bytesOf(based.out), *files.find("prog.syx"));
+    const RunResult alone = run({"--from-json", "prog.json"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    files.add("new.syx", bytesOf(alone.out));
+    EXPECT_EQ(alone.err, "");
+    EXPECT_EQ(run({"-vn", "new.syx"}).out, run({"-vn", "prog.syx"}).out);
+  }
+}
+
+TEST(FromJson, AnEditedDocumentOnItsDumpChangesTheEditedWordsOnly) {
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
+  MemoryFiles files;
+  files.add("prog.syx", bytesOf(tevtest::readText(dir + "tests/golden/inputs/markup_name.syx")));
+  files.add("u5.syx", bytesOf(tevtest::readText(dir + "examples/u5_chorus_echo.syx")));
+  files.add("u5.lnk", bytesOf(tevtest::readText(dir + "examples/u5_chorus_echo.lnk")));
+  std::string doc = runInMemory(files, {"--json", "prog.syx"}).out;
+  // Dly2 Delay 0.425 (two words) to 0.500 by its text alone, and a new name.
+  doc = replaced(doc, "\"name\": \"<b>Lead & Co</b>\"", "\"name\": \"Night Lead\"");
+  const size_t delay = doc.find("\"valueText\": \"0.425\"");
+  ASSERT_NE(delay, std::string::npos);
+  const size_t words = doc.rfind("\"words\": [", delay);
+  doc.replace(words, doc.find(']', words) + 1 - words, "\"words\": null");
+  doc = replaced(doc, "\"valueText\": \"0.425\"", "\"valueText\": \"0.500\"");
+  files.add("prog.json", bytesOf(doc));
+  const RunResult rebuilt = runInMemory(files, {"--from-json", "prog.json", "--base", "prog.syx"});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  const RunResult set = runInMemory(
+      files, {"--set", "Dly2 Delay=0.500", "--set", "name=Night Lead", "prog.syx"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(rebuilt.out, set.out);
+
+  // Refused: a base of another algorithm, a bank's document on one base.
+  files.add("prog.json", bytesOf(runInMemory(files, {"--json", "prog.syx"}).out));
+  const RunResult other = runInMemory(files, {"--from-json", "prog.json", "u5.lnk", "--base", "u5.syx"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.out, "");
+  EXPECT_EQ(other.err, "tev: ERROR: base dump u5.syx is on algorithm U5, the listing on F2; nothing was written.\n");
+  files.add("bank.syx", bytesOf(tevtest::readText(dir + "examples/f2_lead.syx") +
+                                tevtest::readText(dir + "examples/f33_dual.syx")));
+  files.add("bank.json", bytesOf(runInMemory(files, {"--all", "--json", "bank.syx"}).out));
+  const RunResult bank = runInMemory(files, {"--from-json", "bank.json", "--base", "prog.syx"});
+  EXPECT_EQ(bank.status, 1);
+  EXPECT_EQ(bank.out, "");
+}
+
+// A document that shows it lacks bytes of its dump (a dump cut short, a name
+// byte that does not print) still gives the dump it describes, with one note.
+TEST(FromJson, ADocumentLackingBytesOfItsDumpSaysSo) {
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
+  MemoryFiles files;
+  std::string odd = tevtest::readText(dir + "examples/f2_lead.syx");
+  odd[odd.find("Shimmer")] = '\x7f';
+  files.add("cut.syx", bytesOf(tevtest::readText(dir + "tests/golden/inputs/cut_lead.syx")));
+  files.add("odd.syx", bytesOf(odd));
+  for (const char* dump : {"cut.syx", "odd.syx"}) {
+    SCOPED_TRACE(dump);
+    files.add("prog.json", bytesOf(runInMemory(files, {"--json", dump}).out));
+    const RunResult r = runInMemory(files, {"--from-json", "prog.json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.err,
+              "tev: prog.json does not hold every byte of its program's dump (name bytes shown as "
+              "\"`\" or left out, or a dump cut short): they are not written; --base DUMP takes "
+              "them from the dump.\n");
+  }
 }
 
 }  // namespace

@@ -758,6 +758,10 @@ TEST(HostileInput, FuzzRegressions) {
     EXPECT_EQ(broken, nullptr) << broken << "\n" << o.out;
     broken = tevfuzz::brokenEditRule(c);
     EXPECT_EQ(broken, nullptr) << broken;
+    broken = tevfuzz::brokenRoundTripRule(c);
+    EXPECT_EQ(broken, nullptr) << broken;
+    broken = tevfuzz::brokenJsonRoundTripRule(c);
+    EXPECT_EQ(broken, nullptr) << broken;
     if (!tevfuzz::convertsToJson(c)) continue;
     const tevfuzz::Outcome json = tevfuzz::runJsonConverter(c, args);
     broken = tevfuzz::brokenJsonRule(c, json);

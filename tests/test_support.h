@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -149,15 +150,20 @@ inline tev::RunLinkTable linkTableOnDisk(const std::string& name) {
 }
 
 // A listing without the lines that report a damaged dump: a dump rebuilt
-// from its listing is whole.
+// from its listing is whole.  A program name may read like a report line
+// ("# Data error"); its header line ends in its label and stays.
 inline std::string withoutReportLines(const std::string& listing) {
+  constexpr const char* kNameLabel = "#  Program Name";
   std::string kept;
   for (size_t start = 0; start < listing.size();) {
     size_t end = listing.find('\n', start);
     end = end == std::string::npos ? listing.size() : end + 1;
     const std::string line = listing.substr(start, end - start);
-    if (line.rfind("ERROR:", 0) != 0 && line.rfind("# Data error", 0) != 0 &&
-        line.rfind("# ERROR:", 0) != 0)
+    const std::string bare = line.substr(0, line.find_last_not_of(" \r\n") + 1);
+    const bool isNameLine = bare.size() >= std::strlen(kNameLabel) &&
+                            bare.compare(bare.size() - std::strlen(kNameLabel), std::string::npos, kNameLabel) == 0;
+    if (isNameLine || (line.rfind("ERROR:", 0) != 0 && line.rfind("# Data error", 0) != 0 &&
+                       line.rfind("# ERROR:", 0) != 0))
       kept += line;
     start = end;
   }

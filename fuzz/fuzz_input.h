@@ -44,6 +44,7 @@
 
 #include "../tests/dot_reader.h"
 #include "../tests/test_support.h"
+#include "bank_reader.h"
 #include "file_io.h"
 #include "program_edit.h"
 #include "program_loader.h"
@@ -471,7 +472,12 @@ inline const char* brokenEditRule(const FuzzCase& c) {
   // The command line gives the same: the bytes and status 0, or a message
   // and status 1 with nothing written.  (A file past 64,000 bytes it refuses
   // whole.)
-  if (!assignments.empty() && c.dumpSize <= 64000) {
+  // A file of several program dumps the command line edits only with
+  // --program or --all, one message at a time (tested on their own).
+  tev::Bank bank;
+  tev::readBank(tev::Bytes(input.data(), input.size()), bank);
+  const bool isOneProgram = tev::countBankMessages(bank).programs <= 1;
+  if (!assignments.empty() && c.dumpSize <= 64000 && isOneProgram) {
     std::vector<std::string> args;
     for (const tev::Assignment& a : assignments) args.insert(args.end(), {"--set", a.text});
     args.push_back(kDumpName);
@@ -517,7 +523,15 @@ inline const char* brokenRoundTripRule(const FuzzCase& c) {
     return nullptr;
   const Outcome rebuilt = runConverter(c, back);
   unlink("r.tev");
-  if (rebuilt.status != 0) return "--from-listing: a listing of a program that loads was refused";
+  if (rebuilt.status != 0) {
+    // A damaged dump may list a value without a text, which no whole dump
+    // lists: that refusal is right, and says so.
+    const std::string original = runConverter(c, verbose).out;
+    unlink("o.syx");
+    const bool isDamaged = tevtest::withoutReportLines(original) != original;
+    if (isDamaged && rebuilt.err.find("the listing shows no text for it") != std::string::npos) return nullptr;
+    return "--from-listing: a listing of a program that loads was refused";
+  }
   if (!writeBytes("r.syx", reinterpret_cast<const uint8_t*>(rebuilt.out.data()), rebuilt.out.size()))
     return nullptr;
   const Outcome relisted = runConverter(c, again);

@@ -258,10 +258,21 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
   if (!edited.isEdited()) {
     Problem& why = *edited.refusal;
     if (why.kind == ProblemKind::kAssignmentRefused) {
-      const std::string target = why.text.substr(0, why.text.find('='));
+      const size_t equals = why.text.find('=');
+      const std::string target = why.text.substr(0, equals);
+      // A value listed without a text that no value of its row shows: only
+      // a damaged dump lists one (its "Data error" line says so), and no
+      // whole dump can be made to list it again.
+      const bool isEmptyValue = equals != std::string::npos &&
+                                why.text.find_first_not_of(' ', equals + 1) == std::string::npos;
+      const std::string reason =
+          isEmptyValue && target != "name"
+              ? "the listing shows no text for it, as only a damaged dump shows a value; rebuild "
+                "it on that dump with --base DUMP, or write the value into the line"
+              : why.secondText;
       result.problem = refusal(fileName_, std::stoul(why.fileName),
                                (target == "name" ? std::string("the program name") : target) +
-                                   ": " + why.secondText);
+                                   ": " + reason);
     } else {
       why.fileName = fileName_;
       result.problem = why;

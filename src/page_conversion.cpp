@@ -71,6 +71,7 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
       return;
     }
     conversion.editedBytes = std::move(edited->bytes);
+    conversion.editChanges = std::move(edited->changes);
     // The edit loaded the edited file already, to check it.
     conversion.loaded = std::move(edited->program);
   }

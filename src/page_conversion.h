@@ -12,6 +12,7 @@
 #include "bank_reader.h"
 #include "bytes.h"
 #include "memory_files.h"
+#include "program_edit.h"
 #include "program_loader.h"
 #include "sink.h"
 #include "value_entry.h"
@@ -55,6 +56,8 @@ struct PageConversion {
   // made).
   std::vector<uint8_t> editedBytes;
   std::string editRefusal;
+  // What the edit changed, in listing order (as tev --set reports it).
+  std::vector<EditChange> editChanges;
   // The size of the dump file read, which an edit writes back whole.
   size_t dumpBytes = 0;
 };

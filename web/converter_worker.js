@@ -49,10 +49,6 @@ let module = createTevModule();
 let files = [];
 // The dump file whose bank the module holds, and its program count.
 let bankRead = null;
-// The values of each program as chosen, before any change, by
-// unchangedKey: what a change report compares with.
-let unchangedValues = new Map();
-const unchangedKey = (dump, program, linkTable) => JSON.stringify([dump, program, linkTable]);
 
 // The output is bytes as the command line prints them: UTF-8 where the side
 // files were written so, else the 8-bit character set of the device's names.
@@ -150,7 +146,6 @@ async function take(picked) {
     lastModified: file.lastModified,
   })));
   bankRead = null;
-  unchangedValues = new Map();
   return withModule((wasm, allocations) => files.map((file) => ({
     name: file.name,
     content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
@@ -244,33 +239,18 @@ function cutAtName(pieces) {
   return [...pieces.slice(0, at), ...cut, ...pieces.slice(at + 1)];
 }
 
-// The values a listing shows ({target: text}, the program name under
-// "name"), each text as listed with its controller and slot markers.
-function valueTexts(pieces) {
-  const texts = {};
-  for (const piece of pieces) if (piece.value !== -1) texts[piece.target] = piece.text;
-  return texts;
-}
-
-// What the changes did: [{target, old, new}] for each value (and the name)
-// whose text differs between the listing before the changes and after.
-// Found by comparing the two listings, for want of a report of the edit
-// itself: this function is all that knows how.
-function reportChanges(before, after) {
-  if (!before) return [];
-  return Object.keys(after).filter((target) => target in before && before[target] !== after[target])
-    .map((target) => ({ target, old: before[target], new: after[target] }));
+// What the edit changed, as the core reports it: [{target, old, new,
+// movedWith, isCarried}] in listing order; movedWith is the value a tied one
+// moved with ("" for one assigned).
+function readChanges(wasm) {
+  return readString(wasm, wasm._tev_edit_changes()).split('\n').filter((line) => line !== '').map((line) => {
+    const [target, old, now, movedWith, carried] = line.split('\t');
+    return { target, old, new: now, movedWith, isCarried: carried === 'carried' };
+  });
 }
 
 function convertProgram(request) {
-  return withModule((wasm, allocations) => {
-    const { dump, program, linkTable, assignments = [] } = request;
-    // The program as chosen is converted first when its values are not
-    // known yet, for the change report.
-    if (assignments.length && !unchangedValues.has(unchangedKey(dump, program, linkTable)))
-      convertIn(wasm, allocations, { ...request, assignments: [] });
-    return convertIn(wasm, allocations, request);
-  });
+  return withModule((wasm, allocations) => convertIn(wasm, allocations, request));
 }
 
 function convertIn(wasm, allocations, { dump, program, linkTable, letters, assignments = [] }) {
@@ -295,8 +275,6 @@ function convertIn(wasm, allocations, { dump, program, linkTable, letters, assig
   const listing = readOutput(wasm, kOutputs.listing);
   const pieces = cutAtValues(wasm, listing.bytes);
   const editable = wasm._tev_is_editable() === 1;
-  const key = unchangedKey(dump, program, linkTable);
-  if (!assignments.length && editable) unchangedValues.set(key, valueTexts(pieces));
   const json = readOutput(wasm, kOutputs.json);
   const routing = readOutput(wasm, kOutputs.routing);
   const problems = Array.from({ length: wasm._tev_problem_count() }, (_, index) => ({
@@ -309,7 +287,7 @@ function convertIn(wasm, allocations, { dump, program, linkTable, letters, assig
   return {
     listing: { ...listing, text: decodeText(listing.bytes), pieces },
     editable,
-    changes: edited ? reportChanges(unchangedValues.get(key), valueTexts(pieces)) : [],
+    changes: edited ? readChanges(wasm) : [],
     edited,
     editRefusal,
     json,

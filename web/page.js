@@ -19,7 +19,7 @@ import { ContentsList } from './contents_list.js';
 import { describeProblems } from './hints.js';
 import { Role, baseName, findDumps, findLinkTable, roleOf } from './inputs.js';
 import { drawRoutingPicture } from './routing_picture.js';
-import { ValueChooser, showListingValues, splitListedValue } from './value_chooser.js';
+import { ValueChooser, showListingValues } from './value_chooser.js';
 
 // Work that takes longer than this shows the progress note and the Stop
 // button.
@@ -265,42 +265,25 @@ function sayWhyNotEditable(result) {
 }
 
 const shownOrBlank = (text) => (text === '' ? '(blank)' : text);
-const slotHolder = (texts, slot) =>
-  Object.keys(texts).find((target) => splitListedValue(texts[target]).slot === slot) ?? 'none';
+const changeLine = (change) => `${change.target}: ${shownOrBlank(change.old)} → ${shownOrBlank(change.new)}`;
 
-// The changes in the listing's own texts: for each change its line "what:
-// old → new" and its --set-file line; then the values that moved with them
-// ([{line}]).  `changes` are the texts the edit changed ([{target, old,
-// new}]), `after` every listed text by target.
-function describeEdits(changes, after) {
-  const changed = new Map(changes.map((change) => [change.target, change]));
-  const before = { ...after };
-  for (const change of changes) before[change.target] = change.old;
+// The changes in the listing's own texts, as the converter reports them:
+// for each edit its line "what: old → new" and its --set-file line (an edit
+// that changed nothing as it was typed); then the values that moved with
+// them and the master volume kept ([{line}]).
+function describeEdits(changes) {
+  const byTarget = new Map(changes.filter((change) => !change.movedWith && !change.isCarried)
+    .map((change) => [change.target, change]));
   const made = edits.map((edit) => {
-    const { target } = edit;
-    if (target === 'name') {
-      return { edit, line: `name: ${before.name?.trimEnd() ?? ''} → ${after.name?.trimEnd() ?? edit.text}`,
-               assignment: asAssignment(edit) };
-    }
-    if (/^fk[1-3]$/.test(target)) {
-      const old = slotHolder(before, target);
-      const now = slotHolder(after, target);
-      return { edit, line: `${target}: ${old} → ${now}`, assignment: `${target}=${now}` };
-    }
-    const controller = / cc$/.test(target);
-    const valueTarget = controller ? target.slice(0, -3) : target;
-    if (!(valueTarget in after)) return { edit, line: asAssignment(edit), assignment: asAssignment(edit) };
-    const [old, now] = [before, after].map((texts) => {
-      const parts = splitListedValue(texts[valueTarget]);
-      return controller ? parts.controller || 'none' : parts.text;
-    });
-    return { edit, line: `${target}: ${shownOrBlank(old)} → ${shownOrBlank(now)}`, assignment: `${target}=${now}` };
+    const change = byTarget.get(edit.target);
+    if (!change) return { edit, line: asAssignment(edit), assignment: asAssignment(edit) };
+    return { edit, line: changeLine(change), assignment: `${change.target}=${change.new}` };
   });
-  const edited = new Set(edits.map((edit) => edit.target));
-  const moved = [...changed.values()].filter((change) => change.target !== 'name' && !edited.has(change.target))
-    .map((change) => [change.target, splitListedValue(change.old).text, splitListedValue(change.new).text])
-    .filter(([, old, now]) => old !== now)
-    .map(([target, old, now]) => ({ line: `${target}: ${shownOrBlank(old)} → ${shownOrBlank(now)} (moved with it)` }));
+  const moved = changes.filter((change) => change.movedWith || change.isCarried).map((change) => ({
+    line: change.isCarried
+      ? `${change.target}: ${shownOrBlank(change.old)} kept (the distortion switch now shows another word)`
+      : `${changeLine(change)} (moved with ${change.movedWith})`,
+  }));
   return { made, moved };
 }
 
@@ -313,9 +296,7 @@ function showEdits(result) {
   ui.editBlock.textContent = result.editable ? '' : sayWhyNotEditable(result);
   ui.edits.hidden = edits.length === 0;
   ui.editRefusal.hidden = true;
-  const after = {};
-  for (const piece of result.listing.pieces) if (piece.value !== -1) after[piece.target] = piece.text;
-  const { made, moved } = describeEdits(result.changes, after);
+  const { made, moved } = describeEdits(result.changes);
   const undoOf = (index) => () => changeEdits(edits.filter((_, i) => i !== index)).then((refusal) => {
     if (!refusal) return;
     ui.editRefusal.textContent = `Cannot undo: ${refusal}`;

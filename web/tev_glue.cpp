@@ -187,6 +187,20 @@ EMSCRIPTEN_KEEPALIVE size_t tev_edited_size() {
   return programConversion ? programConversion->editedBytes.size() : 0;
 }
 
+// What the last conversion's edit changed, one change a line: what, the old
+// text, the new text, the value it moved with (empty for one assigned) and
+// "carried" for the master volume kept on the word the distortion switch now
+// selects, separated by tabs (no listed text holds one).
+EMSCRIPTEN_KEEPALIVE const char* tev_edit_changes() {
+  static std::string lines;
+  lines.clear();
+  if (programConversion)
+    for (const tev::EditChange& c : programConversion->editChanges)
+      lines += c.what + '\t' + c.oldText + '\t' + c.newText + '\t' + c.movedWith + '\t' +
+               (c.isCarried ? "carried" : "") + '\n';
+  return lines.c_str();
+}
+
 // The values the last conversion's listing shows: where each stands in the
 // listing's bytes and the target that names it in an assignment.
 EMSCRIPTEN_KEEPALIVE size_t tev_value_count() {

@@ -36,8 +36,11 @@ const kFileTime = new Date('2026-01-05T03:30:00Z');
 // reader and the dump writer, about 14 KB of the module) and the messages of
 // every mode came to be worded in one place (about 10 KB), and from 145 KB
 // when the editor learned name, controller and slot edits, the report of
-// what changed and why a program offers no change (about 3.6 KB of scripts).
-const kSizeTargetBytes = 148 * 1000;
+// what changed and why a program offers no change (about 3.6 KB of scripts),
+// and from 148 KB when the edit learned to report each change, carry the
+// master volume, name a program of a bank and quote input safely (about
+// 7 KB of the module).
+const kSizeTargetBytes = 155 * 1000;
 const kTimeTargetMs = 1000;
 // How long the page may take to answer a click while the converter works.
 const kAnswerTargetMs = 500;
@@ -902,7 +905,7 @@ describe('the editor', () => {
     assert.equal(await page.textContent('#choice-range'), 'Valid: 1 to 10 in steps of 1; or raw:N for the raw value.');
     await page.fill('#choice-entry', '3');
     await setInChooser();
-    assert.deepEqual(await listedChanges(), ['SGig Size: 6 → 3', 'SGig RT60: 1.50 S → 0.75 S (moved with it)']);
+    assert.deepEqual(await listedChanges(), ['SGig Size: 6 → 3', 'SGig RT60: 1.50 S → 0.75 S (moved with SGig Size)']);
     assert.deepEqual(await page.$$eval('#listing .value.changed', (all) => all.map((v) => v.dataset.target)),
                      ['SGig Size', 'SGig RT60']);
     assert.equal(await page.inputValue('#set-file'), 'SGig Size=3\n');
@@ -928,10 +931,10 @@ describe('the editor', () => {
     await page.selectOption('#choice-slot', 'none');
     await setInChooser();
     assert.deepEqual(await listedChanges(), [
-      'name: Shimmer Lead → Night Lead', 'Dly2 Delay cc: none → cc:7[0.100,0.900]',
-      'fk1: Pch Level → Dly2 Delay', 'MVol cc: cc:EXP[-16dB,+15dB] → none', 'fk2: MVol → none']);
+      'name: Shimmer Lead → Night Lead', 'Dly2 Delay cc: none → 7[0.100,0.900]',
+      'fk1: Pch Level → Dly2 Delay', 'MVol cc: EXP[-16dB,+15dB] → none', 'fk2: MVol → none']);
     const setFile = await page.inputValue('#set-file');
-    assert.equal(setFile, 'name=Night Lead\nDly2 Delay cc=cc:7[0.100,0.900]\nfk1=Dly2 Delay\n' +
+    assert.equal(setFile, 'name=Night Lead\nDly2 Delay cc=7[0.100,0.900]\nfk1=Dly2 Delay\n' +
                           'MVol cc=none\nfk2=none\n');
     assert.equal(await page.textContent('#listing .value[data-target="name"]'), 'Night Lead');
     const listFile = path.join(path.dirname(paths[0]), 'changes.txt');

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dump_layout.h"
+#include "dump_writer.h"
 #include "json_output.h"
 #include "linkage.h"
 #include "listing_format.h"
@@ -275,6 +276,67 @@ void writeComments(JsonOutput& json, const CommentFacts& facts) {
   json.endObject();
 }
 
+// Differences closer than this many bytes share one run: a run's keys cost
+// more than the bytes between.
+constexpr size_t kRunJoiningGap = 16;
+
+void writeRun(JsonOutput& json, size_t offset, const uint8_t* bytes, size_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * count);
+  for (size_t i = 0; i < count; ++i) {
+    hex.push_back(kDigits[bytes[i] >> 4]);
+    hex.push_back(kDigits[bytes[i] & 0x0F]);
+  }
+  json.startObject();
+  json.key("offset");
+  json.number(offset);
+  json.key("hex");
+  json.text(hex);
+  json.endObject();
+}
+
+// The bytes of the program's file (the dump and the bytes around it) that
+// the dump its other keys describe does not have: runs over that dump, or
+// one run of them all when the two differ in length.  Nothing when the file
+// is that dump.
+void writeRawBytes(JsonOutput& json, const Program& program, const BytesAroundDump& around) {
+  const std::vector<uint8_t> described = layOutDescribedDump(program);
+  const Bytes& leading = around.leading;
+  const size_t dumpEnd = leading.size() + program.bytes.size();
+  const size_t length = dumpEnd + around.trailing.size();
+  auto byteAt = [&](size_t i) {
+    if (i < leading.size()) return leading.data()[i];
+    return i < dumpEnd ? program.bytes[i - leading.size()] : around.trailing.data()[i - dumpEnd];
+  };
+  if (length == program.bytes.size() && program.bytes == described) return;
+  json.key("rawBytes");
+  json.startObject();
+  json.key("length");
+  json.number(length);
+  json.key("runs");
+  json.startArray();
+  std::vector<uint8_t> file(length);
+  for (size_t i = 0; i < length; ++i) file[i] = byteAt(i);
+  if (described.size() != length) {
+    writeRun(json, 0, file.data(), length);
+  } else {
+    for (size_t i = 0; i < length;) {
+      if (file[i] == described[i]) {
+        ++i;
+        continue;
+      }
+      size_t end = i + 1;
+      for (size_t k = end; k < length && k < end + kRunJoiningGap; ++k)
+        if (file[k] != described[k]) end = k + 1;
+      writeRun(json, i, file.data() + i, end - i);
+      i = end;
+    }
+  }
+  json.endArray();
+  json.endObject();
+}
+
 }  // namespace
 
 const char* renderMessageKind(DiagnosticKind kind) {
@@ -311,7 +373,7 @@ JsonDocumentWriter::JsonDocumentWriter(Sink& out, const JsonFileFacts& file)
 JsonDocumentWriter::~JsonDocumentWriter() = default;
 
 void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& program,
-                                      const ProgramTexts& texts) {
+                                      const ProgramTexts& texts, const BytesAroundDump& around) {
   JsonOutput& json = *json_;
   json.startObject();
   writePlace(json, place);
@@ -343,6 +405,8 @@ void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& 
   writeRouting(json, program, texts);
   json.key("diagnostics");
   writeDiagnostics(json, program);
+  // A dump cut short gives no bytes to take whole.
+  if (!place.isTruncated && !program.isCutShort) writeRawBytes(json, program, around);
   json.endObject();
   json.flush();
 }

@@ -1,5 +1,8 @@
 #include "program_modes.h"
 
+#include <algorithm>
+
+#include "file_access.h"
 #include "json_writer.h"
 #include "linkage.h"
 #include "problem_messages.h"
@@ -33,7 +36,17 @@ int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const RunInputs& 
                                   line.options.withCommentBlocks ? &inputs.facts : nullptr});
   ProgramPlace place;
   place.isTruncated = loaded.isTruncatedMessage();
-  writeProgramEntry(writer, place, loaded);
+  // The bytes around the dump (messages before and after it) belong to the
+  // file, as far as it was read for its program.
+  const ByteBuffer& file = inputs.dump().bytes;
+  const size_t fileEnd = std::min(file.size(), kMaxFileBytes);
+  BytesAroundDump around;
+  if (loaded.dumpAt && *loaded.dumpAt + loaded.program.bytes.size() <= fileEnd) {
+    const size_t dumpEnd = *loaded.dumpAt + loaded.program.bytes.size();
+    around.leading = Bytes(file.data(), *loaded.dumpAt);
+    around.trailing = Bytes(file.data() + dumpEnd, fileEnd - dumpEnd);
+  }
+  writeProgramEntry(writer, place, loaded, around);
   writer.finish();
   return status;
 }

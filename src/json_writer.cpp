@@ -296,42 +296,36 @@ void writeRun(JsonOutput& json, size_t offset, const uint8_t* bytes, size_t coun
   json.endObject();
 }
 
-// The bytes of the program's file (the dump and the bytes around it) that
-// the dump its other keys describe does not have: runs over that dump, or
-// one run of them all when the two differ in length.  Nothing when the file
+// The bytes of the program's file (the dump and the bytes around it) where
+// they differ from the dump its other keys describe, cut or lengthened with
+// zeros to the file's length: runs of them over it.  Nothing when the file
 // is that dump.
 void writeRawBytes(JsonOutput& json, const Program& program, const BytesAroundDump& around) {
-  const std::vector<uint8_t> described = layOutDescribedDump(program);
+  std::vector<uint8_t> described = layOutDescribedDump(program);
   const Bytes& leading = around.leading;
   const size_t dumpEnd = leading.size() + program.bytes.size();
   const size_t length = dumpEnd + around.trailing.size();
-  auto byteAt = [&](size_t i) {
-    if (i < leading.size()) return leading.data()[i];
-    return i < dumpEnd ? program.bytes[i - leading.size()] : around.trailing.data()[i - dumpEnd];
-  };
   if (length == program.bytes.size() && program.bytes == described) return;
+  std::vector<uint8_t> file(leading.data(), leading.data() + leading.size());
+  file.insert(file.end(), program.bytes.begin(), program.bytes.end());
+  file.insert(file.end(), around.trailing.data(), around.trailing.data() + around.trailing.size());
+  described.resize(length, 0);
   json.key("rawBytes");
   json.startObject();
   json.key("length");
   json.number(length);
   json.key("runs");
   json.startArray();
-  std::vector<uint8_t> file(length);
-  for (size_t i = 0; i < length; ++i) file[i] = byteAt(i);
-  if (described.size() != length) {
-    writeRun(json, 0, file.data(), length);
-  } else {
-    for (size_t i = 0; i < length;) {
-      if (file[i] == described[i]) {
-        ++i;
-        continue;
-      }
-      size_t end = i + 1;
-      for (size_t k = end; k < length && k < end + kRunJoiningGap; ++k)
-        if (file[k] != described[k]) end = k + 1;
-      writeRun(json, i, file.data() + i, end - i);
-      i = end;
+  for (size_t i = 0; i < length;) {
+    if (file[i] == described[i]) {
+      ++i;
+      continue;
     }
+    size_t end = i + 1;
+    for (size_t k = end; k < length && k < end + kRunJoiningGap; ++k)
+      if (file[k] != described[k]) end = k + 1;
+    writeRun(json, i, file.data() + i, end - i);
+    i = end;
   }
   json.endArray();
   json.endObject();

@@ -296,19 +296,15 @@ void writeRun(JsonOutput& json, size_t offset, const uint8_t* bytes, size_t coun
   json.endObject();
 }
 
-// The bytes of the program's file (the dump and the bytes around it) where
-// they differ from the dump its other keys describe, cut or lengthened with
-// zeros to the file's length: runs of them over it.  Nothing when the file
-// is that dump.
-void writeRawBytes(JsonOutput& json, const Program& program, const BytesAroundDump& around) {
+// The bytes of the program's dump message where they differ from the dump
+// its other keys describe (cut or lengthened with zeros to the message's
+// length): runs of them over it.  Nothing when the message is that dump.
+// The bytes around the message in its file are not the program's.
+void writeRawBytes(JsonOutput& json, const Program& program) {
   std::vector<uint8_t> described = layOutDescribedDump(program);
-  const Bytes& leading = around.leading;
-  const size_t dumpEnd = leading.size() + program.bytes.size();
-  const size_t length = dumpEnd + around.trailing.size();
-  if (length == program.bytes.size() && program.bytes == described) return;
-  std::vector<uint8_t> file(leading.data(), leading.data() + leading.size());
-  file.insert(file.end(), program.bytes.begin(), program.bytes.end());
-  file.insert(file.end(), around.trailing.data(), around.trailing.data() + around.trailing.size());
+  const std::vector<uint8_t>& dump = program.bytes;
+  const size_t length = dump.size();
+  if (dump == described) return;
   described.resize(length, 0);
   json.key("rawBytes");
   json.startObject();
@@ -317,14 +313,14 @@ void writeRawBytes(JsonOutput& json, const Program& program, const BytesAroundDu
   json.key("runs");
   json.startArray();
   for (size_t i = 0; i < length;) {
-    if (file[i] == described[i]) {
+    if (dump[i] == described[i]) {
       ++i;
       continue;
     }
     size_t end = i + 1;
     for (size_t k = end; k < length && k < end + kRunJoiningGap; ++k)
-      if (file[k] != described[k]) end = k + 1;
-    writeRun(json, i, file.data() + i, end - i);
+      if (dump[k] != described[k]) end = k + 1;
+    writeRun(json, i, dump.data() + i, end - i);
     i = end;
   }
   json.endArray();
@@ -367,7 +363,7 @@ JsonDocumentWriter::JsonDocumentWriter(Sink& out, const JsonFileFacts& file)
 JsonDocumentWriter::~JsonDocumentWriter() = default;
 
 void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& program,
-                                      const ProgramTexts& texts, const BytesAroundDump& around) {
+                                      const ProgramTexts& texts) {
   JsonOutput& json = *json_;
   json.startObject();
   writePlace(json, place);
@@ -400,7 +396,7 @@ void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& 
   json.key("diagnostics");
   writeDiagnostics(json, program);
   // A dump cut short gives no bytes to take whole.
-  if (!place.isTruncated && !program.isCutShort) writeRawBytes(json, program, around);
+  if (!place.isTruncated && !program.isCutShort) writeRawBytes(json, program);
   json.endObject();
   json.flush();
 }

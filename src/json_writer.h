@@ -32,14 +32,6 @@ struct JsonFileFacts {
   const CommentFacts* comments = nullptr;
 };
 
-// The file's bytes around a program's dump, which the document holds too
-// (in "rawBytes") when there are any: a message before the dump, the
-// messages after it.
-struct BytesAroundDump {
-  Bytes leading;
-  Bytes trailing;
-};
-
 // Where a program's dump message stands in the file.
 struct ProgramPlace {
   size_t position = 1;       // among the file's program dumps, from 1
@@ -65,8 +57,7 @@ class JsonDocumentWriter {
   JsonDocumentWriter(Sink& out, const JsonFileFacts& file);
   ~JsonDocumentWriter();
 
-  void writeProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts,
-                    const BytesAroundDump& around = BytesAroundDump());
+  void writeProgram(const ProgramPlace& place, const Program& program, const ProgramTexts& texts);
   // A program that could not be converted: its names and algorithm (from
   // `program`, whose layout number is 0 when the dump's algorithm number
   // names no algorithm) and the messages.

@@ -21,10 +21,10 @@ std::vector<ProgramMessage> renderProgramMessages(const LoadedProgram& loaded) {
 }
 
 void writeProgramEntry(JsonDocumentWriter& writer, const ProgramPlace& place,
-                       const LoadedProgram& loaded, const BytesAroundDump& around) {
+                       const LoadedProgram& loaded) {
   if (!loaded.holdsDump) return;
   if (loaded.isDecoded())
-    writer.writeProgram(place, loaded.program, *loaded.texts, around);
+    writer.writeProgram(place, loaded.program, *loaded.texts);
   else
     writer.writeUnconvertedProgram(place, loaded.program, renderProgramMessages(loaded));
 }

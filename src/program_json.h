@@ -13,9 +13,8 @@ namespace tev {
 
 // The entry of a loaded program: decoded, or with the messages that the
 // listing prints in its place.  A file that holds no dump has no entry.
-// `around`: the file's bytes before and after the dump.
 void writeProgramEntry(JsonDocumentWriter& writer, const ProgramPlace& place,
-                       const LoadedProgram& loaded, const BytesAroundDump& around = BytesAroundDump());
+                       const LoadedProgram& loaded);
 
 // The listing's messages for a program that cannot be converted.
 std::vector<ProgramMessage> renderProgramMessages(const LoadedProgram& loaded);

@@ -1,8 +1,5 @@
 #include "program_modes.h"
 
-#include <algorithm>
-
-#include "file_access.h"
 #include "json_writer.h"
 #include "linkage.h"
 #include "problem_messages.h"
@@ -36,20 +33,7 @@ int runJsonMode(Sink& out, Sink& err, const CommandLine& line, const RunInputs& 
                                   line.options.withCommentBlocks ? &inputs.facts : nullptr});
   ProgramPlace place;
   place.isTruncated = loaded.isTruncatedMessage();
-  // The bytes around the dump (messages before and after it) belong to the
-  // file, as far as it was read for its program; a program edited before
-  // its document is written (the page) stands alone.
-  const ByteBuffer& file = inputs.dump().bytes;
-  const size_t fileEnd = std::min(file.size(), kMaxFileBytes);
-  const std::vector<uint8_t>& dump = loaded.program.bytes;
-  BytesAroundDump around;
-  if (loaded.dumpAt && *loaded.dumpAt + dump.size() <= fileEnd &&
-      std::equal(dump.begin(), dump.end(), file.data() + *loaded.dumpAt)) {
-    const size_t dumpEnd = *loaded.dumpAt + loaded.program.bytes.size();
-    around.leading = Bytes(file.data(), *loaded.dumpAt);
-    around.trailing = Bytes(file.data() + dumpEnd, fileEnd - dumpEnd);
-  }
-  writeProgramEntry(writer, place, loaded, around);
+  writeProgramEntry(writer, place, loaded);
   writer.finish();
   return status;
 }

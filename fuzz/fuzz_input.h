@@ -572,6 +572,11 @@ inline const char* brokenJsonRoundTripRule(const FuzzCase& c) {
       broken = "--from-json --base: the document on its dump gives other bytes";
     } else if (alone.status != 0) {
       broken = "--from-json: the document of a program that loads was refused";
+    } else if (alone.err.empty() &&
+               alone.out != std::string(loaded.program.bytes.begin(), loaded.program.bytes.end())) {
+      // A document that says it lacks no byte gives its dump message back
+      // whole.
+      broken = "--from-json: the document of a dump gives other bytes than the dump";
     } else if (writeBytes("r.syx", reinterpret_cast<const uint8_t*>(alone.out.data()), alone.out.size())) {
       // The raw words hold the damage the report lines tell, but where the
       // document says it lacks bytes, the offsets those lines name move.

@@ -544,4 +544,55 @@ RebuiltDump rebuildDump(const ListedProgram& listed, const std::string& fileName
   return Rebuilder(listed, fileName, linkTable).run(base, baseFileName);
 }
 
+std::vector<uint8_t> layOutDescribedDump(const Program& program) {
+  const int number = program.layout.isUser ? program.layout.number - 1
+                                           : program.layout.number - 1 + kFirstFactoryAlgorithm;
+  std::vector<uint8_t> b = layOutEmptyDump(number, program.names, countWords(program.layout));
+  NameFields read;
+  const long tableAt = decodeNameFields(Bytes(b.data(), b.size()), read);
+  writeMidiWord(b.data() + tableAt, static_cast<unsigned>(program.controllers.size()));
+  std::vector<uint8_t> table(static_cast<size_t>(kControllerEntryBytes) * program.controllers.size());
+  for (size_t i = 0; i < program.controllers.size(); ++i) {
+    const ControllerAssignment& c = program.controllers[i];
+    uint8_t* entry = table.data() + kControllerEntryBytes * static_cast<long>(i);
+    writeMidiWord(entry + kControllerSourceAt, static_cast<unsigned>(c.source));
+    writeMidiWord(entry + kControllerParameterAt, static_cast<unsigned>(c.parameterNumber));
+    writeMidiWord(entry + kControllerUpperBoundAt, c.upperBoundWords[0]);
+    writeMidiWord(entry + kControllerUpperBoundAt + 2, c.upperBoundWords[1]);
+    writeMidiWord(entry + kControllerLowerBoundAt, c.lowerBoundWords[0]);
+    writeMidiWord(entry + kControllerLowerBoundAt + 2, c.lowerBoundWords[1]);
+  }
+  b.insert(b.begin() + tableAt + kControllerEntriesAt, table.begin(), table.end());
+  const long tableEnd = controllerEntryAt(tableAt, static_cast<long>(program.controllers.size()));
+  for (int key = 1; key <= kSlotCount; ++key)
+    writeMidiWord(b.data() + slotAt(tableEnd, key),
+                  static_cast<unsigned>(program.slots[static_cast<size_t>(key - 1)]));
+  const long blocksAt = tableEnd + kModuleBlocksAt;
+  // The words every parameter number places, before the end's 0xF7; the
+  // master volume's where its distortion switch puts it, and the words it
+  // overlaps again after it, as --from-json places them.
+  const long wordsEnd = static_cast<long>(b.size()) - 1;
+  auto placeWords = [&](const Parameter& p, long at) {
+    for (int k = 0; k < (p.definition->wordCount > 1 ? 2 : 1); ++k, at += kMidiWordBytes)
+      if (at >= 0 && at + kMidiWordBytes <= wordsEnd)
+        writeMidiWord(b.data() + at, p.words[static_cast<size_t>(k)]);
+  };
+  auto isMasterVolume = [](const Parameter& p) {
+    return p.definition->typeName == kMasterVolumeValueType;
+  };
+  auto placeOrdinaryWords = [&]() {
+    for (const Parameter& p : program.parameters)
+      if (!isMasterVolume(p)) placeWords(p, blocksAt + kMidiWordBytes * p.number);
+  };
+  placeOrdinaryWords();
+  bool hasMasterVolume = false;
+  for (const Parameter& p : program.parameters)
+    if (isMasterVolume(p)) {
+      hasMasterVolume = true;
+      placeWords(p, masterVolumeValueAt(Bytes(b.data(), b.size()), blocksAt + kMidiWordBytes * p.number));
+    }
+  if (hasMasterVolume) placeOrdinaryWords();
+  return b;
+}
+
 }  // namespace tev

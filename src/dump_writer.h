@@ -50,4 +50,10 @@ RebuiltDump rebuildDump(const ListedProgram& listed, const std::string& fileName
 std::vector<uint8_t> layOutEmptyDump(int algorithmNumber, const NameFields& names,
                                      long parameterWords);
 
+// The dump a decoded program's described facts make, as --from-json makes it
+// from the program's document: the canonical name fields, controller table
+// and slots, every parameter's words and 0 in every other word.  A dump that
+// differs from it holds bytes no other field of the document describes.
+std::vector<uint8_t> layOutDescribedDump(const Program& program);
+
 }  // namespace tev

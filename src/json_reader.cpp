@@ -305,6 +305,43 @@ std::vector<uint8_t> layOverBase(const std::vector<uint8_t>& described, const By
   return out;
 }
 
+// The program's file as "rawBytes" gives it: its runs laid over the dump
+// the document's other keys describe (layOutDescribedDump of `described`,
+// loaded), then those keys laid over the result as over a base dump, so
+// that a script's edit of words, texts, names, controllers or slots wins
+// over the raw bytes.
+std::vector<uint8_t> layOverRawBytes(const std::vector<uint8_t>& described, const json& raw,
+                                     RunLinkTable& linkTable, const std::string& where) {
+  const json& length = raw.at("length");
+  if (!length.is_number_unsigned() || length.get<unsigned long>() > kMaxFileBytes)
+    throw std::runtime_error(where + ".length: a whole number of bytes up to " +
+                             std::to_string(kMaxFileBytes));
+  const LoadedProgram loaded = loadProgram(Bytes(described.data(), described.size()), linkTable);
+  std::vector<uint8_t> file = layOutDescribedDump(loaded.program);
+  file.resize(length.get<size_t>(), 0);
+  for (const json& run : raw.at("runs")) {
+    const json& offset = run.at("offset");
+    const std::string hex = run.at("hex").get<std::string>();
+    auto digit = [&](char c) -> uint8_t {
+      if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
+      if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
+      if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+      throw std::runtime_error(where + ".runs: \"hex\" holds two hex digits a byte");
+    };
+    if (!offset.is_number_unsigned() || hex.size() % 2 != 0 ||
+        offset.get<unsigned long>() + hex.size() / 2 > file.size())
+      throw std::runtime_error(where + ".runs: a run of whole bytes inside the length");
+    size_t at = offset.get<size_t>();
+    for (size_t k = 0; k < hex.size(); k += 2)
+      file[at++] = static_cast<uint8_t>(digit(hex[k]) << 4 | digit(hex[k + 1]));
+  }
+  try {
+    return layOverBase(described, Bytes(file.data(), file.size()), linkTable, where);
+  } catch (const Problem&) {
+    throw std::runtime_error(where + ": the bytes do not make a program dump that takes the document's values");
+  }
+}
+
 }  // namespace
 
 RebuildOutcome rebuildFromJson(const InputFile& document, RunLinkTable& linkTable,
@@ -339,10 +376,12 @@ RebuildOutcome rebuildFromJson(const InputFile& document, RunLinkTable& linkTabl
     }
     long notHeld = 0;
     for (size_t i = 0; i < programs.size(); ++i) {
-      std::vector<uint8_t> dump =
-          rebuildProgram(programs[i], linkTable, "programs[" + std::to_string(i) + "]");
+      const std::string where = "programs[" + std::to_string(i) + "]";
+      std::vector<uint8_t> dump = rebuildProgram(programs[i], linkTable, where);
       if (base)
         dump = layOverBase(dump, Bytes(base->bytes.data(), base->bytes.size()), linkTable, base->name);
+      else if (programs[i].contains("rawBytes") && !programs[i]["rawBytes"].is_null())
+        dump = layOverRawBytes(dump, programs[i]["rawBytes"], linkTable, where + ".rawBytes");
       else if (!isHeldWhole(programs[i], dump, linkTable))
         ++notHeld;
       outcome.bytes.insert(outcome.bytes.end(), dump.begin(), dump.end());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dump_layout.h"
+#include "dump_writer.h"
 #include "json_output.h"
 #include "linkage.h"
 #include "listing_format.h"
@@ -275,6 +276,57 @@ void writeComments(JsonOutput& json, const CommentFacts& facts) {
   json.endObject();
 }
 
+// Differences closer than this many bytes share one run: a run's keys cost
+// more than the bytes between.
+constexpr size_t kRunJoiningGap = 16;
+
+void writeRun(JsonOutput& json, size_t offset, const uint8_t* bytes, size_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * count);
+  for (size_t i = 0; i < count; ++i) {
+    hex.push_back(kDigits[bytes[i] >> 4]);
+    hex.push_back(kDigits[bytes[i] & 0x0F]);
+  }
+  json.startObject();
+  json.key("offset");
+  json.number(offset);
+  json.key("hex");
+  json.text(hex);
+  json.endObject();
+}
+
+// The bytes of the program's dump message where they differ from the dump
+// its other keys describe (cut or lengthened with zeros to the message's
+// length): runs of them over it.  Nothing when the message is that dump.
+// The bytes around the message in its file are not the program's.
+void writeRawBytes(JsonOutput& json, const Program& program) {
+  std::vector<uint8_t> described = layOutDescribedDump(program);
+  const std::vector<uint8_t>& dump = program.bytes;
+  const size_t length = dump.size();
+  if (dump == described) return;
+  described.resize(length, 0);
+  json.key("rawBytes");
+  json.startObject();
+  json.key("length");
+  json.number(length);
+  json.key("runs");
+  json.startArray();
+  for (size_t i = 0; i < length;) {
+    if (dump[i] == described[i]) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    for (size_t k = end; k < length && k < end + kRunJoiningGap; ++k)
+      if (dump[k] != described[k]) end = k + 1;
+    writeRun(json, i, dump.data() + i, end - i);
+    i = end;
+  }
+  json.endArray();
+  json.endObject();
+}
+
 }  // namespace
 
 const char* renderMessageKind(DiagnosticKind kind) {
@@ -343,6 +395,8 @@ void JsonDocumentWriter::writeProgram(const ProgramPlace& place, const Program& 
   writeRouting(json, program, texts);
   json.key("diagnostics");
   writeDiagnostics(json, program);
+  // A dump cut short gives no bytes to take whole.
+  if (!place.isTruncated && !program.isCutShort) writeRawBytes(json, program);
   json.endObject();
   json.flush();
 }

@@ -352,10 +352,16 @@ namespace {
 // words past the modules, a word no parameter holds, controller entries on
 // unlisted parameters); alone, a dump that lists the same, report lines and
 // all (the raw words hold the damage they report).
-TEST(FromJson, OnItsDumpEveryDocumentGivesTheDumpBackAndAloneOneThatListsTheSame) {
+// Alone the document gives its dump message back byte for byte (rawBytes
+// holds what its other keys do not describe); on its file as the base, the
+// whole file.
+TEST(FromJson, EveryDocumentGivesItsDumpBackByteForByte) {
   const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
   const std::pair<const char*, const char*> cases[] = {
       {"examples/f2_lead.syx", ""},
+      {"examples/f33_dual.syx", ""},
+      {"examples/u5_chorus_echo.syx", "examples/u5_chorus_echo.lnk"},
+      {"tests/golden/inputs/bank.syx", ""},
       {"tests/golden/inputs/edited_lead.syx", ""},
       {"tests/golden/inputs/data_error.syx", ""},
       {"tests/golden/inputs/markup_name.syx", ""},
@@ -381,9 +387,13 @@ TEST(FromJson, OnItsDumpEveryDocumentGivesTheDumpBackAndAloneOneThatListsTheSame
     EXPECT_EQ(bytesOf(based.out), *files.find("prog.syx"));
     const RunResult alone = run({"--from-json", "prog.json"});
     ASSERT_EQ(alone.status, 0) << alone.err;
-    files.add("new.syx", bytesOf(alone.out));
     EXPECT_EQ(alone.err, "");
-    EXPECT_EQ(run({"-vn", "new.syx"}).out, run({"-vn", "prog.syx"}).out);
+    // One whole message of the file, as it lies there.
+    const std::string file = tevtest::readText(dir + dump);
+    ASSERT_GE(alone.out.size(), 2u);
+    EXPECT_EQ(alone.out.front(), '\xF0');
+    EXPECT_EQ(alone.out.find('\xF7'), alone.out.size() - 1);
+    EXPECT_NE(file.find(alone.out), std::string::npos);
   }
 }
 
@@ -423,8 +433,9 @@ TEST(FromJson, AnEditedDocumentOnItsDumpChangesTheEditedWordsOnly) {
   EXPECT_EQ(bank.out, "");
 }
 
-// A document that shows it lacks bytes of its dump (a dump cut short, a name
-// byte that does not print) still gives the dump it describes, with one note.
+// A document of a dump cut short still gives the dump it describes, with
+// one note; a name byte that does not print is held in rawBytes, so its
+// dump comes back byte for byte.
 TEST(FromJson, ADocumentLackingBytesOfItsDumpSaysSo) {
   const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
   MemoryFiles files;
@@ -432,17 +443,19 @@ TEST(FromJson, ADocumentLackingBytesOfItsDumpSaysSo) {
   odd[odd.find("Shimmer")] = '\x7f';
   files.add("cut.syx", bytesOf(tevtest::readText(dir + "tests/golden/inputs/cut_lead.syx")));
   files.add("odd.syx", bytesOf(odd));
-  for (const char* dump : {"cut.syx", "odd.syx"}) {
-    SCOPED_TRACE(dump);
-    files.add("prog.json", bytesOf(runInMemory(files, {"--json", dump}).out));
-    const RunResult r = runInMemory(files, {"--from-json", "prog.json"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(r.out.empty());
-    EXPECT_EQ(r.err,
-              "tev: prog.json does not hold every byte of its program's dump (name bytes shown as "
-              "\"`\" or left out, or a dump cut short): they are not written; --base DUMP takes "
-              "them from the dump.\n");
-  }
+  files.add("prog.json", bytesOf(runInMemory(files, {"--json", "cut.syx"}).out));
+  const RunResult cut = runInMemory(files, {"--from-json", "prog.json"});
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_FALSE(cut.out.empty());
+  EXPECT_EQ(cut.err,
+            "tev: prog.json does not hold every byte of its program's dump (name bytes shown as "
+            "\"`\" or left out, or a dump cut short): they are not written; --base DUMP takes "
+            "them from the dump.\n");
+  files.add("prog.json", bytesOf(runInMemory(files, {"--json", "odd.syx"}).out));
+  const RunResult whole = runInMemory(files, {"--from-json", "prog.json"});
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.out, odd);
+  EXPECT_EQ(whole.err, "");
 }
 
 }  // namespace

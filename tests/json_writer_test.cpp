@@ -1,5 +1,6 @@
 // The JSON document (--json): valid JSON in every case, the same facts as the
 // listing, keys in the order of the schema, and the rules of the mode.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -422,11 +423,14 @@ const Json& resolved(const Json& schema, const Json& rules) {
   return schema.at("$defs").at(ref.substr(ref.rfind('/') + 1));
 }
 
-// Whether the object has just the keys that `rules` lists, in any order.
+// Whether the object has the keys that `rules` lists, in any order: every
+// one it requires, and none it does not list.
 bool hasKeysOf(const Json& rules, const Json& object) {
-  if (!rules.contains("properties") || rules["properties"].size() != object.size()) return false;
+  if (!rules.contains("properties")) return false;
   for (const auto& [key, v] : object.items())
     if (!rules["properties"].contains(key)) return false;
+  for (const Json& key : rules.value("required", Json::array()))
+    if (!object.contains(key.get<std::string>())) return false;
   return true;
 }
 
@@ -450,7 +454,11 @@ void expectSchemaOrder(const Json& schema, const Json& rules, const Json& value,
   if (value.is_object()) {
     std::vector<std::string> keys, documented;
     for (const auto& [key, v] : value.items()) keys.push_back(key);
-    for (const auto& [key, v] : rules.at("properties").items()) documented.push_back(key);
+    // A key the schema does not require (rawBytes) is left out where absent.
+    const Json required = rules.value("required", Json::array());
+    for (const auto& [key, v] : rules.at("properties").items())
+      if (value.contains(key) || std::find(required.begin(), required.end(), key) != required.end())
+        documented.push_back(key);
     EXPECT_EQ(keys, documented) << path;
     for (const auto& [key, v] : value.items())
       if (rules.at("properties").contains(key))

@@ -347,14 +347,11 @@ TEST(FromJson, TheJsonOfADumpGivesTheDumpBackAndDisagreementsAreRefused) {
 
 namespace {
 
-// Every golden input's document on its dump gives the dump back byte for
-// byte, whatever bytes the document does not describe (a leading message,
+// Every example's and golden input's document gives its dump message back
+// byte for byte, alone (rawBytes holds what its other keys do not describe:
 // words past the modules, a word no parameter holds, controller entries on
-// unlisted parameters); alone, a dump that lists the same, report lines and
-// all (the raw words hold the damage they report).
-// Alone the document gives its dump message back byte for byte (rawBytes
-// holds what its other keys do not describe); on its file as the base, the
-// whole file.
+// unlisted parameters, damage a report line tells) and on its file as the
+// base (the whole file, a leading message too).
 TEST(FromJson, EveryDocumentGivesItsDumpBackByteForByte) {
   const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
   const std::pair<const char*, const char*> cases[] = {

@@ -186,8 +186,19 @@ const Parameter* Editor::findParameter(const Module& m, size_t moduleIndex, std:
   for (const Parameter& p : program_.parametersOf(m))
     if (!p.isPlaceholder() && isSameText(p.definition->title, plain)) titled.push_back(&p);
   const std::string& module = moduleNames_[moduleIndex];
-  // A module listed with one value and no title ("HPFA  (80Hz)", "Dist
-  // (Bypass)") is named by itself, as the listing shows it.
+  // A module of one parameter, and one listed with one value and no title
+  // ("HPFA  (80Hz)", "Dist (Bypass)"), is named by itself, as the listing
+  // shows it.
+  if (titled.empty() && plain.empty() && ordinal == 0) {
+    const Parameter* only = nullptr;
+    size_t parameters = 0;
+    for (const Parameter& p : program_.parametersOf(m))
+      if (!p.isPlaceholder()) {
+        ++parameters;
+        only = &p;
+      }
+    if (parameters == 1) return only;
+  }
   if (titled.empty() && plain.empty() && ordinal == 0) {
     const Program now = decodeProgram(view(), layout_);
     const ProgramTexts texts = renderProgramTexts(now);
@@ -473,8 +484,14 @@ std::string renderAssignmentTarget(const Program& program, const ProgramTexts& t
            parameter < program.modules[module].firstParameter + program.modules[module].parameterCount))
     ++module;
   std::string target(texts.unmarkedModuleName(module));
-  // The master volume and mix have a blank title: the module alone names it.
+  // The master volume and mix have a blank title, and a module of one
+  // parameter (a filter's "HPFA (80Hz)") lists none: the module alone names
+  // it, as the listing shows it.
   const std::string_view title = trimmed(p.definition->title);
+  size_t parameters = 0;
+  for (const Parameter& q : program.parametersOf(program.modules[module]))
+    if (!q.isPlaceholder()) ++parameters;
+  if (parameters == 1) return target;
   if (!title.empty()) target.append(" ").append(title);
   int same = 0, before = 0;
   for (const Parameter& q : program.parametersOf(program.modules[module])) {

@@ -60,7 +60,8 @@ struct Assignment {
 
 // "MODULE TITLE" naming parameter `parameter` (an index in
 // Program::parameters) in an assignment: the module as listed, without a
-// chip marker, and "#k" after a title its module repeats.
+// chip marker, and "#k" after a title its module repeats; the module alone
+// for a module of one parameter ("HPFA"), as the listing names it.
 std::string renderAssignmentTarget(const Program& program, const ProgramTexts& texts,
                                    size_t parameter);
 

@@ -452,7 +452,7 @@ TEST(SetTargets, NamesAsTheListingShowsThem) {
     std::string named;
     std::string change;
   } cases[] = {
-      {"d.syx", "HPFA=100Hz", "HPFA Freq=100Hz", "HPFA Freq: 80Hz -> 100Hz\n"},
+      {"d.syx", "HPFA=100Hz", "HPFA Freq=100Hz", "HPFA: 80Hz -> 100Hz\n"},
       {"d.syx", "iComp Ratio=2:1", "Comp Ratio=2:1", "Comp Ratio: 4:1 -> 2:1\n"},
       {"d.syx", "iiSGig Size=9", "SGig Size=9", "SGig Size: 6 -> 9\n"},
       {"p.syx", "Dist=On", "Dist Distrt=On", "Dist Distrt: Bypass -> On\n"},

@@ -88,9 +88,15 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
       runRoutingGraphMode(conversion.routingGraph.out, conversion.routingGraph.err, line, loaded);
   if (!loaded.isDecoded()) return;
   conversion.values.reserve(listed.size());
-  for (const ListedValue& v : listed)
+  for (const ListedValue& v : listed) {
+    const ParameterTexts& texts = loaded.texts->parameters[v.parameter];
+    std::string controller = renderControllerText(texts);
+    if (controller == "none") controller.clear();
     conversion.values.push_back({v.offset, v.length, v.parameter,
-                                 renderAssignmentTarget(loaded.program, *loaded.texts, v.parameter)});
+                                 renderAssignmentTarget(loaded.program, *loaded.texts, v.parameter),
+                                 std::string(texts.value), std::move(controller),
+                                 renderSlotOf(loaded.program, v.parameter)});
+  }
 }
 
 std::vector<ValueChoice> listPageValueChoices(const PageConversion& conversion, size_t value,

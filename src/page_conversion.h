@@ -33,6 +33,9 @@ struct PageValue {
   size_t length = 0;
   size_t parameter = 0;  // index in Program::parameters
   std::string target;    // naming it in an assignment: "Dly2 Delay"
+  std::string text;        // its own value's text: "0.425"
+  std::string controller;  // "EXP[-16dB,+15dB]", or "" without one
+  std::string slot;        // "fk2", or "" when no slot holds it
 };
 
 struct PageConversion {

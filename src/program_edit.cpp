@@ -503,11 +503,7 @@ std::string renderAssignmentTarget(const Program& program, const ProgramTexts& t
   return target;
 }
 
-namespace {
-
-// The controller part of a listed value, "EXP[-16dB,+15dB]" or "cc[1,100]"
-// for a source without a name; "none" without one.
-std::string controllerTextOf(const ParameterTexts& t) {
+std::string renderControllerText(const ParameterTexts& t) {
   std::string_view rest = trimmed(t.listed.substr(std::min(t.value.size(), t.listed.size())));
   const size_t slots = rest.find("fk[");
   if (slots != std::string_view::npos) rest = trimmed(rest.substr(0, slots));
@@ -515,6 +511,15 @@ std::string controllerTextOf(const ParameterTexts& t) {
   if (rest.compare(0, 3, "cc:") == 0) rest.remove_prefix(3);
   return std::string(rest);
 }
+
+std::string renderSlotOf(const Program& program, size_t parameter) {
+  for (int key = 1; key <= kSlotCount; ++key)
+    if (program.slots[static_cast<size_t>(key - 1)] == program.parameters[parameter].number)
+      return "fk" + std::to_string(key);
+  return std::string();
+}
+
+namespace {
 
 // The target a slot's parameter number names, "none" for none.
 std::string slotTextOf(const LoadedProgram& loaded, int number) {
@@ -561,8 +566,8 @@ std::vector<EditChange> compareEdited(const LoadedProgram& before, const LoadedP
         add(target, oldTexts.value, newTexts.value, "");
         changes.back().isCarried = true;
       }
-      const std::string oldController = controllerTextOf(oldTexts);
-      const std::string newController = controllerTextOf(newTexts);
+      const std::string oldController = renderControllerText(oldTexts);
+      const std::string newController = renderControllerText(newTexts);
       if (oldController != newController) add(target + " cc", oldController, newController, "");
     }
   }

@@ -65,6 +65,15 @@ struct Assignment {
 std::string renderAssignmentTarget(const Program& program, const ProgramTexts& texts,
                                    size_t parameter);
 
+// The controller that moves a parameter, as its listed text shows it and an
+// assignment takes it back: "EXP[-16dB,+15dB]", "cc[1,100]" for a source
+// without a name; "none" without one.
+std::string renderControllerText(const ParameterTexts& texts);
+
+// The slot that holds parameter `parameter`, "fk1" to "fk3" (the first of
+// several); "" when none does.
+std::string renderSlotOf(const Program& program, size_t parameter);
+
 // The assignments of a --set-file text: one a line; blank lines and lines
 // whose first character other than a blank is "#" are left out.
 std::vector<Assignment> readAssignments(std::string_view text, const std::string& fileName);

@@ -215,7 +215,10 @@ function cutAtValues(wasm, bytes) {
     if (offset < at || end > bytes.length) continue;
     if (offset > at) pieces.push({ text: decoder.decode(bytes.subarray(at, offset)), value: -1 });
     pieces.push({ text: decoder.decode(bytes.subarray(offset, end)), value,
-                  target: readString(wasm, wasm._tev_value_target(value)) });
+                  target: readString(wasm, wasm._tev_value_target(value)),
+                  parts: { text: readString(wasm, wasm._tev_value_text(value)),
+                           controller: readString(wasm, wasm._tev_value_controller(value)),
+                           slot: readString(wasm, wasm._tev_value_slot(value)) } });
     at = end;
   }
   if (at < bytes.length) pieces.push({ text: decoder.decode(bytes.subarray(at)), value: -1 });

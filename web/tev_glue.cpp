@@ -215,6 +215,17 @@ EMSCRIPTEN_KEEPALIVE size_t tev_value_length(size_t value) {
 EMSCRIPTEN_KEEPALIVE const char* tev_value_target(size_t value) {
   return programConversion->values.at(value).target.c_str();
 }
+// Its parts as an assignment takes them: its own text, its controller
+// ("EXP[-16dB,+15dB]", "" for none) and its slot ("fk2", "" for none).
+EMSCRIPTEN_KEEPALIVE const char* tev_value_text(size_t value) {
+  return programConversion->values.at(value).text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_value_controller(size_t value) {
+  return programConversion->values.at(value).controller.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_value_slot(size_t value) {
+  return programConversion->values.at(value).slot.c_str();
+}
 
 // Lists at most `limit` valid texts of value `value` of the last conversion
 // and returns their number; tev_choice_text reads them.

@@ -20,22 +20,15 @@ export function showListingValues(listing, pieces, editable, changed = new Set()
     span.setAttribute('role', 'button');
     span.dataset.value = String(piece.value);
     span.dataset.target = piece.target;
+    // The program name has no controller or slot.
+    const parts = piece.parts ?? { text: piece.text, controller: '', slot: '' };
+    span.dataset.text = parts.text;
+    span.dataset.controller = parts.controller;
+    span.dataset.slot = parts.slot;
     span.title = `${piece.target}: change`;
     span.textContent = piece.text;
     return span;
   }));
-}
-
-// A listed value's parts: its own text, its controller ("cc:EXP[-16dB,+15dB]",
-// or "") and its slot ("fk2", or "").
-export function splitListedValue(listed) {
-  const controller = / (cc:.*?)(?= fk\[|$)/.exec(listed);
-  const slot = / fk\[(\d)\]/.exec(listed);
-  return {
-    text: listed.replace(/ (cc:|fk\[).*$/, '').trim(),
-    controller: controller ? controller[1].trim() : '',
-    slot: slot ? `fk${slot[1]}` : '',
-  };
 }
 
 // A controller as typed, for comparing: without "cc:" and blanks.
@@ -85,7 +78,8 @@ export class ValueChooser {
     this.#span = span;
     const isName = target === 'name';
     const shown = isName ? { text: span.textContent.trimEnd(), controller: '', slot: '' }
-                         : splitListedValue(span.textContent);
+                         : { text: span.dataset.text, controller: span.dataset.controller,
+                             slot: span.dataset.slot };
     let choices = { described: '', texts: [] };
     if (!isName) {
       try {

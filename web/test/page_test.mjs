@@ -925,7 +925,7 @@ describe('the editor', () => {
     await page.selectOption('#choice-slot', 'fk1');
     await setInChooser();
     await openChooser('MVol', false);
-    assert.equal(await page.inputValue('#choice-controller'), 'cc:EXP[-16dB,+15dB]');
+    assert.equal(await page.inputValue('#choice-controller'), 'EXP[-16dB,+15dB]');
     assert.equal(await page.inputValue('#choice-slot'), 'fk2');
     await page.fill('#choice-controller', '');
     await page.selectOption('#choice-slot', 'none');

@@ -305,32 +305,10 @@ TEST(FromListing, ALineThatCannotBeTakenWritesNothingAndNamesItsLine) {
 
 namespace {
 
-TEST(FromJson, TheJsonOfADumpGivesTheDumpBackAndDisagreementsAreRefused) {
+// The words and the valueText of a parameter that disagree are refused, the
+// parameter named.  (A document giving its dump back: below.)
+TEST(FromJson, DisagreeingWordsAndValueTextAreRefused) {
   const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
-  const std::pair<const char*, const char*> cases[] = {
-      {"examples/f2_lead.syx", ""},
-      {"examples/f33_dual.syx", ""},
-      {"examples/u5_chorus_echo.syx", "examples/u5_chorus_echo.lnk"},
-      {"tests/golden/inputs/user_dual.syx", "tests/golden/inputs/user_dual.lnk"},
-  };
-  for (const auto& [dump, link] : cases) {
-    SCOPED_TRACE(dump);
-    MemoryFiles files;
-    files.add("prog.syx", bytesOf(tevtest::readText(dir + dump)));
-    std::vector<std::string> linkArgs;
-    if (*link) {
-      files.add("prog.lnk", bytesOf(tevtest::readText(dir + link)));
-      linkArgs.push_back("prog.lnk");
-    }
-    std::vector<std::string> args{"--json", "prog.syx"};
-    args.insert(args.end(), linkArgs.begin(), linkArgs.end());
-    files.add("prog.json", bytesOf(runInMemory(files, args).out));
-    std::vector<std::string> back{"--from-json", "prog.json"};
-    back.insert(back.end(), linkArgs.begin(), linkArgs.end());
-    const RunResult rebuilt = runInMemory(files, back);
-    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
-    EXPECT_EQ(bytesOf(rebuilt.out), *files.find("prog.syx"));
-  }
   MemoryFiles files;
   files.add("prog.syx", bytesOf(tevtest::readText(dir + "examples/f2_lead.syx")));
   std::string doc = runInMemory(files, {"--json", "prog.syx"}).out;

@@ -568,7 +568,14 @@ inline const char* brokenJsonRoundTripRule(const FuzzCase& c) {
   } else if (writeBytes("r.json", reinterpret_cast<const uint8_t*>(document.out.data()), document.out.size())) {
     const Outcome onBase = runConverter(c, based);
     const Outcome alone = runConverter(c, back);
-    if (onBase.status != 0 || onBase.out != std::string(input.begin(), input.end())) {
+    // The document of a message cut short ("truncated") may not make a
+    // program again: a refusal that says so, with nothing written, is right.
+    const auto isPlainRefusal = [](const Outcome& o) {
+      return o.status == 1 && o.out.empty() && !o.err.empty();
+    };
+    if (loaded.isTruncatedMessage() && (isPlainRefusal(onBase) || isPlainRefusal(alone))) {
+      broken = nullptr;
+    } else if (onBase.status != 0 || onBase.out != std::string(input.begin(), input.end())) {
       broken = "--from-json --base: the document on its dump gives other bytes";
     } else if (alone.status != 0) {
       broken = "--from-json: the document of a program that loads was refused";

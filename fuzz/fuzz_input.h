@@ -568,12 +568,17 @@ inline const char* brokenJsonRoundTripRule(const FuzzCase& c) {
   } else if (writeBytes("r.json", reinterpret_cast<const uint8_t*>(document.out.data()), document.out.size())) {
     const Outcome onBase = runConverter(c, based);
     const Outcome alone = runConverter(c, back);
-    // The document of a message cut short ("truncated") may not make a
-    // program again: a refusal that says so, with nothing written, is right.
+    // The document of a damaged dump (a message cut short, a value its
+    // listing reports as a data error) may not make a program again: a
+    // refusal that says why, with nothing written, is right.
     const auto isPlainRefusal = [](const Outcome& o) {
       return o.status == 1 && o.out.empty() && !o.err.empty();
     };
-    if (loaded.isTruncatedMessage() && (isPlainRefusal(onBase) || isPlainRefusal(alone))) {
+    const auto isDamaged = [&]() {
+      const std::string original = runConverter(c, verbose).out;
+      return loaded.isTruncatedMessage() || tevtest::withoutReportLines(original) != original;
+    };
+    if ((isPlainRefusal(onBase) || isPlainRefusal(alone)) && isDamaged()) {
       broken = nullptr;
     } else if (onBase.status != 0 || onBase.out != std::string(input.begin(), input.end())) {
       broken = "--from-json --base: the document on its dump gives other bytes";

@@ -75,6 +75,17 @@ class FileSource {
   virtual std::optional<std::time_t> modificationTime(const std::string& name) = 0;
 };
 
+// A file read a piece at a time, for an input whose size has no fixed limit
+// (a bank's JSON document): its reader bounds what it keeps.
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  // Up to `most` bytes into `into`: how many, 0 at the end or on an error.
+  virtual size_t read(uint8_t* into, size_t most) = 0;
+  // errno of a read error that ended the bytes, else 0.
+  virtual int error() const { return 0; }
+};
+
 // What a file written through a temporary name may replace at its path.
 enum class Replacing {
   kNothing,       // any existing name, a dangling symbolic link too, fails

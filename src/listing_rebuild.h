@@ -39,7 +39,13 @@ RebuildOutcome rebuildFromListing(const InputFile& listing, RunLinkTable& linkTa
 namespace tev {
 
 // The tev-program/1 document `document` (from --json, possibly edited; of
-// one program or of a bank's) made into its dump, or its bank's dumps.
+// one program or of a bank's) made into its dump, or its bank's dumps.  The
+// document is read as it comes, keeping one program's keys at a time; the
+// dumps are refused past 16 MiB, a bank file's limit.  `documentName` names
+// it in problems.
+RebuildOutcome rebuildFromJson(ByteStream& document, const std::string& documentName,
+                               RunLinkTable& linkTable, const InputFile* base);
+// The same of a document read whole (up to a byte past 16 MiB).
 RebuildOutcome rebuildFromJson(const InputFile& document, RunLinkTable& linkTable,
                                const InputFile* base);
 

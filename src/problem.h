@@ -91,12 +91,17 @@ enum class ProblemKind {
   kEditedDumpTooLarge,
 
   // Rebuilding a dump (--from-listing, --from-json; fileName: the listing or
-  // document).
+  // document; secondNumber 1 where it is a document).
   kListingTooLarge,       // number: the limit in bytes
   // A line that cannot be taken (number: the line; text: why, with the
   // valid texts where a value is refused); nothing is written.
   kListingLineRefused,
-  kJsonDocumentRefused,   // text: the place in the document and why
+  // text: the place in the document ("programs[0].slots[1]", empty for the
+  // whole); secondText: why; number: the byte, or -1 past the reading.
+  kJsonDocumentRefused,
+  // The dumps of a document would make a larger file than a bank may be
+  // (number: its size in bytes); nothing is written.
+  kRebuiltBankTooLarge,
   kBaseNotUsable,         // fileName: the base dump; causes: its problems
   kBaseOfAnotherAlgorithm,  // text: the base's algorithm; secondText: the listing's
   kBaseWithoutRebuild,    // --base without --from-listing or --from-json

@@ -196,6 +196,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kListingTooLarge: return "listingTooLarge";
     case ProblemKind::kListingLineRefused: return "listingLineRefused";
     case ProblemKind::kJsonDocumentRefused: return "jsonDocumentRefused";
+    case ProblemKind::kRebuiltBankTooLarge: return "rebuiltBankTooLarge";
     case ProblemKind::kBaseNotUsable: return "baseNotUsable";
     case ProblemKind::kBaseOfAnotherAlgorithm: return "baseOfAnotherAlgorithm";
     case ProblemKind::kBaseWithoutRebuild: return "baseWithoutRebuild";
@@ -479,13 +480,26 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("the edited file would be %s bytes, more than the 64,000 a program file "
                        "may hold; nothing was written.", renderThousands(problem.number).c_str());
     case ProblemKind::kListingTooLarge:
+      if (problem.secondNumber == 1) return formatted("document %s is larger than 16 MiB.", file);
       return problem.number == 64000
                  ? formatted("listing %s of one program is larger than 64,000 bytes.", file)
                  : formatted("listing %s is larger than 16 MiB.", file);
     case ProblemKind::kListingLineRefused:
       return formatted("%s:%ld: %s; nothing was written.", file, problem.number, text);
-    case ProblemKind::kJsonDocumentRefused:
-      return formatted("%s: %s; nothing was written.", file, text);
+    case ProblemKind::kJsonDocumentRefused: {
+      // Both texts hold the document's own text cut and escaped already
+      // (renderInputExcerpt); escaping again changes nothing.
+      const std::string place =
+          problem.text.empty() ? std::string() : escapeControlCharacters(problem.text) + ": ";
+      const std::string byte =
+          problem.number >= 0 ? formatted(" (at byte %ld)", problem.number) : std::string();
+      return formatted("%s: %s%s%s; nothing was written.", file, place.c_str(),
+                       escapeControlCharacters(problem.secondText).c_str(), byte.c_str());
+    }
+    case ProblemKind::kRebuiltBankTooLarge:
+      return formatted("the programs of %s would make a file of %s bytes, more than the 16 MiB "
+                       "a bank file may hold; nothing was written.",
+                       file, renderThousands(problem.number).c_str());
     case ProblemKind::kBaseNotUsable: {
       std::string cause;
       if (!problem.causes.empty()) {
@@ -496,12 +510,16 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("base dump %s cannot be used%s; nothing was written.", file, cause.c_str());
     }
     case ProblemKind::kBaseOfAnotherAlgorithm:
-      return formatted("base dump %s is on algorithm %s, the listing on %s; nothing was written.",
-                       file, text, problem.secondText.c_str());
+      return formatted("base dump %s is on algorithm %s, the %s on %s; nothing was written.",
+                       file, text, problem.secondNumber == 1 ? "document" : "listing",
+                       problem.secondText.c_str());
     case ProblemKind::kBaseWithoutRebuild:
       return problem.number ? "--base needs the dump whose other bytes to keep (--base DUMP)."
                             : "--base goes with --from-listing or --from-json.";
     case ProblemKind::kBaseTakesOneProgram:
+      if (problem.secondNumber == 1)
+        return formatted("--base takes a document of one program; %s holds %ld; nothing was "
+                         "written.", file, problem.number);
       return formatted("--base takes the listing of one program; %s lists %ld; nothing was "
                        "written.", file, problem.number);
     case ProblemKind::kValuesNotInListing:

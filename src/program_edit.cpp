@@ -297,10 +297,7 @@ bool Editor::hasTarget(std::string_view assignment, std::string& named) const {
 }
 
 std::string Editor::setName(std::string_view name) {
-  if (name.size() > kMostNameCharacters)
-    return "a program name has at most 20 characters; this one has " + std::to_string(name.size());
-  for (char c : name)
-    if (c < 0x20 || c > 0x7E) return "a program name holds printable ASCII characters only";
+  if (std::string refused = refuseNameField(name, "a program name"); !refused.empty()) return refused;
   // The name runs from its fixed offset to the first 0x0D.
   const auto start = dump_.begin() + kNameFieldsAt;
   if (dump_.size() <= static_cast<size_t>(kNameFieldsAt)) return "the dump has no name field";
@@ -581,6 +578,14 @@ std::vector<EditChange> compareEdited(const LoadedProgram& before, const LoadedP
 }
 
 }  // namespace
+
+std::string refuseNameField(std::string_view text, std::string_view what) {
+  if (text.size() > kMostNameCharacters)
+    return std::string(what) + " has at most 20 characters; this one has " + std::to_string(text.size());
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E) return std::string(what) + " holds printable ASCII characters only";
+  return std::string();
+}
 
 bool isEditable(const LoadedProgram& loaded) { return loaded.isDecoded() && loaded.problems.empty(); }
 

@@ -113,6 +113,12 @@ struct EditOutcome {
 // (an edit could not tell a value it sets from one past a cut or misread).
 bool isEditable(const LoadedProgram& loaded);
 
+// Why `text` cannot stand in a name field (the program name, the
+// algorithm's name field, the Quick Key names): more than 20 characters, or
+// one outside printable ASCII; "" when it can.  `what` names the field in
+// the reason ("a program name").
+std::string refuseNameField(std::string_view text, std::string_view what);
+
 // Applies `assignments` in order to the program of `input` (the bytes it was
 // loaded from; `loaded` must be editable): a tied value takes its row from
 // the edits before it.  Setting a value to the text it shows changes no

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include "../tests/dot_reader.h"
 #include "../tests/test_support.h"
@@ -326,10 +326,11 @@ inline const char* brokenComparisonRule(const FuzzCase& c, const Outcome& o) {
   } else if (!o.err.empty()) {
     return "text on standard error";
   } else if (c.options & kOptJson) {
-    const nlohmann::json doc = nlohmann::json::parse(o.out, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return "comparison output that is not JSON";
-    const auto same = doc.find("same");
-    if (same == doc.end() || *same != (o.status == 0))
+    rapidjson::Document doc;
+    doc.Parse(o.out.data(), o.out.size());
+    if (doc.HasParseError() || !doc.IsObject()) return "comparison output that is not JSON";
+    const auto same = doc.FindMember("same");
+    if (same == doc.MemberEnd() || !same->value.IsBool() || same->value.GetBool() != (o.status == 0))
       return "JSON \"same\" that disagrees with the status";
   } else if (o.out.empty() != (o.status == 0)) {
     return "comparison text that disagrees with the status";
@@ -413,11 +414,12 @@ inline const char* brokenJsonRule(const FuzzCase& c, const Outcome& o) {
   if (o.status != 0 && o.status != 1) return "--json: exit status other than 0 and 1";
   if (o.status == 0 && o.out.empty()) return "--json: no document after status 0";
   if (!o.out.empty()) {
-    const nlohmann::json doc = nlohmann::json::parse(o.out, nullptr, false);
-    if (doc.is_discarded()) return "--json: output that is not JSON";
-    const auto programs = doc.is_object() ? doc.find("programs") : doc.end();
-    if (programs == doc.end() || !programs->is_array() || programs->empty())
-      return "--json: a document without programs";
+    rapidjson::Document doc;
+    doc.Parse(o.out.data(), o.out.size());
+    if (doc.HasParseError()) return "--json: output that is not JSON";
+    const bool hasPrograms = doc.IsObject() && doc.HasMember("programs") &&
+                             doc["programs"].IsArray() && !doc["programs"].Empty();
+    if (!hasPrograms) return "--json: a document without programs";
   }
   for (const std::string& name : directoryEntries())
     if (!expectedFile(c, name)) return "--json: a file that was not asked for";

@@ -5,6 +5,7 @@ EXAMPLE ?= examples/f2_lead.syx
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 120
 MIDI_FUZZ_SECONDS ?= 30
+JSON_FUZZ_SECONDS ?= 60
 
 .PHONY: all configure build run test test-sanitize fuzz bench install package examples golden clean
 .PHONY: web test-web
@@ -14,11 +15,11 @@ all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
-RUN_PACKAGES := g++ cmake make rapidjson-dev nlohmann-json3-dev
+RUN_PACKAGES := g++ cmake make rapidjson-dev
 # RtMidi builds tev-midi (the MIDI modes); its tests run against a JACK
 # server on jackd2's dummy back end, which needs no sound hardware.
 MIDI_PACKAGES := librtmidi-dev pkg-config jackd2
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz python3-jsonschema $(MIDI_PACKAGES)
+TEST_PACKAGES := $(RUN_PACKAGES) nlohmann-json3-dev libgtest-dev graphviz python3-jsonschema $(MIDI_PACKAGES)
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -48,9 +49,10 @@ test-sanitize:
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEV_FUZZ=ON \
 	  -DTEV_BUILD_TESTS=OFF >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target tev_fuzz tev_fuzz_midi
+	cmake --build build-fuzz -j $(JOBS) --target tev_fuzz tev_fuzz_midi tev_fuzz_json
 	fuzz/run.sh build-fuzz/tev_fuzz $(FUZZ_SECONDS)
 	fuzz/run.sh build-fuzz/tev_fuzz_midi $(MIDI_FUZZ_SECONDS)
+	fuzz/run.sh build-fuzz/tev_fuzz_json $(JSON_FUZZ_SECONDS) -dict=$(abspath fuzz/tev_program_json.dict)
 
 # In-process and whole-process figures, the pacing of --send --all against a
 # JACK dummy server, then this build beside the previous

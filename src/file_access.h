@@ -60,6 +60,17 @@ enum class FileKind {
                  // so that a stray name never stalls a run
 };
 
+// A file read a piece at a time, for an input whose size has no fixed limit
+// (a bank's JSON document): its reader bounds what it keeps.
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  // Up to `most` bytes into `into`: how many, 0 at the end or on an error.
+  virtual size_t read(uint8_t* into, size_t most) = 0;
+  // errno of a read error that ended the bytes, else 0.
+  virtual int error() const { return 0; }
+};
+
 // Where a run's inputs come from.  "-" names standard input, which is read
 // once, whatever asks for it.
 class FileSource {
@@ -73,17 +84,11 @@ class FileSource {
   // When the file was last changed; for standard input, now.  Nothing when
   // its status cannot be read.
   virtual std::optional<std::time_t> modificationTime(const std::string& name) = 0;
-};
-
-// A file read a piece at a time, for an input whose size has no fixed limit
-// (a bank's JSON document): its reader bounds what it keeps.
-class ByteStream {
- public:
-  virtual ~ByteStream() = default;
-  // Up to `most` bytes into `into`: how many, 0 at the end or on an error.
-  virtual size_t read(uint8_t* into, size_t most) = 0;
-  // errno of a read error that ended the bytes, else 0.
-  virtual int error() const { return 0; }
+  // `name` (any file that can be read, as kAny) to be read a piece at a
+  // time, without a limit: its reader bounds what it keeps.  Null when it
+  // cannot be opened.  Unless a source says otherwise, the file as
+  // readFile gives it, up to a byte past 16 MiB.
+  virtual std::unique_ptr<ByteStream> openStream(const std::string& name);
 };
 
 // What a file written through a temporary name may replace at its path.
@@ -116,5 +121,28 @@ class FileTarget {
       const std::string& directory, const std::vector<FileToWrite>& files,
       const std::function<void(const std::string& path)>& written) = 0;
 };
+
+// The bytes of a file read whole, as a stream.
+class HeldBytesStream : public ByteStream {
+ public:
+  explicit HeldBytesStream(ByteBuffer bytes) : bytes_(std::move(bytes)) {}
+  size_t read(uint8_t* into, size_t most) override {
+    const size_t n = most < bytes_.size() - at_ ? most : bytes_.size() - at_;
+    for (size_t i = 0; i < n; ++i) into[i] = bytes_[at_ + i];
+    at_ += n;
+    return n;
+  }
+
+ private:
+  ByteBuffer bytes_;
+  size_t at_ = 0;
+};
+
+inline std::unique_ptr<ByteStream> FileSource::openStream(const std::string& name) {
+  ByteBuffer bytes;
+  constexpr size_t kBankLimitAndAByte = (size_t{16} << 20) + 1;
+  if (!readFile(name, kBankLimitAndAByte, FileKind::kAny, bytes)) return nullptr;
+  return std::make_unique<HeldBytesStream>(std::move(bytes));
+}
 
 }  // namespace tev

@@ -294,6 +294,54 @@ bool DiskFileSource::readFile(const std::string& name, size_t limit, FileKind ki
   return true;
 }
 
+namespace {
+
+// A file, or standard input, read in pieces as they are asked for.
+class FileByteStream : public ByteStream {
+ public:
+  FileByteStream(std::FILE* file, bool isOwned) : file_(file), isOwned_(isOwned) {}
+  ~FileByteStream() override {
+    if (isOwned_) std::fclose(file_);
+  }
+  FileByteStream(const FileByteStream&) = delete;
+  FileByteStream& operator=(const FileByteStream&) = delete;
+
+  size_t read(uint8_t* into, size_t most) override {
+    const size_t n = std::fread(into, 1, most, file_);
+    if (n == 0 && std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+    return n;
+  }
+  int error() const override { return error_; }
+
+ private:
+  std::FILE* file_;
+  bool isOwned_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteStream> DiskFileSource::openStream(const std::string& name) {
+  if (isStandardInputName(name)) {
+    // Read once: what another input took of it before is kept.
+    if (isStandardInputRead_)
+      return isStandardInputReadable_ ? std::make_unique<HeldBytesStream>(standardInputBytes_) : nullptr;
+    isStandardInputRead_ = true;
+    isStandardInputReadable_ = false;
+    if (!standardInput_) return nullptr;
+    return std::make_unique<FileByteStream>(standardInput_, false);
+  }
+  if (name.empty()) return nullptr;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return nullptr;
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return std::make_unique<FileByteStream>(f, true);
+}
+
 std::optional<std::time_t> DiskFileSource::modificationTime(const std::string& name) {
   if (isStandardInputName(name)) return std::time(nullptr);
   struct stat st {};

@@ -84,6 +84,7 @@ class DiskFileSource : public FileSource {
   bool readFile(const std::string& name, size_t limit, FileKind kind,
                 ByteBuffer& bytes) override;
   std::optional<std::time_t> modificationTime(const std::string& name) override;
+  std::unique_ptr<ByteStream> openStream(const std::string& name) override;
 
  private:
   std::FILE* standardInput_;

@@ -113,6 +113,16 @@ RunInputs gatherRunInputs(CommandLine& line, FileSource& source) {
     // --diff reads each of its two dumps as a single conversion does.
     const bool isDump = i == 0 || (line.mode == Mode::kDiff && i == 1);
     const size_t limit = isDump ? dumpReadLimit(line.mode) : kMaxFileBytes;
+    if (i == 0 && line.mode == Mode::kFromJson) {
+      // A bank's document may run to hundreds of megabytes: it is read as
+      // it comes, a program at a time.
+      InputFile document;
+      document.name = line.fileNames[i];
+      inputs.documentStream = source.openStream(document.name);
+      document.isRead = inputs.documentStream != nullptr;
+      inputs.files.push_back(std::move(document));
+      continue;
+    }
     inputs.files.push_back(readInput(source, line.fileNames[i], limit, FileKind::kAny));
   }
   // An assignment file is named for the run, as the dump is: a pipe or a

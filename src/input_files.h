@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +44,9 @@ struct RunInputs {
   SavedAlgorithmTexts savedAlgorithmTexts;
   std::vector<InputFile> assignmentFiles;  // --set-file, in order
   std::optional<InputFile> base;           // --base
+  // --from-json's document, opened to be read as it comes (the dump's
+  // InputFile then holds no bytes); null when it could not be opened.
+  std::shared_ptr<ByteStream> documentStream;
 
   const InputFile& dump() const { return files.front(); }
   // The file named at `index`, or null when fewer were named.

@@ -1051,9 +1051,14 @@ class HeldBytes : public ByteStream {
 
 RebuildOutcome rebuildFromJson(const InputFile& document, RunLinkTable& linkTable,
                                const InputFile* base) {
+  RebuildOutcome outcome;
   if (!document.isRead) {
-    RebuildOutcome outcome;
     outcome.problems.push_back(cannotOpenInput(document.name));
+    return outcome;
+  }
+  if (document.bytes.size() > kMaxBankBytes) {
+    outcome.problems.emplace_back(ProblemKind::kListingTooLarge, document.name,
+                                  static_cast<long>(kMaxBankBytes), 1);
     return outcome;
   }
   HeldBytes bytes(document.bytes);

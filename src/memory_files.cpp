@@ -22,6 +22,12 @@ bool MemoryFiles::readFile(const std::string& name, size_t limit, FileKind,
   return true;
 }
 
+std::unique_ptr<ByteStream> MemoryFiles::openStream(const std::string& name) {
+  const std::vector<uint8_t>* held = find(name);
+  if (!held) return nullptr;
+  return std::make_unique<HeldBytesStream>(ByteBuffer(held->begin(), held->end()));
+}
+
 std::optional<std::time_t> MemoryFiles::modificationTime(const std::string& name) {
   const auto found = files_.find(name);
   if (found == files_.end()) return std::nullopt;

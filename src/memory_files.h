@@ -24,6 +24,7 @@ class MemoryFiles : public FileSource, public FileTarget {
   bool readFile(const std::string& name, size_t limit, FileKind kind,
                 ByteBuffer& bytes) override;
   std::optional<std::time_t> modificationTime(const std::string& name) override;
+  std::unique_ptr<ByteStream> openStream(const std::string& name) override;
   std::optional<Problem> writeFile(const FileToWrite& file, Replacing replacing,
                                    ProblemKind failure) override;
   std::optional<Problem> writeFilesTogether(

@@ -162,9 +162,11 @@ int rebuildDumpFile(const CommandLine& line, const RunInputs& inputs, Sink& out,
   }
   RunLinkTable linkTable = linkTableOf(inputs);
   const InputFile* base = inputs.base ? &*inputs.base : nullptr;
-  const RebuildOutcome rebuilt = line.mode == Mode::kFromJson
-                                     ? rebuildFromJson(inputs.dump(), linkTable, base)
-                                     : rebuildFromListing(inputs.dump(), linkTable, base);
+  const RebuildOutcome rebuilt =
+      line.mode != Mode::kFromJson ? rebuildFromListing(inputs.dump(), linkTable, base)
+      : inputs.documentStream
+          ? rebuildFromJson(*inputs.documentStream, inputs.dump().name, linkTable, base)
+          : rebuildFromJson(inputs.dump(), linkTable, base);
   if (!rebuilt.isRebuilt()) {
     writeProblemMessages(err, rebuilt.problems, line.programName, {line.dumpFileName});
     return 1;

@@ -141,7 +141,8 @@ TEST(JsonReader, BaseMessagesSpeakOfADocument) {
 }
 
 // The hostile inputs of a bank's size (16 MiB) on the tool itself: refused
-// in bounded memory (its peak resident set), one line, nothing written.
+// in 64 MiB of address space (so its peak memory is less), with one line and
+// nothing written.
 TEST(JsonReader, HostileBankSizedDocumentsStayInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory is not the tool's";
@@ -151,13 +152,16 @@ TEST(JsonReader, HostileBankSizedDocumentsStayInBoundedMemory) {
 #endif
 #endif
   constexpr size_t kSize = size_t{16} << 20;
-  constexpr long kMostKilobytes = 64 * 1024;
+  constexpr rlim_t kMostBytes = 64 << 20;
   tevtest::TempDir dir;
   std::string objects = "{\"schema\":\"tev-program/1\",\"x\":[";
   while (objects.size() < kSize) objects += "{},";
+  std::string programs = "{\"schema\":\"tev-program/1\",\"programs\":[";
+  while (programs.size() < kSize) programs += "{},";
   const std::string inputs[] = {
       std::string(kSize, '['),
       objects,
+      programs,
       "{\"x\":\"" + std::string(kSize, 'x') + "\"}",
       "{\"x\":" + std::string(kSize, '7') + "}",
       "{\"x\":[" + std::string(kSize, ' ') + "]}",
@@ -167,6 +171,8 @@ TEST(JsonReader, HostileBankSizedDocumentsStayInBoundedMemory) {
     tevtest::writeFile("doc.json", ByteVec(input.begin(), input.end()));
     const pid_t pid = fork();
     if (pid == 0) {
+      const struct rlimit limit = {kMostBytes, kMostBytes};
+      setrlimit(RLIMIT_AS, &limit);
       const int out = open("out.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, STDOUT_FILENO);
@@ -175,15 +181,14 @@ TEST(JsonReader, HostileBankSizedDocumentsStayInBoundedMemory) {
       _exit(127);
     }
     int status = 0;
-    struct rusage usage {};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(tevtest::readText("out.bin"), "");
     const std::string err = tevtest::readText("err.txt");
     EXPECT_TRUE(isOneCleanLine(err)) << err.substr(0, 300);
     EXPECT_LT(err.size(), 400u);
-    EXPECT_LE(usage.ru_maxrss, kMostKilobytes);
+    EXPECT_EQ(err.find("out of memory"), std::string::npos) << err;
   }
 }
 

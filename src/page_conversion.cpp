@@ -64,8 +64,12 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
     Problems refusal;
     std::optional<EditOutcome> edited = tev::editInputs(editLine, editInputs, refusal);
     if (!edited) {
-      // What the page shows: the problem that ended the edit.
-      conversion.editRefusal = renderEditRefusal(refusal.back());
+      // What the page shows: the problem that ended the edit, without the
+      // option that the command line would name as its origin.
+      const Problem& why = refusal.back();
+      conversion.editRefusal = why.kind == ProblemKind::kAssignmentRefused
+                                   ? renderInputExcerpt(why.text) + ": " + why.secondText
+                                   : renderEditRefusal(why);
       writeProblemMessages(conversion.listing.err, refusal, line.programName, {line.dumpFileName});
       failEvery(conversion);
       return;

@@ -5,6 +5,11 @@
 // order sent:
 //   take {files: [File]}  keeps the files; result [{name, content}], content
 //                         "dump", "linkTable" or "other" (what tev reads in it)
+//   describe {files}      result as take's, the files not kept
+//   editBank {bytes, position, assignments, linkTable}
+//                         result {bytes} or {refusal}: the bank `bytes` with
+//                         its program `position` (from 1) edited as
+//                         `tev --set --program` edits it (editBank)
 //   open {dump}           result {count, contents}: the number of program
 //                         dumps of the file as `tev --all` cuts it and, for
 //                         more than one, its table of contents (listContents)
@@ -139,17 +144,45 @@ const glueCounts = (wasm) => ({
   filesStaged: wasm._tev_files_staged(),
 });
 
+const readPicked = (picked) => Promise.all(picked.map(async (file) => ({
+  name: file.name,
+  bytes: new Uint8Array(await file.slice(0, kMaxReadBytes).arrayBuffer()),
+  lastModified: file.lastModified,
+})));
+
+const describeRead = (read) => withModule((wasm, allocations) => read.map((file) => ({
+  name: file.name,
+  content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
+})));
+
 async function take(picked) {
-  files = await Promise.all(picked.map(async (file) => ({
-    name: file.name,
-    bytes: new Uint8Array(await file.slice(0, kMaxReadBytes).arrayBuffer()),
-    lastModified: file.lastModified,
-  })));
+  files = await readPicked(picked);
   bankRead = null;
-  return withModule((wasm, allocations) => files.map((file) => ({
-    name: file.name,
-    content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
-  })));
+  return describeRead(files);
+}
+
+// What the files hold, as take() says, without taking them.
+async function describe(picked) {
+  return describeRead(await readPicked(picked));
+}
+
+// The bank `bytes` with program `position` (from 1) edited by `assignments`
+// as `tev --set --program` edits it, on the taken link table `linkTable` (a
+// name, or null): {bytes} or {refusal}.
+function editBank({ bytes, position, assignments, linkTable }) {
+  return withModule((wasm, allocations) => {
+    const table = linkTable === null ? null : findFile(linkTable);
+    const edits = assignments.map((a) => copyIn(wasm, encoder.encode(a), allocations, true));
+    const editsPointer = wasm._malloc(Math.max(edits.length, 1) * 4);
+    allocations.push(editsPointer);
+    wasm.HEAPU32.set(edits, editsPointer / 4);
+    const isEdited = wasm._tev_edit_bank(
+      copyIn(wasm, bytes, allocations), bytes.length, position, edits.length, editsPointer,
+      table ? copyIn(wasm, encoder.encode(table.name), allocations, true) : 0,
+      table ? copyIn(wasm, table.bytes, allocations) : 0, table ? table.bytes.length : 0);
+    if (!isEdited) return { refusal: readString(wasm, wasm._tev_bank_edit_refusal()).trim() };
+    return { bytes: copyOut(wasm, wasm._tev_edited_bank_data(), wasm._tev_edited_bank_size()) };
+  });
 }
 
 function findFile(name) {
@@ -335,6 +368,8 @@ function listChoices({ conversion, value, limit }) {
 const kHandlers = {
   ready: () => module.then(() => true),
   take: ({ files: picked }) => take(picked),
+  describe: ({ files: picked }) => describe(picked),
+  editBank,
   open,
   convert: convertProgram,
   rebuild: rebuildFromListing,

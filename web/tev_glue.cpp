@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank_edit.h"
 #include "bank_reader.h"
 #include "bytes.h"
 #include "listing_reader.h"
@@ -75,6 +76,35 @@ std::string bankProgramFileName;
 // (and, made, the note that values it does not show were taken as lowest).
 std::vector<uint8_t> rebuiltDump;
 tev::Sink rebuildMessages;
+
+// The bank edited last: its bytes, or why the edit was refused.
+tev::Sink editedBank;
+std::string bankEditRefusal;
+
+// What the page says of a problem: the sentence alone, without the command
+// line's tool name and mark, and without advice on options the page does
+// not have.
+std::string renderPageMessage(const tev::Problem& problem, const std::string& fileName) {
+  if (problem.kind == tev::ProblemKind::kValuesNotInListing) {
+    const bool isOne = problem.number == 1;
+    return std::to_string(problem.number) + (isOne ? " value" : " values") +
+           " not in the listing (a bypassed module's, or without text) took the lowest raw value of " +
+           (isOne ? "its" : "their") + " type.";
+  }
+  std::string sentence = tev::renderProblemSentence(problem, {fileName});
+  static const std::string kBaseAdvice = "rebuild it on that dump with --base DUMP, or ";
+  if (const size_t at = sentence.find(kBaseAdvice); at != std::string::npos)
+    sentence.erase(at, kBaseAdvice.size());
+  return sentence;
+}
+
+void putPageMessages(tev::Sink& messages, const tev::Problems& problems, const std::string& fileName) {
+  for (const tev::Problem& problem : problems) {
+    if (problem.isPartOfPrevious) continue;
+    if (!messages.text().empty()) messages.put(" ");
+    messages.put(renderPageMessage(problem, fileName));
+  }
+}
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -357,23 +387,57 @@ EMSCRIPTEN_KEEPALIVE int tev_rebuild_from_listing(const char* fileName, const ui
   try {
     tev::RebuildOutcome rebuilt = tev::rebuildFromListing(listing, linkTable, nullptr);
     if (!rebuilt.isRebuilt()) {
-      tev::writeProblemMessages(rebuildMessages, rebuilt.problems, "tev", {fileName});
+      putPageMessages(rebuildMessages, rebuilt.problems, fileName);
       const tev::Problem& first = rebuilt.problems.front();
       const bool holdsNoListing = first.kind == tev::ProblemKind::kListingLineRefused &&
                                   first.number == 1 && first.text == tev::kNoListingReason;
       return holdsNoListing ? 2 : 0;
     }
-    if (rebuilt.note) rebuildMessages.put(tev::renderProblemMessage(*rebuilt.note, "tev", {fileName}));
+    if (rebuilt.note) rebuildMessages.put(renderPageMessage(*rebuilt.note, fileName));
     rebuiltDump = std::move(rebuilt.bytes);
     return 1;
   } catch (const std::bad_alloc&) {
-    rebuildMessages.put("tev: out of memory\n");
+    rebuildMessages.put("The page ran out of memory.");
   }
   return 0;
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* tev_rebuilt_data() { return rebuiltDump.data(); }
 EMSCRIPTEN_KEEPALIVE size_t tev_rebuilt_size() { return rebuiltDump.size(); }
 EMSCRIPTEN_KEEPALIVE const char* tev_rebuild_messages() { return rebuildMessages.text().c_str(); }
+
+// Edits program `position` (from 1) of the bank `data` as `tev --set
+// --program position` does, by `assignmentCount` assignments, with the link
+// table `linkData` named `linkName` (null: none).  Returns 1 with the whole
+// file in tev_edited_bank_data (only that program's message changed), or 0
+// with tev_bank_edit_refusal saying why.  The page applies the kept changes
+// of each program of a bank in turn, each call on the bytes of the last.
+EMSCRIPTEN_KEEPALIVE int tev_edit_bank(const uint8_t* data, size_t size, size_t position,
+                                       int assignmentCount, const char* const* assignments,
+                                       const char* linkName, const uint8_t* linkData,
+                                       size_t linkSize) {
+  editedBank.clear();
+  bankEditRefusal.clear();
+  std::vector<tev::Assignment> edits;
+  for (int i = 0; i < assignmentCount; ++i) edits.push_back({assignments[i], "--set"});
+  tev::RunLinkTable linkTable;
+  if (linkName) linkTable = tev::RunLinkTable(linkName, std::vector<uint8_t>(linkData, linkData + linkSize));
+  try {
+    tev::Bank bankToEdit;
+    tev::readBank(tev::Bytes(data, size), bankToEdit);
+    tev::Sink refusal;
+    const std::string toolName = "tev", fileName = "bank";
+    const tev::BankEdit edit{toolName, fileName, edits, tev::BankEditChoice{position, false}, {}};
+    if (tev::writeEditedBank(bankToEdit, edit, linkTable, editedBank, refusal) == 0) return 1;
+    bankEditRefusal = refusal.text();
+  } catch (const std::bad_alloc&) {
+    bankEditRefusal = "The page ran out of memory.";
+  }
+  editedBank.clear();
+  return 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_edited_bank_data() { return editedBank.text().data(); }
+EMSCRIPTEN_KEEPALIVE size_t tev_edited_bank_size() { return editedBank.text().size(); }
+EMSCRIPTEN_KEEPALIVE const char* tev_bank_edit_refusal() { return bankEditRefusal.c_str(); }
 
 // How often each kind of call ran since the module started.
 EMSCRIPTEN_KEEPALIVE unsigned tev_program_conversions() { return programConversions; }

@@ -525,6 +525,13 @@ function sayWhatWouldBeLost() {
 async function takeFiles(fileList, held = null) {
   const picked = Array.from(fileList);
   const previous = chosen;
+  // What shows is no longer the result of the latest choice; it is again
+  // when the owner keeps it.
+  const shownStatus = ui.listing.dataset.status;
+  delete ui.listing.dataset.status;
+  const keepShown = () => {
+    if (shownStatus !== undefined && chosen === previous) ui.listing.dataset.status = shownStatus;
+  };
   if (!held && previous.files.length && picked.length) {
     const described = await converter.describe(picked).catch(() => null);
     if (chosen !== previous) return false;
@@ -544,10 +551,12 @@ async function takeFiles(fileList, held = null) {
     if (!window.confirm(`Showing ${held.name}, received from the device, throws away ${lost}. ` +
                         `Show it anyway? (If not, ${held.name} is saved to your downloads.)`)) {
       offerDownload(held, held.name, 'application/octet-stream');
+      keepShown();
       return false;
     }
   } else if (lost && !window.confirm(`Opening other files throws away ${lost}. Open them anyway?`)) {
     restoreFileInput(previous.files);
+    keepShown();
     return false;
   }
   edits = [];

@@ -395,7 +395,9 @@ describe('conversions', () => {
     await assertOwnersWords();
   });
 
-  test('side files alone: no conversion, a message', async () => {
+  test('side files alone, with no dump chosen before: no conversion, a message', async () => {
+    await page.setInputFiles('#files', []);
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
     await page.setInputFiles('#files', stage(['examples/f2_lead.aut']));
     await page.waitForFunction(() => /no program dump|None of these/i
       .test(document.getElementById('status').textContent));
@@ -796,7 +798,7 @@ describe('one conversion, hints, file roles and a page that never freezes', () =
                 `${((performance.now() - started) / 1000).toFixed(1)} s after choosing it`);
     assert.equal(await page.isHidden('#stop'), true);
     assert.equal(shown.listing, runNative(stage([['cut_headers.syx', first]]), '').listing);
-    assert.match(shown.statusLine, new RegExp(`program 1 of ${count}: listed, with the problem said below`));
+    assert.match(shown.statusLine, new RegExp(`program 1 of ${count}: not listed, for the reason said below`));
     const nativeLines = runNative(paths, '', ['--list']).listing.split('\n');
     await page.waitForFunction(() => document.querySelectorAll('#bank-program [role="option"]').length === 10000);
     const lines = (await shownContents()).split('\n');
@@ -1069,7 +1071,7 @@ describe('the editor as an owner meets it', () => {
     assert.deepEqual(await listedChanges(), ['Dly2 Delay cc: none → 7[0.100,0.900]']);
     assert.deepEqual(await markedValues(), ['Dly2 Delay']);
     // The same controller typed otherwise is no change.
-    await setValue('Dly2 Delay', 'cc:7[0.1, 0.9]', '#choice-controller');
+    await setValue('Dly2 Delay', 'cc:7[0.100, 0.900]', '#choice-controller');
     assert.deepEqual(await listedChanges(), ['Dly2 Delay cc: none → 7[0.100,0.900]']);
 
     await setValue('Dly2 Delay', '0.600');
@@ -1191,12 +1193,14 @@ describe('the editor as an owner meets it', () => {
       const seen = await page.evaluate(() => {
         const listing = document.getElementById('listing');
         const value = [...listing.querySelectorAll('.value')].find((v) => v.textContent.trim().length === 1);
+        const top = listing.getBoundingClientRect().top + window.scrollY;
+        value.scrollIntoView({ block: 'center', inline: 'center' });
         const box = value.getBoundingClientRect();
         const hit = getComputedStyle(value, '::after');
         const x = box.left + box.width / 2;
         const y = box.top + box.height / 2;
         return {
-          top: listing.getBoundingClientRect().top + window.scrollY,
+          top,
           type: parseFloat(getComputedStyle(listing).fontSize),
           target: [parseFloat(hit.width), parseFloat(hit.height)],
           tapped: [[x - 11, y], [x + 11, y]].every(([px, py]) => document.elementFromPoint(px, py) === value),

@@ -31,10 +31,42 @@ void failEvery(PageConversion& conversion) {
   }
 }
 
-}  // namespace
+// Edits the dump of `line` by `assignments` as `tev --set A ... ARGS` does;
+// false when the edit is refused (every output then says why).
+bool editForPage(const CommandLine& line, MemoryFiles& files, PageConversion& conversion,
+                 const std::vector<std::string>& assignments) {
+  // Edited as `tev --set A ... ARGS` edits: the dump read as it reads it.
+  CommandLine editLine = line;
+  editLine.mode = Mode::kSet;
+  for (const std::string& text : assignments) editLine.edits.push_back({false, text});
+  const RunInputs editInputs = gatherRunInputs(editLine, files);
+  Problems refusal;
+  std::optional<EditOutcome> edited = tev::editInputs(editLine, editInputs, refusal);
+  if (!edited) {
+    // What the page shows: the problem that ended the edit, without the
+    // option that the command line would name as its origin.
+    const Problem& why = refusal.back();
+    conversion.editRefusal = why.kind == ProblemKind::kAssignmentRefused
+                                 ? renderInputExcerpt(why.text) + ": " + why.secondText
+                                 : renderEditRefusal(why);
+    writeProblemMessages(conversion.listing.err, refusal, line.programName, {line.dumpFileName});
+    failEvery(conversion);
+    return false;
+  }
+  conversion.editedBytes = std::move(edited->bytes);
+  conversion.editChanges = std::move(edited->changes);
+  // The edit loaded the edited file already, to check it.
+  conversion.loaded = std::move(edited->program);
+  return true;
+}
 
-void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
-                    PageConversion& conversion, const std::vector<std::string>& assignments) {
+using PageEdit = bool (*)(const CommandLine&, MemoryFiles&, PageConversion&,
+                          const std::vector<std::string>&);
+
+// Converts as convertForPage does; `edit` applies the assignments (null
+// where the page's module has no editor: there are none then).
+void convertPage(int argc, const char* const* argv, MemoryFiles& files, PageConversion& conversion,
+                 const std::vector<std::string>& assignments, PageEdit edit) {
   CommandLine line = parseCommandLine(argc, argv);
   if (line.problem) {
     conversion.listing.err.put(
@@ -55,30 +87,7 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
   conversion.dumpBytes = dump.size();
   conversion.loaded = loadProgram(Bytes(dump.data(), dump.size()), linkTable);
 
-  if (!assignments.empty()) {
-    // Edited as `tev --set A ... ARGS` edits: the dump read as it reads it.
-    CommandLine editLine = line;
-    editLine.mode = Mode::kSet;
-    for (const std::string& text : assignments) editLine.edits.push_back({false, text});
-    const RunInputs editInputs = gatherRunInputs(editLine, files);
-    Problems refusal;
-    std::optional<EditOutcome> edited = tev::editInputs(editLine, editInputs, refusal);
-    if (!edited) {
-      // What the page shows: the problem that ended the edit, without the
-      // option that the command line would name as its origin.
-      const Problem& why = refusal.back();
-      conversion.editRefusal = why.kind == ProblemKind::kAssignmentRefused
-                                   ? renderInputExcerpt(why.text) + ": " + why.secondText
-                                   : renderEditRefusal(why);
-      writeProblemMessages(conversion.listing.err, refusal, line.programName, {line.dumpFileName});
-      failEvery(conversion);
-      return;
-    }
-    conversion.editedBytes = std::move(edited->bytes);
-    conversion.editChanges = std::move(edited->changes);
-    // The edit loaded the edited file already, to check it.
-    conversion.loaded = std::move(edited->program);
-  }
+  if (!assignments.empty() && edit && !edit(line, files, conversion, assignments)) return;
   const LoadedProgram& loaded = conversion.loaded;
   conversion.problems = loaded.problems;
   conversion.holdsListing = loaded.isDecoded();
@@ -101,6 +110,18 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
                                  std::string(texts.value), std::move(controller),
                                  renderSlotOf(loaded.program, v.parameter)});
   }
+}
+
+}  // namespace
+
+void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
+                    PageConversion& conversion, const std::vector<std::string>& assignments) {
+  convertPage(argc, argv, files, conversion, assignments, editForPage);
+}
+
+void convertForPageListing(int argc, const char* const* argv, MemoryFiles& files,
+                           PageConversion& conversion) {
+  convertPage(argc, argv, files, conversion, {}, nullptr);
 }
 
 std::vector<ValueChoice> listPageValueChoices(const PageConversion& conversion, size_t value,

@@ -77,6 +77,11 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
                     PageConversion& conversion,
                     const std::vector<std::string>& assignments = {});
 
+// convertForPage without assignments, and without linking the editor: what
+// the page's first module, which only lists, converts with.
+void convertForPageListing(int argc, const char* const* argv, MemoryFiles& files,
+                           PageConversion& conversion);
+
 // The valid texts of the own value of `conversion.values[value]` as the
 // program stands, at most `limit` of them (listValueChoices).
 std::vector<ValueChoice> listPageValueChoices(const PageConversion& conversion, size_t value,

@@ -35,6 +35,12 @@ export class Converter {
     return this.#call({ type: 'take', files });
   }
 
+  // Starts loading the editor's module, which editing, a value's choices and
+  // reading listings need, ahead of its first use.
+  prepareEditor() {
+    return this.#call({ type: 'prepareEditor' });
+  }
+
   // Resolves to what take() would for `files`, without handing them over.
   describe(files) {
     return this.#call({ type: 'describe', files });

@@ -1,4 +1,4 @@
-// The converter's own thread: the WebAssembly module and the files a user
+// The converter's own thread: the WebAssembly modules and the files a user
 // picked live here, so that a long conversion (a bank of a million cut
 // messages, say) never holds up the page.  The page (converter.js) sends
 // requests {id, type, ...} and gets {id, result} or {id, error} back, in the
@@ -6,6 +6,7 @@
 //   take {files: [File]}  keeps the files; result [{name, content}], content
 //                         "dump", "linkTable" or "other" (what tev reads in it)
 //   describe {files}      result as take's, the files not kept
+//   prepareEditor         starts loading the editor's module (see kModules)
 //   editBank {bytes, position, assignments, linkTable}
 //                         result {bytes} or {refusal}: the bank `bytes` with
 //                         its program `position` (from 1) edited as
@@ -49,11 +50,23 @@ const kOutputs = { listing: 0, json: 1, routing: 2, bankContents: 3 };
 const encoder = new TextEncoder();
 const cStringDecoder = new TextDecoder();
 
-let module = createTevModule();
+// Two modules of the converter: the first lists, and loads with the page;
+// the editor's (tev_editor.js) also edits, lists a value's choices, reads
+// listings and edits banks, and loads once the first listing is shown.
+// Once it has loaded it does all the work, so that the program a value is
+// chosen in is the one it converted.
+const kModules = {
+  listing: { create: () => createTevModule(), loading: null, isLoaded: false },
+  editor: { create: () => import('./tev_editor.js').then((editor) => editor.default()), loading: null,
+            isLoaded: false },
+};
 // The files taken last: [{name, bytes, lastModified}].
 let files = [];
-// The dump file whose bank the module holds, and its program count.
-let bankRead = null;
+// For each module: the dump file whose bank it holds, and its program count.
+let bankReads = new WeakMap();
+// The last conversion the page was given: its number (counts.programConversions)
+// and request, and the module that made it.
+let lastConversion = { number: -1, request: null, by: null };
 
 // The output is bytes as the command line prints them: UTF-8 where the side
 // files were written so, else the 8-bit character set of the device's names.
@@ -89,21 +102,37 @@ const copyOut = (wasm, pointer, size) => wasm.HEAPU8.slice(pointer, pointer + si
 const readString = (wasm, pointer) =>
   cStringDecoder.decode(wasm.HEAPU8.subarray(pointer, wasm.HEAPU8.indexOf(0, pointer)));
 
-// Runs `call(wasm, allocations)` and frees what it allocated.  After a
-// failure of the module the next call gets a fresh one.
-async function withModule(call) {
-  const wasm = await module;
+// Starts loading a module (again after a failed load); resolves to it.
+function load(kind) {
+  const holder = kModules[kind];
+  if (!holder.loading) {
+    holder.loading = holder.create();
+    holder.loading.then(() => { holder.isLoaded = true; }, () => { holder.loading = null; });
+  }
+  return holder.loading;
+}
+
+// Runs `call(wasm, allocations)` in the editor's module when it is needed
+// or has loaded, else in the first one, and frees what it allocated.  After
+// a failure of the module the next call gets a fresh one.
+async function withModule(call, needsEditor = false) {
+  const kind = needsEditor || kModules.editor.isLoaded ? 'editor' : 'listing';
+  const wasm = await load(kind);
   const allocations = [];
   try {
     return call(wasm, allocations);
   } catch (error) {
-    module = createTevModule();
-    bankRead = null;
+    kModules[kind].loading = null;
+    kModules[kind].isLoaded = false;
     throw error;
   } finally {
     for (const pointer of allocations) wasm._free(pointer);
   }
 }
+
+// The module's own count of calls, and the other module's.
+const countOf = (read) => Object.values(kModules)
+  .reduce(async (sum, holder) => (await sum) + (holder.isLoaded ? read(await holder.loading) : 0), 0);
 
 function stageFiles(wasm, allocations, dump, program) {
   for (const file of files) {
@@ -138,10 +167,11 @@ function readOutput(wasm, output) {
 const readErrors = (wasm, output) =>
   decodeText(copyOut(wasm, wasm._tev_output_data(output, 1), wasm._tev_output_size(output, 1)));
 
-const glueCounts = (wasm) => ({
-  programConversions: wasm._tev_program_conversions(),
-  bankContentsListed: wasm._tev_bank_contents_listed(),
-  filesStaged: wasm._tev_files_staged(),
+// The calls of both modules so far.
+const glueCounts = async () => ({
+  programConversions: await countOf((wasm) => wasm._tev_program_conversions()),
+  bankContentsListed: await countOf((wasm) => wasm._tev_bank_contents_listed()),
+  filesStaged: await countOf((wasm) => wasm._tev_files_staged()),
 });
 
 const readPicked = (picked) => Promise.all(picked.map(async (file) => ({
@@ -157,7 +187,7 @@ const describeRead = (read) => withModule((wasm, allocations) => read.map((file)
 
 async function take(picked) {
   files = await readPicked(picked);
-  bankRead = null;
+  bankReads = new WeakMap();
   return describeRead(files);
 }
 
@@ -182,7 +212,7 @@ function editBank({ bytes, position, assignments, linkTable }) {
       table ? copyIn(wasm, table.bytes, allocations) : 0, table ? table.bytes.length : 0);
     if (!isEdited) return { refusal: readString(wasm, wasm._tev_bank_edit_refusal()).trim() };
     return { bytes: copyOut(wasm, wasm._tev_edited_bank_data(), wasm._tev_edited_bank_size()) };
-  });
+  }, true);
 }
 
 function findFile(name) {
@@ -193,9 +223,11 @@ function findFile(name) {
 
 // Has the module read `dump` as a bank; returns its program count.
 function readBank(wasm, allocations, dump) {
+  let bankRead = bankReads.get(wasm);
   if (bankRead?.dump !== dump) {
     const file = findFile(dump);
     bankRead = { dump, count: wasm._tev_read_bank(copyIn(wasm, file.bytes, allocations), file.bytes.length) };
+    bankReads.set(wasm, bankRead);
   }
   return bankRead.count;
 }
@@ -285,8 +317,16 @@ function readChanges(wasm) {
   });
 }
 
-function convertProgram(request) {
-  return withModule((wasm, allocations) => convertIn(wasm, allocations, request));
+async function convertProgram(request) {
+  const needsEditor = (request.assignments ?? []).length > 0;
+  let by = null;
+  const result = await withModule((wasm, allocations) => {
+    by = wasm;
+    return convertIn(wasm, allocations, request);
+  }, needsEditor);
+  result.counts = await glueCounts();
+  lastConversion = { number: result.counts.programConversions, request, by };
+  return result;
 }
 
 function convertIn(wasm, allocations, { dump, program, linkTable, letters, assignments = [] }) {
@@ -331,7 +371,6 @@ function convertIn(wasm, allocations, { dump, program, linkTable, letters, assig
     problems,
     holdsListing: wasm._tev_holds_listing() === 1,
     downloadName,
-    counts: glueCounts(wasm),
   };
 }
 
@@ -348,25 +387,36 @@ function rebuildFromListing({ name, text, linkTable }) {
       bytes: made === 'dump' ? copyOut(wasm, wasm._tev_rebuilt_data(), wasm._tev_rebuilt_size()) : null,
       messages: readString(wasm, wasm._tev_rebuild_messages()).trim(),
     };
-  });
+  }, true);
 }
 
 // A description that is one run of numbers: the texts need not be listed.
 const kOneRun = /^[^,]* to [^,]* in steps of [^,]*$/;
 
-function listChoices({ conversion, value, limit }) {
-  return withModule((wasm) => {
-    if (wasm._tev_program_conversions() !== conversion) throw new Error('the listing has changed');
+async function listChoices({ conversion, value, limit }) {
+  if (lastConversion.number !== conversion) throw new Error('the listing has changed');
+  return withModule((wasm, allocations) => {
+    // The program shown was converted by the first module: the editor's
+    // converts it again to know its values.
+    if (lastConversion.by !== wasm) {
+      convertIn(wasm, allocations, lastConversion.request);
+      lastConversion.by = wasm;
+    }
     const described = readString(wasm, wasm._tev_describe_choices(value));
     if (kOneRun.test(described)) return { described, texts: [] };
     const count = wasm._tev_list_choices(value, limit);
     return { described,
              texts: Array.from({ length: count }, (_, index) => readString(wasm, wasm._tev_choice_text(index))) };
-  });
+  }, true);
 }
 
 const kHandlers = {
-  ready: () => module.then(() => true),
+  ready: () => load('listing').then(() => true),
+  // Not waited for: the requests after it go on meanwhile.
+  prepareEditor: () => {
+    load('editor').catch(() => {});
+    return true;
+  },
   take: ({ files: picked }) => take(picked),
   describe: ({ files: picked }) => describe(picked),
   editBank,

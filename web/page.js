@@ -18,8 +18,7 @@ import { Cancelled, Converter } from './converter.js';
 import { ContentsList } from './contents_list.js';
 import { describeProblems } from './hints.js';
 import { Role, baseName, findDumps, findLinkTable, roleOf } from './inputs.js';
-import { drawRoutingPicture } from './routing_picture.js';
-import { ValueChooser, showListingValues } from './value_chooser.js';
+import { showListingValues } from './listing_values.js';
 
 // Work that takes longer than this shows the progress note and the Stop
 // button.
@@ -217,6 +216,8 @@ function showResult(dump, place, result, conversion, heldDump) {
   setStatus(`${what}: ${sayOutcome(result)}`, listing.status !== 0);
   showHints(result.problems, listing.status !== 0 ? listing.errors.trim() : '');
   showEdits(result);
+  // What editing needs loads once the page is idle, before the first change.
+  if (result.editable) requestIdleCallback(prepareEditor, { timeout: 2000 });
   // A download is offered only for an output that holds a listing or a
   // document, not for one that holds only the reason there is none.
   ui.downloadListing.textContent = `Download ${shown.name}.tev`;
@@ -261,12 +262,21 @@ function showRouting(dot, conversion) {
     return;
   }
   ui.routingPicture.textContent = 'Drawing the routing…';
-  drawRoutingPicture(dot).then(showDrawing, (error) => {
+  // Graphviz and what draws with it load with the first picture.
+  import('./routing_picture.js').then((picture) => picture.drawRoutingPicture(dot)).then(showDrawing, (error) => {
     if (conversion !== latestConversion) return;
     ui.routingPicture.textContent =
       `The routing picture could not be drawn: ${error.message ?? error}`;
     ui.routingPicture.dataset.status = '1';
   });
+}
+
+let editorPrepared = false;
+function prepareEditor() {
+  if (editorPrepared) return;
+  editorPrepared = true;
+  converter.prepareEditor().catch(() => { editorPrepared = false; });
+  loadChooser().catch(() => {});
 }
 
 // Why a program offers no change, in words, or "" when the note about its
@@ -650,20 +660,41 @@ ui.downloadEdited.addEventListener('click', () => {
 ui.downloadSetFile.addEventListener('click', () => {
   if (shown) offerDownload(ui.setFile.value, `${shown.name}-changes.txt`, 'text/plain');
 });
-new ValueChooser({
-  dialog: byId('chooser'),
-  title: byId('chooser-title'),
-  list: byId('choice-list'),
-  entry: byId('choice-entry'),
-  range: byId('choice-range'),
-  links: byId('choice-links'),
-  controller: byId('choice-controller'),
-  slot: byId('choice-slot'),
-  refusal: byId('choice-refusal'),
-  set: byId('choice-set'),
-  cancel: byId('choice-cancel'),
-}, ui.listing, (value, limit) => converter.choices(shown.result.counts.programConversions, value, limit),
-setValues);
+// The chooser loads when the page is idle after a listing that can be
+// edited, or at the first click on a value.
+let chooser = null;
+function loadChooser() {
+  chooser ??= import('./value_chooser.js').then(({ ValueChooser }) => new ValueChooser({
+    dialog: byId('chooser'),
+    title: byId('chooser-title'),
+    list: byId('choice-list'),
+    entry: byId('choice-entry'),
+    range: byId('choice-range'),
+    links: byId('choice-links'),
+    controller: byId('choice-controller'),
+    slot: byId('choice-slot'),
+    refusal: byId('choice-refusal'),
+    set: byId('choice-set'),
+    cancel: byId('choice-cancel'),
+  }, (value, limit) => converter.choices(shown.result.counts.programConversions, value, limit), setValues));
+  chooser.catch(() => { chooser = null; });
+  return chooser;
+}
+function openChooser(span) {
+  loadChooser().then((loaded) => loaded.open(span), (error) => {
+    setStatus(`The chooser could not be loaded (${error.message ?? error}).`, true);
+  });
+}
+ui.listing.addEventListener('click', (event) => {
+  const span = event.target.closest?.('.value');
+  if (span) openChooser(span);
+});
+ui.listing.addEventListener('keydown', (event) => {
+  const span = event.target.closest?.('.value');
+  if (!span || (event.key !== 'Enter' && event.key !== ' ')) return;
+  event.preventDefault();
+  openChooser(span);
+});
 ui.downloadSvg.addEventListener('click', () => {
   if (shown?.svgText) offerDownload(shown.svgText, `${shown.name}.svg`, 'image/svg+xml');
 });

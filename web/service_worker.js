@@ -6,8 +6,8 @@
 const kCacheName = 'tev-site';
 const kSiteFiles = [
   './', 'index.html', 'style.css', 'page.js', 'inputs.js', 'hints.js', 'contents_list.js', 'converter.js',
-  'value_chooser.js', 'device_panel.js', 'midi_transfer.js', 'converter_worker.js', 'routing_picture.js',
-  'tev.js', 'tev.wasm', 'viz/viz.js',
+  'listing_values.js', 'value_chooser.js', 'device_panel.js', 'midi_transfer.js', 'converter_worker.js', 'routing_picture.js',
+  'tev.js', 'tev.wasm', 'tev_editor.js', 'tev_editor.wasm', 'viz/viz.js',
 ];
 
 self.addEventListener('install', (event) => {

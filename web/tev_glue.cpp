@@ -23,6 +23,12 @@
 // A listing a user pasted or dropped is made into its dump as `tev
 // --from-listing` makes it (tev_rebuild_from_listing); the page then takes
 // the dump as a dropped file.
+//
+// The glue is built twice.  The page's first module lists: it converts
+// without assignments and leaves the editor, the value chooser, the listing
+// reader and the bank editor out, so that the first listing needs less to
+// download.  The editor's module (TEV_PAGE_EDITOR) has everything; the page
+// loads it when a value is first changed or chosen, or a listing is read.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -72,6 +78,7 @@ tev::Bank bank;
 std::vector<tev::BankProgram> bankPrograms;
 std::string bankProgramFileName;
 
+#ifdef TEV_PAGE_EDITOR
 // The listing made into a dump last: its bytes, or the messages of why not
 // (and, made, the note that values it does not show were taken as lowest).
 std::vector<uint8_t> rebuiltDump;
@@ -105,6 +112,7 @@ void putPageMessages(tev::Sink& messages, const tev::Problems& problems, const s
     messages.put(renderPageMessage(problem, fileName));
   }
 }
+#endif  // TEV_PAGE_EDITOR
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -130,7 +138,12 @@ void convertStaged(int argc, const char* const* argv, const std::vector<std::str
                    tev::PageConversion& conversion) {
   tev::Sink& err = conversion.listing.err;
   try {
+#ifdef TEV_PAGE_EDITOR
     tev::convertForPage(argc, argv, stagedFiles, conversion, assignments);
+#else
+    (void)assignments;
+    tev::convertForPageListing(argc, argv, stagedFiles, conversion);
+#endif
   } catch (const std::bad_alloc&) {
     err.put("tev: out of memory\n");
     conversion.listing.status = 1;
@@ -205,6 +218,7 @@ EMSCRIPTEN_KEEPALIVE int tev_convert_program(int argc, const char* const* argv,
   return programConversion->listing.status;
 }
 
+#ifdef TEV_PAGE_EDITOR
 // The edit of the last conversion: why it was refused ("" when it was not),
 // and the edited file's bytes.
 EMSCRIPTEN_KEEPALIVE const char* tev_edit_refusal() {
@@ -230,6 +244,8 @@ EMSCRIPTEN_KEEPALIVE const char* tev_edit_changes() {
                (c.isCarried ? "carried" : "") + '\n';
   return lines.c_str();
 }
+
+#endif  // TEV_PAGE_EDITOR
 
 // The values the last conversion's listing shows: where each stands in the
 // listing's bytes and the target that names it in an assignment.
@@ -257,6 +273,7 @@ EMSCRIPTEN_KEEPALIVE const char* tev_value_slot(size_t value) {
   return programConversion->values.at(value).slot.c_str();
 }
 
+#ifdef TEV_PAGE_EDITOR
 // Lists at most `limit` valid texts of value `value` of the last conversion
 // and returns their number; tev_choice_text reads them.
 EMSCRIPTEN_KEEPALIVE size_t tev_list_choices(size_t value, size_t limit) {
@@ -274,6 +291,8 @@ EMSCRIPTEN_KEEPALIVE const char* tev_describe_choices(size_t value) {
       programConversion ? tev::describePageValueChoices(*programConversion, value) : std::string();
   return choicesDescribed.c_str();
 }
+
+#endif  // TEV_PAGE_EDITOR
 
 // Whether the program of the last conversion may be edited, as `tev --set`
 // takes it: without the page offers no change.
@@ -369,6 +388,7 @@ EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_base_name(size_t index) {
   return bankProgramFileName.c_str();
 }
 
+#ifdef TEV_PAGE_EDITOR
 // Makes the listing `data` (of a file named `fileName`) into its dump as
 // `tev --from-listing fileName [linkName]` does, with the link table
 // `linkData` named `linkName` (null: none) for a program on a user
@@ -438,6 +458,8 @@ EMSCRIPTEN_KEEPALIVE int tev_edit_bank(const uint8_t* data, size_t size, size_t 
 EMSCRIPTEN_KEEPALIVE const char* tev_edited_bank_data() { return editedBank.text().data(); }
 EMSCRIPTEN_KEEPALIVE size_t tev_edited_bank_size() { return editedBank.text().size(); }
 EMSCRIPTEN_KEEPALIVE const char* tev_bank_edit_refusal() { return bankEditRefusal.c_str(); }
+
+#endif  // TEV_PAGE_EDITOR
 
 // How often each kind of call ran since the module started.
 EMSCRIPTEN_KEEPALIVE unsigned tev_program_conversions() { return programConversions; }

@@ -1,35 +1,12 @@
-// Changing a value where the listing shows it: the listing's values and the
-// program name are focusable spans (text content only), and the chooser
-// offers the valid texts of the one clicked, or for a run of numbers a text
+// Changing a value where the listing shows it (listing_values.js makes the
+// values and the program name focusable spans): the chooser offers the
+// valid texts of the one clicked, or for a run of numbers a text
 // field with the run in words, which the converter checks; beside them the
 // controller that moves the value and the slot that holds it.  The chooser
 // is a dialog without a backdrop: opened modal it would restyle the whole
-// page, thousands of bank lines with it, at every click.
+// page, thousands of bank lines with it, at every click.  The page loads it
+// when it is first wanted.
 const kMaxListedChoices = 256;
-
-// Fills `listing` with the listing cut at its values ([{text, value,
-// target}], value -1 between them); editable, each value and the name is a
-// span that opens the chooser, marked "changed" when its target is in
-// `changed`.
-export function showListingValues(listing, pieces, editable, changed = new Set()) {
-  listing.replaceChildren(...pieces.map((piece) => {
-    if (piece.value === -1 || !editable) return piece.text;
-    const span = document.createElement('span');
-    span.className = changed.has(piece.target) ? 'value changed' : 'value';
-    span.tabIndex = 0;
-    span.setAttribute('role', 'button');
-    span.dataset.value = String(piece.value);
-    span.dataset.target = piece.target;
-    // The program name has no controller or slot.
-    const parts = piece.parts ?? { text: piece.text, controller: '', slot: '' };
-    span.dataset.text = parts.text;
-    span.dataset.controller = parts.controller;
-    span.dataset.slot = parts.slot;
-    span.title = `${piece.target}: change`;
-    span.textContent = piece.text;
-    return span;
-  }));
-}
 
 // What the chooser's Tab moves through: its fields and buttons in sight.
 const kFocusable = 'select, input, button, textarea, [tabindex]:not([tabindex="-1"])';
@@ -47,20 +24,10 @@ export class ValueChooser {
   // `listChoices(value, limit)` resolves to {described, texts} of a value;
   // `set([{target, text}])` resolves to "" when the changes were taken,
   // else to why they were not.
-  constructor(ui, listing, listChoices, set) {
+  constructor(ui, listChoices, set) {
     this.#ui = ui;
     this.#listChoices = listChoices;
     this.#set = set;
-    listing.addEventListener('click', (event) => {
-      const span = event.target.closest?.('.value');
-      if (span) this.open(span);
-    });
-    listing.addEventListener('keydown', (event) => {
-      const span = event.target.closest?.('.value');
-      if (!span || (event.key !== 'Enter' && event.key !== ' ')) return;
-      event.preventDefault();
-      this.open(span);
-    });
     ui.set.addEventListener('click', () => this.#choose());
     ui.cancel.addEventListener('click', () => this.#close());
     ui.dialog.addEventListener('keydown', (event) => {

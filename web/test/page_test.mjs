@@ -31,16 +31,9 @@ const figuresDir = path.resolve(root, process.env.TEV_FIGURES ?? path.join(site,
 // the wrong zone, or from the wrong file, shows in "Date Created".
 const kTimeZone = 'America/New_York';
 const kFileTime = new Date('2026-01-05T03:30:00Z');
-// Every visitor downloads the module and the scripts.  The target grew from
-// 120 KB when the page learned to read listings back into dumps (the listing
-// reader and the dump writer, about 14 KB of the module) and the messages of
-// every mode came to be worded in one place (about 10 KB), and from 145 KB
-// when the editor learned name, controller and slot edits, the report of
-// what changed and why a program offers no change (about 3.6 KB of scripts),
-// and from 148 KB when the edit learned to report each change, carry the
-// master volume, name a program of a bank and quote input safely (about
-// 7 KB of the module).
-const kSizeTargetBytes = 155 * 1000;
+// Every visitor downloads what the page needs to show its first listing:
+// the scripts and the first module, which lists but does not edit.
+const kFirstLoadTargetBytes = 120 * 1000;
 const kTimeTargetMs = 1000;
 // How long the page may take to answer a click while the converter works.
 const kAnswerTargetMs = 500;
@@ -1359,18 +1352,45 @@ describe('listings made into dumps', () => {
 });
 
 describe('measures', () => {
-  test('gzipped size of the .wasm and the scripts', () => {
+  // What a visitor downloads before the first listing shows: the scripts
+  // and the first module, in a fresh page, up to the listing of a dump.  The
+  // editor's module, the device panel and Graphviz load later, when wanted.
+  test('first load: what the page needs to show its first listing, gzipped', async () => {
     const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
-    const wasm = gzipped('tev.wasm');
-    // The device panel's scripts load only when the panel is opened.
-    const deviceScripts = ['device_panel.js', 'midi_transfer.js'];
-    const scripts = fs.readdirSync(site).filter((n) => n.endsWith('.js') && !deviceScripts.includes(n))
-      .reduce((sum, name) => sum + gzipped(name), 0);
-    console.log(`gzipped: tev.wasm ${wasm} bytes, scripts ${scripts} bytes, together ${wasm + scripts} bytes`);
-    assert.ok(wasm + scripts < kSizeTargetBytes);
+    const context = await browser.newContext({ timezoneId: kTimeZone, serviceWorkers: 'block' });
+    try {
+      const fresh = await context.newPage();
+      const requests = [];
+      fresh.on('request', (request) => requests.push(request));
+      await fresh.goto(pageUrl);
+      await fresh.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+      await fresh.evaluate(() => {
+        const listing = document.getElementById('listing');
+        new MutationObserver(() => {
+          if (listing.hasAttribute('data-status')) window.shownAt ??= Date.now();
+        }).observe(listing, { attributes: true, attributeFilter: ['data-status'] });
+      });
+      await fresh.setInputFiles('#files', stage(['examples/f2_lead.syx']));
+      await fresh.waitForSelector('#listing[data-status]', { state: 'attached' });
+      const shownAt = await fresh.evaluate(() => window.shownAt);
+      const names = [...new Set(requests.filter((request) => request.timing().startTime <= shownAt)
+        .map((request) => new URL(request.url()).pathname.slice(1))
+        .filter((name) => /\.(js|wasm)$/.test(name)))].sort();
+      assert.ok(names.includes('tev.wasm') && names.includes('converter_worker.js'), names.join(' '));
+      assert.ok(!names.includes('tev_editor.wasm'), 'the editor loaded before the first listing showed');
+      const sizes = names.map((name) => [name, gzipped(name)]);
+      const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+      console.log(`first load, gzipped: ${sizes.map(([name, size]) => `${name} ${size}`).join(', ')}; ` +
+                  `together ${total} bytes`);
+      assert.ok(total <= kFirstLoadTargetBytes, `${total} bytes`);
+    } finally {
+      await context.close();
+    }
+    console.log(`gzipped: the editor's module tev_editor.wasm ${gzipped('tev_editor.wasm')} bytes and its script ` +
+                `tev_editor.js ${gzipped('tev_editor.js')} bytes, loaded once a listing shows`);
     // Graphviz (its WebAssembly inside the script) loads only to draw a picture.
     console.log(`gzipped: viz/viz.js ${gzipped('viz/viz.js')} bytes, loaded with the first routing picture`);
-    const device = deviceScripts.reduce((sum, name) => sum + gzipped(name), 0);
+    const device = ['device_panel.js', 'midi_transfer.js'].reduce((sum, name) => sum + gzipped(name), 0);
     console.log(`gzipped: the device panel's scripts ${device} bytes, loaded when it is opened`);
   });
 

@@ -185,15 +185,26 @@ const describeRead = (read) => withModule((wasm, allocations) => read.map((file)
   content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
 })));
 
+// The files described last and what they hold, which take() reuses when
+// it is handed the same files: a bank of 16 MiB is read once.
+let lastDescribed = null;
+const keyOf = (picked) => JSON.stringify(picked.map((file) => [file.name, file.size, file.lastModified]));
+
 async function take(picked) {
-  files = await readPicked(picked);
+  const key = keyOf(picked);
+  const known = lastDescribed?.key === key ? lastDescribed : null;
+  lastDescribed = null;
+  files = known ? known.read : await readPicked(picked);
   bankReads = new WeakMap();
-  return describeRead(files);
+  return known ? known.contents : describeRead(files);
 }
 
 // What the files hold, as take() says, without taking them.
 async function describe(picked) {
-  return describeRead(await readPicked(picked));
+  const read = await readPicked(picked);
+  const contents = await describeRead(read);
+  lastDescribed = { key: keyOf(picked), read, contents };
+  return contents;
 }
 
 // The bank `bytes` with program `position` (from 1) edited by `assignments`
@@ -345,7 +356,8 @@ function convertIn(wasm, allocations, { dump, program, linkTable, letters, assig
   allocations.push(editsPointer);
   wasm.HEAPU32.set(edits, editsPointer / 4);
   wasm._tev_convert_program(...passArguments(wasm, allocations, args), edits.length, editsPointer);
-  const editRefusal = readString(wasm, wasm._tev_edit_refusal());
+  // Only the editor's module edits, and is asked about an edit.
+  const editRefusal = assignments.length ? readString(wasm, wasm._tev_edit_refusal()) : '';
   const edited = assignments.length && !editRefusal
     ? copyOut(wasm, wasm._tev_edited_data(), wasm._tev_edited_size()) : null;
   const listing = readOutput(wasm, kOutputs.listing);

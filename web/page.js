@@ -535,16 +535,28 @@ function sayWhatWouldBeLost() {
 async function takeFiles(fileList, held = null) {
   const picked = Array.from(fileList);
   const previous = chosen;
-  // What shows is no longer the result of the latest choice; it is again
-  // when the owner keeps it.
-  const shownStatus = ui.listing.dataset.status;
+  // What shows, or is being converted, is no longer the latest choice's; it
+  // is converted again when the owner keeps it.
+  stopSlowWork();
+  const weighing = ++latestConversion;
   delete ui.listing.dataset.status;
   const keepShown = () => {
-    if (shownStatus !== undefined && chosen === previous) ui.listing.dataset.status = shownStatus;
+    if (chosen === previous && latestConversion === weighing) convertChosen();
   };
   if (!held && previous.files.length && picked.length) {
-    const described = await converter.describe(picked).catch(() => null);
-    if (chosen !== previous) return false;
+    startWork(weighing, 'Reading the files');
+    let described = null;
+    try {
+      described = await converter.describe(picked);
+    } catch (error) {
+      if (error instanceof Cancelled && latestConversion === weighing) {
+        showFailure('Stopped before the files were read; choose files to read them again.');
+        return false;
+      }
+    } finally {
+      endWork(weighing);
+    }
+    if (chosen !== previous || latestConversion !== weighing) return false;
     const addsToChosen = described !== null &&
       described.every(({ name, content }) => roleOf(name, content) !== Role.dump);
     if (addsToChosen) {

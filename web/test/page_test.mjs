@@ -790,7 +790,7 @@ describe('one conversion, hints, file roles and a page that never freezes', () =
     console.log(`16 MiB bank of ${count} cut headers: table of contents and first listing shown ` +
                 `${((performance.now() - started) / 1000).toFixed(1)} s after choosing it`);
     assert.equal(await page.isHidden('#stop'), true);
-    assert.equal(shown.listing, runNative(stage([['cut_headers.syx', first]]), '').listing);
+    assert.equal(shown.listing, runNative(stage([["cut_headers.syx", first]]), "").listing, shown.statusLine);
     assert.match(shown.statusLine, new RegExp(`program 1 of ${count}: not listed, for the reason said below`));
     const nativeLines = runNative(paths, '', ['--list']).listing.split('\n');
     await page.waitForFunction(() => document.querySelectorAll('#bank-program [role="option"]').length === 10000);
@@ -810,7 +810,7 @@ describe('one conversion, hints, file roles and a page that never freezes', () =
     await page.click('#stop');
     const clicked = performance.now();
     const shown = await shownResult();
-    assert.ok(performance.now() - clicked < kAnswerTargetMs);
+    assert.ok(performance.now() - clicked < kAnswerTargetMs, `stopped in ${performance.now() - clicked} ms`);
     assert.match(shown.statusLine, /^Stopped before the conversion finished/);
     assert.equal(await page.isHidden('#bank'), true);
     await assertSameAsNative(stage(['examples/f2_lead.syx']), '');

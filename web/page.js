@@ -15,8 +15,6 @@
 // into its dump as `tev --from-listing` makes it, and the page goes on as
 // if that dump had been chosen, offering it for download.
 import { Cancelled, Converter } from './converter.js';
-import { ContentsList } from './contents_list.js';
-import { describeProblems } from './hints.js';
 import { Role, baseName, findDumps, findLinkTable, roleOf } from './inputs.js';
 import { showListingValues } from './listing_values.js';
 
@@ -78,9 +76,26 @@ let shown = null;
 let drawn = null;
 // The table of contents shows the bank of `contentsShown` ({chosen, dump}).
 let contentsShown = null;
-const contents = new ContentsList(
-  { header: byId('bank-header'), list: byId('bank-program'), summary: byId('bank-summary') },
-  () => convertChosen());
+// The table of contents (contents_list.js) and the hints (hints.js) load
+// with the first bank and the first problem, or when the page is idle.
+let contents = null;
+let loadingContents = null;
+function loadContents() {
+  loadingContents ??= import('./contents_list.js').then(({ ContentsList }) => {
+    contents = new ContentsList(
+      { header: byId('bank-header'), list: byId('bank-program'), summary: byId('bank-summary') },
+      () => convertChosen());
+  });
+  loadingContents.catch(() => { loadingContents = null; });
+  return loadingContents;
+}
+let describeProblems = null;
+let loadingHints = null;
+function loadHints() {
+  loadingHints ??= import('./hints.js').then((hints) => { describeProblems = hints.describeProblems; });
+  loadingHints.catch(() => { loadingHints = null; });
+  return loadingHints;
+}
 // The changes of the program shown, in the order made: [{target, text}],
 // target "MODULE TITLE", "MODULE TITLE cc", "fk1" to "fk3" or "name".  Each
 // target appears once; a new text for it replaces the old.
@@ -185,7 +200,7 @@ function hideContents() {
 // The sentences about the problems of the program shown; without any, what
 // the converter said when it failed otherwise.
 function showHints(problems, errors) {
-  const sentences = describeProblems(problems);
+  const sentences = problems.length ? describeProblems(problems) : [];
   if (sentences.length === 0 && errors) sentences.push(errors);
   ui.hints.replaceChildren(...sentences.map((sentence) => {
     const paragraph = document.createElement('p');
@@ -277,6 +292,8 @@ function prepareEditor() {
   editorPrepared = true;
   converter.prepareEditor().catch(() => { editorPrepared = false; });
   loadChooser().catch(() => {});
+  loadHints().catch(() => {});
+  loadContents().catch(() => {});
 }
 
 // Why a program offers no change, in words, or "" when the note about its
@@ -424,6 +441,8 @@ async function convertChosen(assignments = null, forKey = null) {
     // bank's name and date: as `tev --all` lists it.
     let place = null;
     if (opened.count > 1) {
+      await loadContents();
+      if (conversion !== latestConversion) return '';
       showContents(choice, dump.name, opened);
       place = { index: contents.chosen, position: contents.chosen + 1, count: opened.count };
       startWork(conversion, `Converting ${dump.name}, program ${place.position}`);
@@ -441,6 +460,7 @@ async function convertChosen(assignments = null, forKey = null) {
       letters: checkedLetters(),
       assignments: applied.map(asAssignment),
     });
+    if (result.problems.length) await loadHints();
     if (conversion !== latestConversion) return '';
     if (result.editRefusal) return result.editRefusal;
     // A change that leaves what it names as it was in the file (a value set

@@ -1361,7 +1361,7 @@ describe('measures', () => {
     try {
       const fresh = await context.newPage();
       const requests = [];
-      fresh.on('request', (request) => requests.push(request));
+      fresh.on('request', (request) => requests.push({ request, seenAt: Date.now() }));
       await fresh.goto(pageUrl);
       await fresh.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
       await fresh.evaluate(() => {
@@ -1373,8 +1373,11 @@ describe('measures', () => {
       await fresh.setInputFiles('#files', stage(['examples/f2_lead.syx']));
       await fresh.waitForSelector('#listing[data-status]', { state: 'attached' });
       const shownAt = await fresh.evaluate(() => window.shownAt);
-      const names = [...new Set(requests.filter((request) => request.timing().startTime <= shownAt)
-        .map((request) => new URL(request.url()).pathname.slice(1))
+      // When each request started; one still under way has no timing yet,
+      // and started about when the test heard of it.
+      const startOf = ({ request, seenAt }) => (request.timing().startTime > 0 ? request.timing().startTime : seenAt);
+      const names = [...new Set(requests.filter((made) => startOf(made) <= shownAt)
+        .map(({ request }) => new URL(request.url()).pathname.slice(1))
         .filter((name) => /\.(js|wasm)$/.test(name)))].sort();
       assert.ok(names.includes('tev.wasm') && names.includes('converter_worker.js'), names.join(' '));
       assert.ok(!names.includes('tev_editor.wasm'), 'the editor loaded before the first listing showed');

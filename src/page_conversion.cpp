@@ -60,6 +60,21 @@ bool editForPage(const CommandLine& line, MemoryFiles& files, PageConversion& co
   return true;
 }
 
+// Finds the program name in the listing's "Program Name" line: the text
+// before the blanks that pad it to the line's comment.
+void findListedName(PageConversion& conversion) {
+  static const std::string kNameComment = "#  Program Name\n";
+  const std::string& text = conversion.listing.out.text();
+  const size_t comment = text.find(kNameComment);
+  if (comment == std::string::npos) return;
+  const size_t lineEnd = text.rfind('\n', comment);
+  const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  size_t end = comment;
+  while (end > start && text[end - 1] == ' ') --end;
+  conversion.nameOffset = start;
+  conversion.nameLength = (end > start ? end : comment) - start;
+}
+
 using PageEdit = bool (*)(const CommandLine&, MemoryFiles&, PageConversion&,
                           const std::vector<std::string>&);
 
@@ -100,6 +115,7 @@ void convertPage(int argc, const char* const* argv, MemoryFiles& files, PageConv
   conversion.routingGraph.status =
       runRoutingGraphMode(conversion.routingGraph.out, conversion.routingGraph.err, line, loaded);
   if (!loaded.isDecoded()) return;
+  findListedName(conversion);
   conversion.values.reserve(listed.size());
   for (const ListedValue& v : listed) {
     const ParameterTexts& texts = loaded.texts->parameters[v.parameter];
@@ -168,6 +184,15 @@ std::string describePageValueChoices(const PageConversion& conversion, size_t va
   const Program& program = conversion.loaded.program;
   return describeValidTexts(program.dump(), program.parameters.at(conversion.values[value].parameter),
                             ValueRole::kOwnValue);
+}
+
+}  // namespace tev
+
+namespace tev {
+
+bool isPageValueOneRun(const PageConversion& conversion, size_t value) {
+  const std::string described = describePageValueChoices(conversion, value);
+  return described.find(" in steps of ") != std::string::npos && described.find(", ") == std::string::npos;
 }
 
 }  // namespace tev

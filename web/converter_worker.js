@@ -263,7 +263,8 @@ function listContents(wasm, allocations, dump, count) {
     lineStart = end + 1;
   }
   const lastEnd = bytes.lastIndexOf(10, bytes.length - 2);
-  const summary = decoder.decode(bytes.subarray(lastEnd + 1)).replace(/\n$/, '');
+  const summaryEnd = bytes[bytes.length - 1] === 10 ? bytes.length - 1 : bytes.length;
+  const summary = decoder.decode(bytes.subarray(lastEnd + 1, Math.max(lastEnd + 1, summaryEnd)));
   // Without its lines (a file of programs that all failed, say) the table
   // is its error text.
   if (lines.length < 2) {
@@ -280,42 +281,35 @@ function open({ dump }) {
 }
 
 // The listing's text cut at its values: [{text, value}], value the index of
-// a value the page lets the user change (tev_value_*), or -1 between them.
+// a value the page lets the user change (tev_value_*), -2 the program name
+// (target "name"), or -1 between them.
 function cutAtValues(wasm, bytes) {
   const decoder = decoderFor(bytes);
+  const spans = Array.from({ length: wasm._tev_value_count() }, (_, value) => ({
+    value, offset: wasm._tev_value_offset(value), length: wasm._tev_value_length(value),
+  }));
+  if (wasm._tev_name_length() > 0)
+    spans.push({ value: -2, offset: wasm._tev_name_offset(), length: wasm._tev_name_length() });
+  spans.sort((a, b) => a.offset - b.offset);
   const pieces = [];
   let at = 0;
-  for (let value = 0, count = wasm._tev_value_count(); value < count; ++value) {
-    const offset = wasm._tev_value_offset(value);
-    const end = offset + wasm._tev_value_length(value);
+  for (const { value, offset, length } of spans) {
+    const end = offset + length;
     if (offset < at || end > bytes.length) continue;
     if (offset > at) pieces.push({ text: decoder.decode(bytes.subarray(at, offset)), value: -1 });
-    pieces.push({ text: decoder.decode(bytes.subarray(offset, end)), value,
-                  target: readString(wasm, wasm._tev_value_target(value)),
-                  parts: { text: readString(wasm, wasm._tev_value_text(value)),
-                           controller: readString(wasm, wasm._tev_value_controller(value)),
-                           slot: readString(wasm, wasm._tev_value_slot(value)) } });
+    const text = decoder.decode(bytes.subarray(offset, end));
+    if (value === -2) {
+      pieces.push({ text, value, target: 'name' });
+    } else {
+      pieces.push({ text, value, target: readString(wasm, wasm._tev_value_target(value)),
+                    parts: { text: readString(wasm, wasm._tev_value_text(value)),
+                             controller: readString(wasm, wasm._tev_value_controller(value)),
+                             slot: readString(wasm, wasm._tev_value_slot(value)) } });
+    }
     at = end;
   }
   if (at < bytes.length) pieces.push({ text: decoder.decode(bytes.subarray(at)), value: -1 });
-  return cutAtName(pieces);
-}
-
-// The program name in its line of the listing, a piece of its own (value
-// -2, target "name") that the page lets the user change.
-const kNameLine = /^(.*?)( *#  Program Name)$/m;
-function cutAtName(pieces) {
-  const at = pieces.findIndex((piece) => piece.value === -1 && kNameLine.test(piece.text));
-  if (at < 0) return pieces;
-  const { text } = pieces[at];
-  const match = kNameLine.exec(text);
-  // A blank name is changed by a click on its blank column.
-  const name = match[1] || match[2].slice(0, -'#  Program Name'.length);
-  const start = match.index;
-  const end = start + name.length;
-  const cut = [{ text: text.slice(0, start), value: -1 }, { text: name, value: -2, target: 'name' },
-               { text: text.slice(end), value: -1 }].filter((piece) => piece.text !== '');
-  return [...pieces.slice(0, at), ...cut, ...pieces.slice(at + 1)];
+  return pieces;
 }
 
 // What the edit changed, as the core reports it: [{target, old, new,
@@ -402,9 +396,6 @@ function rebuildFromListing({ name, text, linkTable }) {
   }, true);
 }
 
-// A description that is one run of numbers: the texts need not be listed.
-const kOneRun = /^[^,]* to [^,]* in steps of [^,]*$/;
-
 async function listChoices({ conversion, value, limit }) {
   if (lastConversion.number !== conversion) throw new Error('the listing has changed');
   return withModule((wasm, allocations) => {
@@ -415,7 +406,8 @@ async function listChoices({ conversion, value, limit }) {
       lastConversion.by = wasm;
     }
     const described = readString(wasm, wasm._tev_describe_choices(value));
-    if (kOneRun.test(described)) return { described, texts: [] };
+    // One run of numbers: the texts need not be listed.
+    if (wasm._tev_choices_are_one_run(value)) return { described, texts: [] };
     const count = wasm._tev_list_choices(value, limit);
     return { described,
              texts: Array.from({ length: count }, (_, index) => readString(wasm, wasm._tev_choice_text(index))) };

@@ -291,8 +291,18 @@ EMSCRIPTEN_KEEPALIVE const char* tev_describe_choices(size_t value) {
       programConversion ? tev::describePageValueChoices(*programConversion, value) : std::string();
   return choicesDescribed.c_str();
 }
+// Whether the valid texts of value `value` are one run of numbers, which
+// the page offers as a text field rather than a list.
+EMSCRIPTEN_KEEPALIVE int tev_choices_are_one_run(size_t value) {
+  return programConversion && tev::isPageValueOneRun(*programConversion, value) ? 1 : 0;
+}
 
 #endif  // TEV_PAGE_EDITOR
+
+// Where the program name stands in the last conversion's listing: offset
+// and length in bytes (length 0: nowhere).
+EMSCRIPTEN_KEEPALIVE size_t tev_name_offset() { return programConversion ? programConversion->nameOffset : 0; }
+EMSCRIPTEN_KEEPALIVE size_t tev_name_length() { return programConversion ? programConversion->nameLength : 0; }
 
 // Whether the program of the last conversion may be edited, as `tev --set`
 // takes it: without the page offers no change.

@@ -9,9 +9,12 @@
 // with the values that moved with them, and kept for each program of a bank
 // until other files are chosen; the edited dump and the changes as a
 // --set-file text can be downloaded.  A program that `tev --set` would not
-// edit offers no change, and the page says why.  The device panel
-// (device_panel.js, loaded once opened) receives programs from the device
-// and sends them back.  A TEV listing, pasted or among the files, is made
+// edit offers no change, and the page says why.  Other files ask first
+// when they would throw changes or a received dump away; files without a
+// dump add to those chosen.  The device panel (device_panel.js, loaded once
+// opened) receives programs from the device and sends them back.  What only
+// some listings need (the chooser, the table of contents, the hints, the
+// routing picture) loads when first wanted or when the page is idle.  A TEV listing, pasted or among the files, is made
 // into its dump as `tev --from-listing` makes it, and the page goes on as
 // if that dump had been chosen, offering it for download.
 import { Cancelled, Converter } from './converter.js';

@@ -31,10 +31,57 @@ void failEvery(PageConversion& conversion) {
   }
 }
 
-}  // namespace
+// Edits the dump of `line` by `assignments` as `tev --set A ... ARGS` does;
+// false when the edit is refused (every output then says why).
+bool editForPage(const CommandLine& line, MemoryFiles& files, PageConversion& conversion,
+                 const std::vector<std::string>& assignments) {
+  // Edited as `tev --set A ... ARGS` edits: the dump read as it reads it.
+  CommandLine editLine = line;
+  editLine.mode = Mode::kSet;
+  for (const std::string& text : assignments) editLine.edits.push_back({false, text});
+  const RunInputs editInputs = gatherRunInputs(editLine, files);
+  Problems refusal;
+  std::optional<EditOutcome> edited = tev::editInputs(editLine, editInputs, refusal);
+  if (!edited) {
+    // What the page shows: the problem that ended the edit, without the
+    // option that the command line would name as its origin.
+    const Problem& why = refusal.back();
+    conversion.editRefusal = why.kind == ProblemKind::kAssignmentRefused
+                                 ? renderInputExcerpt(why.text) + ": " + why.secondText
+                                 : renderEditRefusal(why);
+    writeProblemMessages(conversion.listing.err, refusal, line.programName, {line.dumpFileName});
+    failEvery(conversion);
+    return false;
+  }
+  conversion.editedBytes = std::move(edited->bytes);
+  conversion.editChanges = std::move(edited->changes);
+  // The edit loaded the edited file already, to check it.
+  conversion.loaded = std::move(edited->program);
+  return true;
+}
 
-void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
-                    PageConversion& conversion, const std::vector<std::string>& assignments) {
+// Finds the program name in the listing's "Program Name" line: the text
+// before the blanks that pad it to the line's comment.
+void findListedName(PageConversion& conversion) {
+  static const std::string kNameComment = "#  Program Name\n";
+  const std::string& text = conversion.listing.out.text();
+  const size_t comment = text.find(kNameComment);
+  if (comment == std::string::npos) return;
+  const size_t lineEnd = text.rfind('\n', comment);
+  const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  size_t end = comment;
+  while (end > start && text[end - 1] == ' ') --end;
+  conversion.nameOffset = start;
+  conversion.nameLength = (end > start ? end : comment) - start;
+}
+
+using PageEdit = bool (*)(const CommandLine&, MemoryFiles&, PageConversion&,
+                          const std::vector<std::string>&);
+
+// Converts as convertForPage does; `edit` applies the assignments (null
+// where the page's module has no editor: there are none then).
+void convertPage(int argc, const char* const* argv, MemoryFiles& files, PageConversion& conversion,
+                 const std::vector<std::string>& assignments, PageEdit edit) {
   CommandLine line = parseCommandLine(argc, argv);
   if (line.problem) {
     conversion.listing.err.put(
@@ -55,26 +102,7 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
   conversion.dumpBytes = dump.size();
   conversion.loaded = loadProgram(Bytes(dump.data(), dump.size()), linkTable);
 
-  if (!assignments.empty()) {
-    // Edited as `tev --set A ... ARGS` edits: the dump read as it reads it.
-    CommandLine editLine = line;
-    editLine.mode = Mode::kSet;
-    for (const std::string& text : assignments) editLine.edits.push_back({false, text});
-    const RunInputs editInputs = gatherRunInputs(editLine, files);
-    Problems refusal;
-    std::optional<EditOutcome> edited = tev::editInputs(editLine, editInputs, refusal);
-    if (!edited) {
-      // What the page shows: the problem that ended the edit.
-      conversion.editRefusal = renderEditRefusal(refusal.back());
-      writeProblemMessages(conversion.listing.err, refusal, line.programName, {line.dumpFileName});
-      failEvery(conversion);
-      return;
-    }
-    conversion.editedBytes = std::move(edited->bytes);
-    conversion.editChanges = std::move(edited->changes);
-    // The edit loaded the edited file already, to check it.
-    conversion.loaded = std::move(edited->program);
-  }
+  if (!assignments.empty() && edit && !edit(line, files, conversion, assignments)) return;
   const LoadedProgram& loaded = conversion.loaded;
   conversion.problems = loaded.problems;
   conversion.holdsListing = loaded.isDecoded();
@@ -87,6 +115,7 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
   conversion.routingGraph.status =
       runRoutingGraphMode(conversion.routingGraph.out, conversion.routingGraph.err, line, loaded);
   if (!loaded.isDecoded()) return;
+  findListedName(conversion);
   conversion.values.reserve(listed.size());
   for (const ListedValue& v : listed) {
     const ParameterTexts& texts = loaded.texts->parameters[v.parameter];
@@ -97,6 +126,18 @@ void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
                                  std::string(texts.value), std::move(controller),
                                  renderSlotOf(loaded.program, v.parameter)});
   }
+}
+
+}  // namespace
+
+void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
+                    PageConversion& conversion, const std::vector<std::string>& assignments) {
+  convertPage(argc, argv, files, conversion, assignments, editForPage);
+}
+
+void convertForPageListing(int argc, const char* const* argv, MemoryFiles& files,
+                           PageConversion& conversion) {
+  convertPage(argc, argv, files, conversion, {}, nullptr);
 }
 
 std::vector<ValueChoice> listPageValueChoices(const PageConversion& conversion, size_t value,
@@ -143,6 +184,15 @@ std::string describePageValueChoices(const PageConversion& conversion, size_t va
   const Program& program = conversion.loaded.program;
   return describeValidTexts(program.dump(), program.parameters.at(conversion.values[value].parameter),
                             ValueRole::kOwnValue);
+}
+
+}  // namespace tev
+
+namespace tev {
+
+bool isPageValueOneRun(const PageConversion& conversion, size_t value) {
+  const std::string described = describePageValueChoices(conversion, value);
+  return described.find(" in steps of ") != std::string::npos && described.find(", ") == std::string::npos;
 }
 
 }  // namespace tev

@@ -52,6 +52,11 @@ struct PageConversion {
   // Each value the listing shows, in listing order (none when it holds no
   // listing).
   std::vector<PageValue> values;
+  // Where the program name stands in the listing's "Program Name" line, in
+  // bytes of its standard output (a blank name: the blank column before the
+  // line's comment); nameLength 0 when the listing has no such line.
+  size_t nameOffset = 0;
+  size_t nameLength = 0;
   // The program listed: after the assignments, when there were any.
   LoadedProgram loaded;
   // With assignments: the edited file as `tev --set` writes it, or the
@@ -76,6 +81,11 @@ struct PageConversion {
 void convertForPage(int argc, const char* const* argv, MemoryFiles& files,
                     PageConversion& conversion,
                     const std::vector<std::string>& assignments = {});
+
+// convertForPage without assignments, and without linking the editor: what
+// the page's first module, which only lists, converts with.
+void convertForPageListing(int argc, const char* const* argv, MemoryFiles& files,
+                           PageConversion& conversion);
 
 // The valid texts of the own value of `conversion.values[value]` as the
 // program stands, at most `limit` of them (listValueChoices).
@@ -109,5 +119,9 @@ bool isPageEditable(const PageConversion& conversion);
 // as a refused entry describes them ("0.000 to 25.755 in steps of 0.001",
 // "Off, On"); empty when there is no such value.
 std::string describePageValueChoices(const PageConversion& conversion, size_t value);
+
+// Whether those texts are one run of numbers ("0.000 to 25.755 in steps of
+// 0.001"), which the page offers as a text field rather than a list.
+bool isPageValueOneRun(const PageConversion& conversion, size_t value);
 
 }  // namespace tev

@@ -35,6 +35,25 @@ export class Converter {
     return this.#call({ type: 'take', files });
   }
 
+  // Starts loading the editor's module, which editing, a value's choices and
+  // reading listings need, ahead of its first use.
+  prepareEditor() {
+    return this.#call({ type: 'prepareEditor' });
+  }
+
+  // Resolves to what take() would for `files`, without handing them over.
+  describe(files) {
+    return this.#call({ type: 'describe', files });
+  }
+
+  // Resolves to {bytes} of the bank `bytes` (a Uint8Array) with its program
+  // `position` (from 1) edited by `assignments` as `tev --set --program`
+  // edits it, with the taken link table `linkTable` (a name, or null); or
+  // to {refusal} saying why not.
+  editBank(bytes, position, assignments, linkTable) {
+    return this.#call({ type: 'editBank', bytes, position, assignments, linkTable });
+  }
+
   // Resolves to {count, contents}: how many programs the dump file holds as
   // `tev --all` cuts it, and for a bank its table of contents as
   // `tev --list` prints it ({header, entries, summary, count}, the lines of

@@ -1,10 +1,16 @@
-// The converter's own thread: the WebAssembly module and the files a user
+// The converter's own thread: the WebAssembly modules and the files a user
 // picked live here, so that a long conversion (a bank of a million cut
 // messages, say) never holds up the page.  The page (converter.js) sends
 // requests {id, type, ...} and gets {id, result} or {id, error} back, in the
 // order sent:
 //   take {files: [File]}  keeps the files; result [{name, content}], content
 //                         "dump", "linkTable" or "other" (what tev reads in it)
+//   describe {files}      result as take's, the files not kept
+//   prepareEditor         starts loading the editor's module (see kModules)
+//   editBank {bytes, position, assignments, linkTable}
+//                         result {bytes} or {refusal}: the bank `bytes` with
+//                         its program `position` (from 1) edited as
+//                         `tev --set --program` edits it (editBank)
 //   open {dump}           result {count, contents}: the number of program
 //                         dumps of the file as `tev --all` cuts it and, for
 //                         more than one, its table of contents (listContents)
@@ -44,11 +50,23 @@ const kOutputs = { listing: 0, json: 1, routing: 2, bankContents: 3 };
 const encoder = new TextEncoder();
 const cStringDecoder = new TextDecoder();
 
-let module = createTevModule();
+// Two modules of the converter: the first lists, and loads with the page;
+// the editor's (tev_editor.js) also edits, lists a value's choices, reads
+// listings and edits banks, and loads once the first listing is shown.
+// Once it has loaded it does all the work, so that the program a value is
+// chosen in is the one it converted.
+const kModules = {
+  listing: { create: () => createTevModule(), loading: null, isLoaded: false },
+  editor: { create: () => import('./tev_editor.js').then((editor) => editor.default()), loading: null,
+            isLoaded: false },
+};
 // The files taken last: [{name, bytes, lastModified}].
 let files = [];
-// The dump file whose bank the module holds, and its program count.
-let bankRead = null;
+// For each module: the dump file whose bank it holds, and its program count.
+let bankReads = new WeakMap();
+// The last conversion the page was given: its number (counts.programConversions)
+// and request, and the module that made it.
+let lastConversion = { number: -1, request: null, by: null };
 
 // The output is bytes as the command line prints them: UTF-8 where the side
 // files were written so, else the 8-bit character set of the device's names.
@@ -84,21 +102,37 @@ const copyOut = (wasm, pointer, size) => wasm.HEAPU8.slice(pointer, pointer + si
 const readString = (wasm, pointer) =>
   cStringDecoder.decode(wasm.HEAPU8.subarray(pointer, wasm.HEAPU8.indexOf(0, pointer)));
 
-// Runs `call(wasm, allocations)` and frees what it allocated.  After a
-// failure of the module the next call gets a fresh one.
-async function withModule(call) {
-  const wasm = await module;
+// Starts loading a module (again after a failed load); resolves to it.
+function load(kind) {
+  const holder = kModules[kind];
+  if (!holder.loading) {
+    holder.loading = holder.create();
+    holder.loading.then(() => { holder.isLoaded = true; }, () => { holder.loading = null; });
+  }
+  return holder.loading;
+}
+
+// Runs `call(wasm, allocations)` in the editor's module when it is needed
+// or has loaded, else in the first one, and frees what it allocated.  After
+// a failure of the module the next call gets a fresh one.
+async function withModule(call, needsEditor = false) {
+  const kind = needsEditor || kModules.editor.isLoaded ? 'editor' : 'listing';
+  const wasm = await load(kind);
   const allocations = [];
   try {
     return call(wasm, allocations);
   } catch (error) {
-    module = createTevModule();
-    bankRead = null;
+    kModules[kind].loading = null;
+    kModules[kind].isLoaded = false;
     throw error;
   } finally {
     for (const pointer of allocations) wasm._free(pointer);
   }
 }
+
+// The module's own count of calls, and the other module's.
+const countOf = (read) => Object.values(kModules)
+  .reduce(async (sum, holder) => (await sum) + (holder.isLoaded ? read(await holder.loading) : 0), 0);
 
 function stageFiles(wasm, allocations, dump, program) {
   for (const file of files) {
@@ -133,23 +167,63 @@ function readOutput(wasm, output) {
 const readErrors = (wasm, output) =>
   decodeText(copyOut(wasm, wasm._tev_output_data(output, 1), wasm._tev_output_size(output, 1)));
 
-const glueCounts = (wasm) => ({
-  programConversions: wasm._tev_program_conversions(),
-  bankContentsListed: wasm._tev_bank_contents_listed(),
-  filesStaged: wasm._tev_files_staged(),
+// The calls of both modules so far.
+const glueCounts = async () => ({
+  programConversions: await countOf((wasm) => wasm._tev_program_conversions()),
+  bankContentsListed: await countOf((wasm) => wasm._tev_bank_contents_listed()),
+  filesStaged: await countOf((wasm) => wasm._tev_files_staged()),
 });
 
+const readPicked = (picked) => Promise.all(picked.map(async (file) => ({
+  name: file.name,
+  bytes: new Uint8Array(await file.slice(0, kMaxReadBytes).arrayBuffer()),
+  lastModified: file.lastModified,
+})));
+
+const describeRead = (read) => withModule((wasm, allocations) => read.map((file) => ({
+  name: file.name,
+  content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
+})));
+
+// The files described last and what they hold, which take() reuses when
+// it is handed the same files: a bank of 16 MiB is read once.
+let lastDescribed = null;
+const keyOf = (picked) => JSON.stringify(picked.map((file) => [file.name, file.size, file.lastModified]));
+
 async function take(picked) {
-  files = await Promise.all(picked.map(async (file) => ({
-    name: file.name,
-    bytes: new Uint8Array(await file.slice(0, kMaxReadBytes).arrayBuffer()),
-    lastModified: file.lastModified,
-  })));
-  bankRead = null;
-  return withModule((wasm, allocations) => files.map((file) => ({
-    name: file.name,
-    content: kContentNames[wasm._tev_file_content(copyIn(wasm, file.bytes, allocations), file.bytes.length)],
-  })));
+  const key = keyOf(picked);
+  const known = lastDescribed?.key === key ? lastDescribed : null;
+  lastDescribed = null;
+  files = known ? known.read : await readPicked(picked);
+  bankReads = new WeakMap();
+  return known ? known.contents : describeRead(files);
+}
+
+// What the files hold, as take() says, without taking them.
+async function describe(picked) {
+  const read = await readPicked(picked);
+  const contents = await describeRead(read);
+  lastDescribed = { key: keyOf(picked), read, contents };
+  return contents;
+}
+
+// The bank `bytes` with program `position` (from 1) edited by `assignments`
+// as `tev --set --program` edits it, on the taken link table `linkTable` (a
+// name, or null): {bytes} or {refusal}.
+function editBank({ bytes, position, assignments, linkTable }) {
+  return withModule((wasm, allocations) => {
+    const table = linkTable === null ? null : findFile(linkTable);
+    const edits = assignments.map((a) => copyIn(wasm, encoder.encode(a), allocations, true));
+    const editsPointer = wasm._malloc(Math.max(edits.length, 1) * 4);
+    allocations.push(editsPointer);
+    wasm.HEAPU32.set(edits, editsPointer / 4);
+    const isEdited = wasm._tev_edit_bank(
+      copyIn(wasm, bytes, allocations), bytes.length, position, edits.length, editsPointer,
+      table ? copyIn(wasm, encoder.encode(table.name), allocations, true) : 0,
+      table ? copyIn(wasm, table.bytes, allocations) : 0, table ? table.bytes.length : 0);
+    if (!isEdited) return { refusal: readString(wasm, wasm._tev_bank_edit_refusal()).trim() };
+    return { bytes: copyOut(wasm, wasm._tev_edited_bank_data(), wasm._tev_edited_bank_size()) };
+  }, true);
 }
 
 function findFile(name) {
@@ -160,9 +234,11 @@ function findFile(name) {
 
 // Has the module read `dump` as a bank; returns its program count.
 function readBank(wasm, allocations, dump) {
+  let bankRead = bankReads.get(wasm);
   if (bankRead?.dump !== dump) {
     const file = findFile(dump);
     bankRead = { dump, count: wasm._tev_read_bank(copyIn(wasm, file.bytes, allocations), file.bytes.length) };
+    bankReads.set(wasm, bankRead);
   }
   return bankRead.count;
 }
@@ -187,7 +263,8 @@ function listContents(wasm, allocations, dump, count) {
     lineStart = end + 1;
   }
   const lastEnd = bytes.lastIndexOf(10, bytes.length - 2);
-  const summary = decoder.decode(bytes.subarray(lastEnd + 1)).replace(/\n$/, '');
+  const summaryEnd = bytes[bytes.length - 1] === 10 ? bytes.length - 1 : bytes.length;
+  const summary = decoder.decode(bytes.subarray(lastEnd + 1, Math.max(lastEnd + 1, summaryEnd)));
   // Without its lines (a file of programs that all failed, say) the table
   // is its error text.
   if (lines.length < 2) {
@@ -204,42 +281,35 @@ function open({ dump }) {
 }
 
 // The listing's text cut at its values: [{text, value}], value the index of
-// a value the page lets the user change (tev_value_*), or -1 between them.
+// a value the page lets the user change (tev_value_*), -2 the program name
+// (target "name"), or -1 between them.
 function cutAtValues(wasm, bytes) {
   const decoder = decoderFor(bytes);
+  const spans = Array.from({ length: wasm._tev_value_count() }, (_, value) => ({
+    value, offset: wasm._tev_value_offset(value), length: wasm._tev_value_length(value),
+  }));
+  if (wasm._tev_name_length() > 0)
+    spans.push({ value: -2, offset: wasm._tev_name_offset(), length: wasm._tev_name_length() });
+  spans.sort((a, b) => a.offset - b.offset);
   const pieces = [];
   let at = 0;
-  for (let value = 0, count = wasm._tev_value_count(); value < count; ++value) {
-    const offset = wasm._tev_value_offset(value);
-    const end = offset + wasm._tev_value_length(value);
+  for (const { value, offset, length } of spans) {
+    const end = offset + length;
     if (offset < at || end > bytes.length) continue;
     if (offset > at) pieces.push({ text: decoder.decode(bytes.subarray(at, offset)), value: -1 });
-    pieces.push({ text: decoder.decode(bytes.subarray(offset, end)), value,
-                  target: readString(wasm, wasm._tev_value_target(value)),
-                  parts: { text: readString(wasm, wasm._tev_value_text(value)),
-                           controller: readString(wasm, wasm._tev_value_controller(value)),
-                           slot: readString(wasm, wasm._tev_value_slot(value)) } });
+    const text = decoder.decode(bytes.subarray(offset, end));
+    if (value === -2) {
+      pieces.push({ text, value, target: 'name' });
+    } else {
+      pieces.push({ text, value, target: readString(wasm, wasm._tev_value_target(value)),
+                    parts: { text: readString(wasm, wasm._tev_value_text(value)),
+                             controller: readString(wasm, wasm._tev_value_controller(value)),
+                             slot: readString(wasm, wasm._tev_value_slot(value)) } });
+    }
     at = end;
   }
   if (at < bytes.length) pieces.push({ text: decoder.decode(bytes.subarray(at)), value: -1 });
-  return cutAtName(pieces);
-}
-
-// The program name in its line of the listing, a piece of its own (value
-// -2, target "name") that the page lets the user change.
-const kNameLine = /^(.*?)( *#  Program Name)$/m;
-function cutAtName(pieces) {
-  const at = pieces.findIndex((piece) => piece.value === -1 && kNameLine.test(piece.text));
-  if (at < 0) return pieces;
-  const { text } = pieces[at];
-  const match = kNameLine.exec(text);
-  // A blank name is changed by a click on its blank column.
-  const name = match[1] || match[2].slice(0, -'#  Program Name'.length);
-  const start = match.index;
-  const end = start + name.length;
-  const cut = [{ text: text.slice(0, start), value: -1 }, { text: name, value: -2, target: 'name' },
-               { text: text.slice(end), value: -1 }].filter((piece) => piece.text !== '');
-  return [...pieces.slice(0, at), ...cut, ...pieces.slice(at + 1)];
+  return pieces;
 }
 
 // What the edit changed, as the core reports it: [{target, old, new,
@@ -252,8 +322,16 @@ function readChanges(wasm) {
   });
 }
 
-function convertProgram(request) {
-  return withModule((wasm, allocations) => convertIn(wasm, allocations, request));
+async function convertProgram(request) {
+  const needsEditor = (request.assignments ?? []).length > 0;
+  let by = null;
+  const result = await withModule((wasm, allocations) => {
+    by = wasm;
+    return convertIn(wasm, allocations, request);
+  }, needsEditor);
+  result.counts = await glueCounts();
+  lastConversion = { number: result.counts.programConversions, request, by };
+  return result;
 }
 
 function convertIn(wasm, allocations, { dump, program, linkTable, letters, assignments = [] }) {
@@ -272,7 +350,8 @@ function convertIn(wasm, allocations, { dump, program, linkTable, letters, assig
   allocations.push(editsPointer);
   wasm.HEAPU32.set(edits, editsPointer / 4);
   wasm._tev_convert_program(...passArguments(wasm, allocations, args), edits.length, editsPointer);
-  const editRefusal = readString(wasm, wasm._tev_edit_refusal());
+  // Only the editor's module edits, and is asked about an edit.
+  const editRefusal = assignments.length ? readString(wasm, wasm._tev_edit_refusal()) : '';
   const edited = assignments.length && !editRefusal
     ? copyOut(wasm, wasm._tev_edited_data(), wasm._tev_edited_size()) : null;
   const listing = readOutput(wasm, kOutputs.listing);
@@ -298,7 +377,6 @@ function convertIn(wasm, allocations, { dump, program, linkTable, letters, assig
     problems,
     holdsListing: wasm._tev_holds_listing() === 1,
     downloadName,
-    counts: glueCounts(wasm),
   };
 }
 
@@ -315,26 +393,37 @@ function rebuildFromListing({ name, text, linkTable }) {
       bytes: made === 'dump' ? copyOut(wasm, wasm._tev_rebuilt_data(), wasm._tev_rebuilt_size()) : null,
       messages: readString(wasm, wasm._tev_rebuild_messages()).trim(),
     };
-  });
+  }, true);
 }
 
-// A description that is one run of numbers: the texts need not be listed.
-const kOneRun = /^[^,]* to [^,]* in steps of [^,]*$/;
-
-function listChoices({ conversion, value, limit }) {
-  return withModule((wasm) => {
-    if (wasm._tev_program_conversions() !== conversion) throw new Error('the listing has changed');
+async function listChoices({ conversion, value, limit }) {
+  if (lastConversion.number !== conversion) throw new Error('the listing has changed');
+  return withModule((wasm, allocations) => {
+    // The program shown was converted by the first module: the editor's
+    // converts it again to know its values.
+    if (lastConversion.by !== wasm) {
+      convertIn(wasm, allocations, lastConversion.request);
+      lastConversion.by = wasm;
+    }
     const described = readString(wasm, wasm._tev_describe_choices(value));
-    if (kOneRun.test(described)) return { described, texts: [] };
+    // One run of numbers: the texts need not be listed.
+    if (wasm._tev_choices_are_one_run(value)) return { described, texts: [] };
     const count = wasm._tev_list_choices(value, limit);
     return { described,
              texts: Array.from({ length: count }, (_, index) => readString(wasm, wasm._tev_choice_text(index))) };
-  });
+  }, true);
 }
 
 const kHandlers = {
-  ready: () => module.then(() => true),
+  ready: () => load('listing').then(() => true),
+  // Not waited for: the requests after it go on meanwhile.
+  prepareEditor: () => {
+    load('editor').catch(() => {});
+    return true;
+  },
   take: ({ files: picked }) => take(picked),
+  describe: ({ files: picked }) => describe(picked),
+  editBank,
   open,
   convert: convertProgram,
   rebuild: rebuildFromListing,

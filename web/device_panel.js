@@ -15,8 +15,10 @@ const byId = (id) => document.getElementById(id);
 const plural = (count, what) => `${count.toLocaleString('en')} ${what}${count === 1 ? '' : 's'}`;
 
 // `load(file)` shows a File as if it had been dropped; `programToSend()` is
-// the program shown ({file, index, edited}: its dump file, its place in a
-// bank or null, the edited file's bytes or null), or null.
+// the program shown ({file, index, edited, editedBank}: its dump file, its
+// place in a bank or null, the edited file's bytes or null, and a function
+// that resolves to the bank's bytes with every program's kept changes), or
+// null.
 export function startDevicePanel({ load, programToSend }) {
   const ui = {};
   for (const id of ['note', 'no-midi', 'refused', 'refusal', 'ports', 'input', 'output', 'receive',
@@ -97,13 +99,17 @@ export function startDevicePanel({ load, programToSend }) {
   }
 
   // The messages a send passes on: the program shown as edited, or the
-  // bank's program dumps with it in its place.
-  async function messagesToSend({ file, index, edited }) {
+  // bank's program dumps, each with its kept changes.
+  async function messagesToSend({ file, index, edited, editedBank }) {
     if (file.size > kMaxBankBytes) throw new Error(`${file.name} is larger than the 16 MiB a bank may hold.`);
-    const dumps = findProgramDumps(new Uint8Array(await file.arrayBuffer()));
-    const program = edited ? findProgramDumps(edited)[0] : dumps[index ?? 0];
     const isWholeBank = index !== null && ui['whole-bank'].checked;
-    const chosen = isWholeBank ? dumps.map((dump, i) => (i === index ? program : dump)) : [program];
+    let chosen;
+    if (isWholeBank) {
+      chosen = findProgramDumps(await editedBank());
+    } else {
+      const dumps = findProgramDumps(new Uint8Array(await file.arrayBuffer()));
+      chosen = [edited ? findProgramDumps(edited)[0] : dumps[index ?? 0]];
+    }
     const bad = chosen.findIndex((dump) => !dump || dump.isTruncated);
     if (bad >= 0) {
       throw new Error(chosen[bad] ? `Program ${(isWholeBank ? bad : index ?? 0) + 1} of ${file.name} is cut ` +

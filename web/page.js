@@ -9,17 +9,17 @@
 // with the values that moved with them, and kept for each program of a bank
 // until other files are chosen; the edited dump and the changes as a
 // --set-file text can be downloaded.  A program that `tev --set` would not
-// edit offers no change, and the page says why.  The device panel
-// (device_panel.js, loaded once opened) receives programs from the device
-// and sends them back.  A TEV listing, pasted or among the files, is made
+// edit offers no change, and the page says why.  Other files ask first
+// when they would throw changes or a received dump away; files without a
+// dump add to those chosen.  The device panel (device_panel.js, loaded once
+// opened) receives programs from the device and sends them back.  What only
+// some listings need (the chooser, the table of contents, the hints, the
+// routing picture) loads when first wanted or when the page is idle.  A TEV listing, pasted or among the files, is made
 // into its dump as `tev --from-listing` makes it, and the page goes on as
 // if that dump had been chosen, offering it for download.
 import { Cancelled, Converter } from './converter.js';
-import { ContentsList } from './contents_list.js';
-import { describeProblems } from './hints.js';
 import { Role, baseName, findDumps, findLinkTable, roleOf } from './inputs.js';
-import { drawRoutingPicture } from './routing_picture.js';
-import { ValueChooser, showListingValues } from './value_chooser.js';
+import { showListingValues } from './listing_values.js';
 
 // Work that takes longer than this shows the progress note and the Stop
 // button.
@@ -40,6 +40,7 @@ const ui = {
   downloadListing: byId('download-listing'),
   downloadJson: byId('download-json'),
   downloadDump: byId('download-dump'),
+  downloadEditedBank: byId('download-edited-bank'),
   pastedListing: byId('pasted-listing'),
   readListing: byId('read-listing'),
   hints: byId('hints'),
@@ -62,9 +63,12 @@ const converterReady = converter.ready();
 // The files chosen last (File objects; a listing among them replaced by its
 // dump once made): `described` resolves to [{name, content, role}];
 // `opened` holds, by dump file name, what converter.open answered;
-// `madeDumps` the dumps made from listings, by name, and `notes` what the
-// making of them said.
-let chosen = { files: [], described: Promise.resolve([]), opened: new Map(), madeDumps: new Map(), notes: [] };
+// `heldDumps` the dumps that exist only in the page (made from listings, or
+// received from the device), by name, which it offers to save; `unsaved`
+// the names of those received and not yet saved; `notes` what the making of
+// dumps from listings said.
+const newChoice = (files) => ({ files, opened: new Map(), heldDumps: new Map(), unsaved: new Set(), notes: [] });
+let chosen = { ...newChoice([]), described: Promise.resolve([]) };
 // Each conversion takes a number; only the latest one shows its result.
 let latestConversion = 0;
 // What the download buttons offer: the download name, the converter's
@@ -75,9 +79,26 @@ let shown = null;
 let drawn = null;
 // The table of contents shows the bank of `contentsShown` ({chosen, dump}).
 let contentsShown = null;
-const contents = new ContentsList(
-  { header: byId('bank-header'), list: byId('bank-program'), summary: byId('bank-summary') },
-  () => convertChosen());
+// The table of contents (contents_list.js) and the hints (hints.js) load
+// with the first bank and the first problem, or when the page is idle.
+let contents = null;
+let loadingContents = null;
+function loadContents() {
+  loadingContents ??= import('./contents_list.js').then(({ ContentsList }) => {
+    contents = new ContentsList(
+      { header: byId('bank-header'), list: byId('bank-program'), summary: byId('bank-summary') },
+      () => convertChosen());
+  });
+  loadingContents.catch(() => { loadingContents = null; });
+  return loadingContents;
+}
+let describeProblems = null;
+let loadingHints = null;
+function loadHints() {
+  loadingHints ??= import('./hints.js').then((hints) => { describeProblems = hints.describeProblems; });
+  loadingHints.catch(() => { loadingHints = null; });
+  return loadingHints;
+}
 // The changes of the program shown, in the order made: [{target, text}],
 // target "MODULE TITLE", "MODULE TITLE cc", "fk1" to "fk3" or "name".  Each
 // target appears once; a new text for it replaces the old.
@@ -169,8 +190,7 @@ function showContents(choice, dump, opened) {
   const listed = opened.contents.entries.length;
   ui.bankNote.hidden = listed >= opened.count;
   ui.bankNote.textContent = `The list shows the first ${listed.toLocaleString('en')} of the ` +
-    `${opened.count.toLocaleString('en')} programs; tev --list and tev --split on the command ` +
-    'line take them all.';
+    `${opened.count.toLocaleString('en')} programs; the tev command lists them all.`;
   ui.bank.hidden = false;
   contentsShown = { chosen: choice, dump };
 }
@@ -180,8 +200,11 @@ function hideContents() {
   contentsShown = null;
 }
 
-function showHints(problems) {
-  const sentences = describeProblems(problems);
+// The sentences about the problems of the program shown; without any, what
+// the converter said when it failed otherwise.
+function showHints(problems, errors) {
+  const sentences = problems.length ? describeProblems(problems) : [];
+  if (sentences.length === 0 && errors) sentences.push(errors);
   ui.hints.replaceChildren(...sentences.map((sentence) => {
     const paragraph = document.createElement('p');
     paragraph.textContent = sentence;
@@ -190,28 +213,40 @@ function showHints(problems) {
   ui.hints.hidden = sentences.length === 0;
 }
 
+// What the status line says of a conversion, in words.
+function sayOutcome(result) {
+  if (result.listing.status === 0) return 'listed.';
+  return result.holdsListing ? 'listed, with the problem said below.' : 'not listed, for the reason said below.';
+}
+
 // `place` is the chosen program of a bank ({position, count}), or null;
-// `madeDump` the dump file when it was made from a listing, else null.
-function showResult(dump, place, result, conversion, madeDump) {
+// `heldDump` the dump file when it exists only in the page, else null.
+function showResult(dump, place, result, conversion, heldDump) {
   const { listing } = result;
   shown = { name: result.downloadName ?? baseName(dump.name), result, svgText: null, dump: dump.name, place,
-            madeDump, key: programKey(dump.name, place) };
-  showListingValues(ui.listing, listing.pieces, result.editable,
-                    new Set(result.changes.map((change) => change.target)));
-  showEdits(result);
-  const errors = listing.errors.trim();
+            heldDump, key: programKey(dump.name, place) };
+  // A value is marked when its own text, its controller or its slot changed.
+  const changedTargets = new Set(result.changes.map((change) => change.target));
+  const changedValues = new Set([...changedTargets,
+    ...edits.filter((edit) => changedTargets.has(edit.target)).map((edit) => edit.of ?? edit.target)]);
+  showListingValues(ui.listing, listing.pieces, result.editable, changedValues);
   const what = place ? `${dump.name}, program ${place.position} of ${place.count}` : dump.name;
-  setStatus(`${what}: exit status ${listing.status}${errors ? `. ${errors}` : ''}`,
-            listing.status !== 0);
-  showHints(result.problems);
+  setStatus(`${what}: ${sayOutcome(result)}`, listing.status !== 0);
+  showHints(result.problems, listing.status !== 0 ? listing.errors.trim() : '');
+  showEdits(result);
+  // What editing needs loads once the page is idle, before the first change.
+  if (result.editable) requestIdleCallback(prepareEditor, { timeout: 2000 });
   // A download is offered only for an output that holds a listing or a
   // document, not for one that holds only the reason there is none.
   ui.downloadListing.textContent = `Download ${shown.name}.tev`;
   offer(ui.downloadListing, result.holdsListing);
   ui.downloadJson.textContent = `Download ${shown.name}.json`;
   offer(ui.downloadJson, result.json.bytes.length > 0);
-  ui.downloadDump.textContent = `Download ${dump.name}`;
-  offer(ui.downloadDump, madeDump !== null);
+  ui.downloadDump.textContent = `Save ${dump.name}`;
+  offer(ui.downloadDump, heldDump !== null);
+  const bankEdited = place !== null && editedPrograms(dump.name).length > 0;
+  ui.downloadEditedBank.textContent = `Save the edited bank (${baseName(dump.name)}-edited.syx)`;
+  offer(ui.downloadEditedBank, bankEdited);
   showRouting(result.routing.dot, conversion);
   // For the page's test: the converter's calls so far.
   ui.listing.dataset.programConversions = String(result.counts.programConversions);
@@ -245,7 +280,8 @@ function showRouting(dot, conversion) {
     return;
   }
   ui.routingPicture.textContent = 'Drawing the routing…';
-  drawRoutingPicture(dot).then(showDrawing, (error) => {
+  // Graphviz and what draws with it load with the first picture.
+  import('./routing_picture.js').then((picture) => picture.drawRoutingPicture(dot)).then(showDrawing, (error) => {
     if (conversion !== latestConversion) return;
     ui.routingPicture.textContent =
       `The routing picture could not be drawn: ${error.message ?? error}`;
@@ -253,15 +289,26 @@ function showRouting(dot, conversion) {
   });
 }
 
-// Why a program offers no change, in words: as `tev --set` would refuse it.
+let editorPrepared = false;
+function prepareEditor() {
+  if (editorPrepared) return;
+  editorPrepared = true;
+  converter.prepareEditor().catch(() => { editorPrepared = false; });
+  loadChooser().catch(() => {});
+  loadHints().catch(() => {});
+  loadContents().catch(() => {});
+}
+
+// Why a program offers no change, in words, or "" when the note about its
+// problem says it already (a program that is not listed).
 function sayWhyNotEditable(result) {
-  if (!result.holdsListing) return 'No value can be changed here: the file holds no program that TEV can list.';
+  if (!result.holdsListing) return ui.hints.hidden ? 'No value can be changed: the file holds no program that can be listed.' : '';
   if (result.problems.length) {
     return 'No value can be changed in this program: it has a problem (said above), and a change ' +
-      'could not tell the value it sets from one cut off or misread; tev --set refuses it too.';
+      'could not tell the value it sets from one cut off or misread.';
   }
-  return 'No value can be changed in this file: it is larger than the 64,000 bytes of a dump that ' +
-    'tev --set writes back.';
+  return 'No value can be changed in this file: it is larger than the 64,000 bytes a program dump ' +
+    'may hold when it is written back.';
 }
 
 const shownOrBlank = (text) => (text === '' ? '(blank)' : text);
@@ -292,8 +339,8 @@ function describeEdits(changes) {
 function showEdits(result) {
   const hasValues = result.listing.pieces.some((piece) => piece.value !== -1);
   ui.editHint.hidden = edits.length > 0 || !result.editable || !hasValues;
-  ui.editBlock.hidden = result.editable;
   ui.editBlock.textContent = result.editable ? '' : sayWhyNotEditable(result);
+  ui.editBlock.hidden = ui.editBlock.textContent === '';
   ui.edits.hidden = edits.length === 0;
   ui.editRefusal.hidden = true;
   const { made, moved } = describeEdits(result.changes);
@@ -323,6 +370,8 @@ function showEdits(result) {
     return item;
   }));
   ui.setFile.value = made.map(({ assignment }) => `${assignment}\n`).join('');
+  // Every line in sight, and at least four.
+  ui.setFile.rows = Math.max(4, made.length + 1);
 }
 
 // Converts the program shown with the changes `next` in place of its own;
@@ -346,7 +395,9 @@ function clearResult() {
   ui.edits.hidden = true;
   ui.editHint.hidden = true;
   ui.editBlock.hidden = true;
-  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadDump, ui.downloadSvg]) offer(button, false);
+  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadDump, ui.downloadEditedBank, ui.downloadSvg]) {
+    offer(button, false);
+  }
   ui.listing.textContent = '';
   ui.routing.hidden = true;
   ui.hints.hidden = true;
@@ -371,7 +422,9 @@ async function convertChosen(assignments = null, forKey = null) {
   const conversion = ++latestConversion;
   const choice = chosen;
   delete ui.listing.dataset.status;
-  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadDump, ui.downloadSvg]) button.disabled = true;
+  for (const button of [ui.downloadListing, ui.downloadJson, ui.downloadDump, ui.downloadEditedBank, ui.downloadSvg]) {
+    button.disabled = true;
+  }
   startWork(conversion, 'Reading the files');
   try {
     const files = await choice.described;
@@ -391,6 +444,8 @@ async function convertChosen(assignments = null, forKey = null) {
     // bank's name and date: as `tev --all` lists it.
     let place = null;
     if (opened.count > 1) {
+      await loadContents();
+      if (conversion !== latestConversion) return '';
       showContents(choice, dump.name, opened);
       place = { index: contents.chosen, position: contents.chosen + 1, count: opened.count };
       startWork(conversion, `Converting ${dump.name}, program ${place.position}`);
@@ -408,15 +463,18 @@ async function convertChosen(assignments = null, forKey = null) {
       letters: checkedLetters(),
       assignments: applied.map(asAssignment),
     });
+    if (result.problems.length) await loadHints();
     if (conversion !== latestConversion) return '';
     if (result.editRefusal) return result.editRefusal;
-    edits = applied;
-    if (choice === chosen) editsByProgram.set(key, applied);
-    const madeDump = choice.madeDumps.get(dump.name) ?? null;
-    showResult(dump, place, result, conversion, madeDump);
-    // Values the listing did not show, and so took their lowest: as the
-    // command line says it.
-    if (madeDump && choice.notes.length) {
+    // A change that leaves what it names as it was in the file (a value set
+    // back to its own text) is no change: it leaves the list.
+    const changedTargets = new Set(result.changes.map((change) => change.target));
+    edits = result.edited ? applied.filter((edit) => changedTargets.has(edit.target)) : applied;
+    if (choice === chosen) editsByProgram.set(key, edits);
+    const heldDump = choice.heldDumps.get(dump.name) ?? null;
+    showResult(dump, place, result, conversion, heldDump);
+    // Values the listing did not show, and so took their lowest.
+    if (heldDump && choice.notes.length) {
       setStatus(`${ui.status.textContent} ${choice.notes.join(' ')}`, ui.status.classList.contains('failed'));
     }
   } catch (error) {
@@ -451,6 +509,7 @@ async function takeDescribed(files) {
 // the files of the latest choice only: an earlier one stops taking.
 async function takeWithListings(choice) {
   const files = await takeDescribed(choice.files);
+  let isMade = false;
   for (const file of files) {
     if (file.content !== 'other' || chosen !== choice) continue;
     const linkTable = findLinkTable(files, file);
@@ -460,20 +519,18 @@ async function takeWithListings(choice) {
     const listing = choice.files.find((f) => f.name === file.name);
     const dump = new File([rebuilt.bytes], `${baseName(file.name)}.syx`, { lastModified: listing.lastModified });
     choice.files = choice.files.map((f) => (f === listing ? dump : f));
-    choice.madeDumps.set(dump.name, dump);
+    choice.heldDumps.set(dump.name, dump);
+    isMade = true;
     if (rebuilt.messages) choice.notes.push(rebuilt.messages);
   }
-  return choice.madeDumps.size && chosen === choice ? takeDescribed(choice.files) : files;
+  return isMade && chosen === choice ? takeDescribed(choice.files) : files;
 }
 
-function takeFiles(fileList) {
+// Shows `choice`, its files described and converted.
+function showChoice(choice) {
   stopSlowWork();
   // What showed belongs to the files chosen before.
   clearResult();
-  edits = [];
-  editsByProgram = new Map();
-  const picked = Array.from(fileList);
-  const choice = { files: picked, opened: new Map(), madeDumps: new Map(), notes: [] };
   choice.described = takeWithListings(choice);
   chosen = choice;
   const { described } = choice;
@@ -481,6 +538,111 @@ function takeFiles(fileList) {
     if (chosen.described === described) showFiles(files);
   }, () => {});
   convertChosen();
+}
+
+// What other files would throw away: the changes kept, and dumps received
+// and not saved; "" when nothing.
+function sayWhatWouldBeLost() {
+  const changed = [...editsByProgram.values()].filter((made) => made.length > 0).length;
+  const lost = [];
+  if (changed) lost.push(`the changes to ${changed === 1 ? 'the program' : `${changed} programs`}`);
+  if (chosen.unsaved.size) lost.push(`${[...chosen.unsaved].join(', ')}, received from the device and not saved`);
+  return lost.join(' and ');
+}
+
+// Files without a program dump among them (a link table, side files) are
+// added to those chosen, which keep their dumps and changes; other files
+// replace them, after a question when that would throw changes or a
+// received dump away.  `held` is a dump that exists only in the page (one
+// received).  Resolves to whether the files were taken.
+async function takeFiles(fileList, held = null) {
+  const picked = Array.from(fileList);
+  const previous = chosen;
+  // What shows, or is being converted, is no longer the latest choice's; it
+  // is converted again when the owner keeps it.
+  stopSlowWork();
+  const weighing = ++latestConversion;
+  delete ui.listing.dataset.status;
+  const keepShown = () => {
+    if (chosen === previous && latestConversion === weighing) convertChosen();
+  };
+  if (!held && previous.files.length && picked.length) {
+    startWork(weighing, 'Reading the files');
+    let described = null;
+    try {
+      described = await converter.describe(picked);
+    } catch (error) {
+      if (error instanceof Cancelled && latestConversion === weighing) {
+        showFailure('Stopped before the files were read; choose files to read them again.');
+        return false;
+      }
+    } finally {
+      endWork(weighing);
+    }
+    if (chosen !== previous || latestConversion !== weighing) return false;
+    const addsToChosen = described !== null &&
+      described.every(({ name, content }) => roleOf(name, content) !== Role.dump);
+    if (addsToChosen) {
+      const names = new Set(picked.map((file) => file.name));
+      const choice = { ...previous, files: [...previous.files.filter((f) => !names.has(f.name)), ...picked],
+                       opened: new Map() };
+      showChoice(choice);
+      return true;
+    }
+  }
+  const lost = sayWhatWouldBeLost();
+  if (lost && held) {
+    // A received dump is never dropped: kept out, it is saved.
+    if (!window.confirm(`Showing ${held.name}, received from the device, throws away ${lost}. ` +
+                        `Show it anyway? (If not, ${held.name} is saved to your downloads.)`)) {
+      offerDownload(held, held.name, 'application/octet-stream');
+      keepShown();
+      return false;
+    }
+  } else if (lost && !window.confirm(`Opening other files throws away ${lost}. Open them anyway?`)) {
+    restoreFileInput(previous.files);
+    keepShown();
+    return false;
+  }
+  edits = [];
+  editsByProgram = new Map();
+  const choice = newChoice(picked);
+  if (held) {
+    choice.heldDumps.set(held.name, held);
+    choice.unsaved.add(held.name);
+  }
+  showChoice(choice);
+  return true;
+}
+
+// The file input shows the files chosen.
+function restoreFileInput(files) {
+  const kept = new DataTransfer();
+  for (const file of files) kept.items.add(file);
+  ui.files.files = kept.files;
+}
+
+// The programs of the bank `dump` with changes kept: [{index, made}].
+function editedPrograms(dump) {
+  return [...editsByProgram.entries()].map(([key, made]) => ({ key: JSON.parse(key), made }))
+    .filter(({ key, made }) => key[0] === dump && key[1] !== null && made.length > 0)
+    .map(({ key, made }) => ({ index: key[1], made }));
+}
+
+// The bank `dump` with every program's kept changes, as `tev --set
+// --program N` writes them one program after another; rejects with why
+// when the converter refuses.
+async function editBank(dump) {
+  const files = await chosen.described;
+  const file = chosen.files.find((f) => f.name === dump);
+  let bytes = new Uint8Array(await file.arrayBuffer());
+  const linkTable = findLinkTable(files, { name: dump });
+  for (const { index, made } of editedPrograms(dump).sort((a, b) => a.index - b.index)) {
+    const edited = await converter.editBank(bytes, index + 1, made.map(asAssignment), linkTable?.name ?? null);
+    if (edited.refusal) throw new Error(`program ${index + 1}: ${edited.refusal}`);
+    bytes = edited.bytes;
+  }
+  return bytes;
 }
 
 function offerDownload(content, fileName, type) {
@@ -505,7 +667,18 @@ ui.downloadJson.addEventListener('click', () => {
   if (shown) offerDownload(shown.result.json.bytes, `${shown.name}.json`, 'application/json');
 });
 ui.downloadDump.addEventListener('click', () => {
-  if (shown?.madeDump) offerDownload(shown.madeDump, shown.madeDump.name, 'application/octet-stream');
+  if (!shown?.heldDump) return;
+  offerDownload(shown.heldDump, shown.heldDump.name, 'application/octet-stream');
+  chosen.unsaved.delete(shown.heldDump.name);
+});
+ui.downloadEditedBank.addEventListener('click', async () => {
+  if (!shown?.place) return;
+  const { dump } = shown;
+  try {
+    offerDownload(await editBank(dump), `${baseName(dump)}-edited.syx`, 'application/octet-stream');
+  } catch (error) {
+    setStatus(`The edited bank could not be made: ${error.message ?? error}`, true);
+  }
 });
 // A pasted listing is taken as a file "pasted.tev" chosen with the link
 // tables chosen before, which a program on a user algorithm needs.
@@ -522,20 +695,41 @@ ui.downloadEdited.addEventListener('click', () => {
 ui.downloadSetFile.addEventListener('click', () => {
   if (shown) offerDownload(ui.setFile.value, `${shown.name}-changes.txt`, 'text/plain');
 });
-new ValueChooser({
-  dialog: byId('chooser'),
-  title: byId('chooser-title'),
-  list: byId('choice-list'),
-  entry: byId('choice-entry'),
-  range: byId('choice-range'),
-  links: byId('choice-links'),
-  controller: byId('choice-controller'),
-  slot: byId('choice-slot'),
-  refusal: byId('choice-refusal'),
-  set: byId('choice-set'),
-  cancel: byId('choice-cancel'),
-}, ui.listing, (value, limit) => converter.choices(shown.result.counts.programConversions, value, limit),
-setValues);
+// The chooser loads when the page is idle after a listing that can be
+// edited, or at the first click on a value.
+let chooser = null;
+function loadChooser() {
+  chooser ??= import('./value_chooser.js').then(({ ValueChooser }) => new ValueChooser({
+    dialog: byId('chooser'),
+    title: byId('chooser-title'),
+    list: byId('choice-list'),
+    entry: byId('choice-entry'),
+    range: byId('choice-range'),
+    links: byId('choice-links'),
+    controller: byId('choice-controller'),
+    slot: byId('choice-slot'),
+    refusal: byId('choice-refusal'),
+    set: byId('choice-set'),
+    cancel: byId('choice-cancel'),
+  }, (value, limit) => converter.choices(shown.result.counts.programConversions, value, limit), setValues));
+  chooser.catch(() => { chooser = null; });
+  return chooser;
+}
+function openChooser(span) {
+  loadChooser().then((loaded) => loaded.open(span), (error) => {
+    setStatus(`The chooser could not be loaded (${error.message ?? error}).`, true);
+  });
+}
+ui.listing.addEventListener('click', (event) => {
+  const span = event.target.closest?.('.value');
+  if (span) openChooser(span);
+});
+ui.listing.addEventListener('keydown', (event) => {
+  const span = event.target.closest?.('.value');
+  if (!span || (event.key !== 'Enter' && event.key !== ' ')) return;
+  event.preventDefault();
+  openChooser(span);
+});
 ui.downloadSvg.addEventListener('click', () => {
   if (shown?.svgText) offerDownload(shown.svgText, `${shown.name}.svg`, 'image/svg+xml');
 });
@@ -561,26 +755,49 @@ document.addEventListener('drop', (event) => {
   takeFiles(ui.files.files);
 });
 
-// The device panel loads once opened; what it receives is taken as a file
-// chosen alone.
+// Ctrl+Z (Cmd+Z) undoes the last change, outside the text fields, which
+// keep their own undo.
+document.addEventListener('keydown', (event) => {
+  if (!(event.ctrlKey || event.metaKey) || event.shiftKey || event.altKey || event.key.toLowerCase() !== 'z') return;
+  if (event.target.closest?.('input, textarea, select, dialog') || edits.length === 0) return;
+  event.preventDefault();
+  changeEdits(edits.slice(0, -1));
+});
+
+// The device panel loads once opened (again after a failed load); what it
+// receives is taken as a file chosen alone.
 const deviceHooks = {
-  load: (file) => {
-    const received = new DataTransfer();
-    received.items.add(file);
-    ui.files.files = received.files;
-    takeFiles(ui.files.files);
-  },
+  load: (file) => takeFiles([file], file).then((isTaken) => {
+    if (isTaken) restoreFileInput([file]);
+  }),
   programToSend: () => shown && {
     file: chosen.files.find((file) => file.name === shown.dump),
     index: shown.place?.index ?? null,
     edited: shown.result.edited,
+    editedBank: () => editBank(shown.dump),
   },
 };
-byId('device').addEventListener('toggle', () => {
-  import('./device_panel.js').then((panel) => panel.startDevicePanel(deviceHooks), (error) => {
-    byId('device-note').textContent = `The device panel did not load (${error.message}).`;
+const devicePanel = byId('device');
+let devicePanelLoads = 0;
+let devicePanelLoading = null;
+devicePanel.addEventListener('toggle', () => {
+  if (!devicePanel.open || devicePanelLoading) return;
+  const note = byId('device-note');
+  note.textContent = 'Asking the browser for access to MIDI devices…';
+  // A retry asks for the script afresh: the browser keeps a failed module.
+  const url = devicePanelLoads++ ? `./device_panel.js?retry=${devicePanelLoads}` : './device_panel.js';
+  devicePanelLoading = import(url).then((panel) => panel.startDevicePanel(deviceHooks), (error) => {
+    devicePanelLoading = null;
+    note.textContent = `The device panel did not load (${error.message}): close it and open it again to retry.`;
   });
-}, { once: true });
+});
+
+// Once the page works, a service worker keeps its files, so that it works
+// offline from then on: the routing picture and the device panel too.
+if ('serviceWorker' in navigator) {
+  converterReady.then(() => navigator.serviceWorker.register('./service_worker.js'))
+    .catch((error) => console.info(`The page will not work offline: ${error.message ?? error}`));
+}
 
 converterReady.then(() => takeFiles(ui.files.files), (error) => {
   if (!(error instanceof Cancelled))

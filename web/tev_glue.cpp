@@ -23,6 +23,12 @@
 // A listing a user pasted or dropped is made into its dump as `tev
 // --from-listing` makes it (tev_rebuild_from_listing); the page then takes
 // the dump as a dropped file.
+//
+// The glue is built twice.  The page's first module lists: it converts
+// without assignments and leaves the editor, the value chooser, the listing
+// reader and the bank editor out, so that the first listing needs less to
+// download.  The editor's module (TEV_PAGE_EDITOR) has everything; the page
+// loads it when a value is first changed or chosen, or a listing is read.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -36,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank_edit.h"
 #include "bank_reader.h"
 #include "bytes.h"
 #include "listing_reader.h"
@@ -71,10 +78,41 @@ tev::Bank bank;
 std::vector<tev::BankProgram> bankPrograms;
 std::string bankProgramFileName;
 
+#ifdef TEV_PAGE_EDITOR
 // The listing made into a dump last: its bytes, or the messages of why not
 // (and, made, the note that values it does not show were taken as lowest).
 std::vector<uint8_t> rebuiltDump;
 tev::Sink rebuildMessages;
+
+// The bank edited last: its bytes, or why the edit was refused.
+tev::Sink editedBank;
+std::string bankEditRefusal;
+
+// What the page says of a problem: the sentence alone, without the command
+// line's tool name and mark, and without advice on options the page does
+// not have.
+std::string renderPageMessage(const tev::Problem& problem, const std::string& fileName) {
+  if (problem.kind == tev::ProblemKind::kValuesNotInListing) {
+    const bool isOne = problem.number == 1;
+    return std::to_string(problem.number) + (isOne ? " value" : " values") +
+           " not in the listing (a bypassed module's, or without text) took the lowest raw value of " +
+           (isOne ? "its" : "their") + " type.";
+  }
+  std::string sentence = tev::renderProblemSentence(problem, {fileName});
+  static const std::string kBaseAdvice = "rebuild it on that dump with --base DUMP, or ";
+  if (const size_t at = sentence.find(kBaseAdvice); at != std::string::npos)
+    sentence.erase(at, kBaseAdvice.size());
+  return sentence;
+}
+
+void putPageMessages(tev::Sink& messages, const tev::Problems& problems, const std::string& fileName) {
+  for (const tev::Problem& problem : problems) {
+    if (problem.isPartOfPrevious) continue;
+    if (!messages.text().empty()) messages.put(" ");
+    messages.put(renderPageMessage(problem, fileName));
+  }
+}
+#endif  // TEV_PAGE_EDITOR
 
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -100,7 +138,12 @@ void convertStaged(int argc, const char* const* argv, const std::vector<std::str
                    tev::PageConversion& conversion) {
   tev::Sink& err = conversion.listing.err;
   try {
+#ifdef TEV_PAGE_EDITOR
     tev::convertForPage(argc, argv, stagedFiles, conversion, assignments);
+#else
+    (void)assignments;
+    tev::convertForPageListing(argc, argv, stagedFiles, conversion);
+#endif
   } catch (const std::bad_alloc&) {
     err.put("tev: out of memory\n");
     conversion.listing.status = 1;
@@ -175,6 +218,7 @@ EMSCRIPTEN_KEEPALIVE int tev_convert_program(int argc, const char* const* argv,
   return programConversion->listing.status;
 }
 
+#ifdef TEV_PAGE_EDITOR
 // The edit of the last conversion: why it was refused ("" when it was not),
 // and the edited file's bytes.
 EMSCRIPTEN_KEEPALIVE const char* tev_edit_refusal() {
@@ -200,6 +244,8 @@ EMSCRIPTEN_KEEPALIVE const char* tev_edit_changes() {
                (c.isCarried ? "carried" : "") + '\n';
   return lines.c_str();
 }
+
+#endif  // TEV_PAGE_EDITOR
 
 // The values the last conversion's listing shows: where each stands in the
 // listing's bytes and the target that names it in an assignment.
@@ -227,6 +273,7 @@ EMSCRIPTEN_KEEPALIVE const char* tev_value_slot(size_t value) {
   return programConversion->values.at(value).slot.c_str();
 }
 
+#ifdef TEV_PAGE_EDITOR
 // Lists at most `limit` valid texts of value `value` of the last conversion
 // and returns their number; tev_choice_text reads them.
 EMSCRIPTEN_KEEPALIVE size_t tev_list_choices(size_t value, size_t limit) {
@@ -244,6 +291,18 @@ EMSCRIPTEN_KEEPALIVE const char* tev_describe_choices(size_t value) {
       programConversion ? tev::describePageValueChoices(*programConversion, value) : std::string();
   return choicesDescribed.c_str();
 }
+// Whether the valid texts of value `value` are one run of numbers, which
+// the page offers as a text field rather than a list.
+EMSCRIPTEN_KEEPALIVE int tev_choices_are_one_run(size_t value) {
+  return programConversion && tev::isPageValueOneRun(*programConversion, value) ? 1 : 0;
+}
+
+#endif  // TEV_PAGE_EDITOR
+
+// Where the program name stands in the last conversion's listing: offset
+// and length in bytes (length 0: nowhere).
+EMSCRIPTEN_KEEPALIVE size_t tev_name_offset() { return programConversion ? programConversion->nameOffset : 0; }
+EMSCRIPTEN_KEEPALIVE size_t tev_name_length() { return programConversion ? programConversion->nameLength : 0; }
 
 // Whether the program of the last conversion may be edited, as `tev --set`
 // takes it: without the page offers no change.
@@ -339,6 +398,7 @@ EMSCRIPTEN_KEEPALIVE const char* tev_bank_program_base_name(size_t index) {
   return bankProgramFileName.c_str();
 }
 
+#ifdef TEV_PAGE_EDITOR
 // Makes the listing `data` (of a file named `fileName`) into its dump as
 // `tev --from-listing fileName [linkName]` does, with the link table
 // `linkData` named `linkName` (null: none) for a program on a user
@@ -357,23 +417,59 @@ EMSCRIPTEN_KEEPALIVE int tev_rebuild_from_listing(const char* fileName, const ui
   try {
     tev::RebuildOutcome rebuilt = tev::rebuildFromListing(listing, linkTable, nullptr);
     if (!rebuilt.isRebuilt()) {
-      tev::writeProblemMessages(rebuildMessages, rebuilt.problems, "tev", {fileName});
+      putPageMessages(rebuildMessages, rebuilt.problems, fileName);
       const tev::Problem& first = rebuilt.problems.front();
       const bool holdsNoListing = first.kind == tev::ProblemKind::kListingLineRefused &&
                                   first.number == 1 && first.text == tev::kNoListingReason;
       return holdsNoListing ? 2 : 0;
     }
-    if (rebuilt.note) rebuildMessages.put(tev::renderProblemMessage(*rebuilt.note, "tev", {fileName}));
+    if (rebuilt.note) rebuildMessages.put(renderPageMessage(*rebuilt.note, fileName));
     rebuiltDump = std::move(rebuilt.bytes);
     return 1;
   } catch (const std::bad_alloc&) {
-    rebuildMessages.put("tev: out of memory\n");
+    rebuildMessages.put("The page ran out of memory.");
   }
   return 0;
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* tev_rebuilt_data() { return rebuiltDump.data(); }
 EMSCRIPTEN_KEEPALIVE size_t tev_rebuilt_size() { return rebuiltDump.size(); }
 EMSCRIPTEN_KEEPALIVE const char* tev_rebuild_messages() { return rebuildMessages.text().c_str(); }
+
+// Edits program `position` (from 1) of the bank `data` as `tev --set
+// --program position` does, by `assignmentCount` assignments, with the link
+// table `linkData` named `linkName` (null: none).  Returns 1 with the whole
+// file in tev_edited_bank_data (only that program's message changed), or 0
+// with tev_bank_edit_refusal saying why.  The page applies the kept changes
+// of each program of a bank in turn, each call on the bytes of the last.
+EMSCRIPTEN_KEEPALIVE int tev_edit_bank(const uint8_t* data, size_t size, size_t position,
+                                       int assignmentCount, const char* const* assignments,
+                                       const char* linkName, const uint8_t* linkData,
+                                       size_t linkSize) {
+  editedBank.clear();
+  bankEditRefusal.clear();
+  std::vector<tev::Assignment> edits;
+  for (int i = 0; i < assignmentCount; ++i) edits.push_back({assignments[i], "--set"});
+  tev::RunLinkTable linkTable;
+  if (linkName) linkTable = tev::RunLinkTable(linkName, std::vector<uint8_t>(linkData, linkData + linkSize));
+  try {
+    tev::Bank bankToEdit;
+    tev::readBank(tev::Bytes(data, size), bankToEdit);
+    tev::Sink refusal;
+    const std::string toolName = "tev", fileName = "bank";
+    const tev::BankEdit edit{toolName, fileName, edits, tev::BankEditChoice{position, false}, {}};
+    if (tev::writeEditedBank(bankToEdit, edit, linkTable, editedBank, refusal) == 0) return 1;
+    bankEditRefusal = refusal.text();
+  } catch (const std::bad_alloc&) {
+    bankEditRefusal = "The page ran out of memory.";
+  }
+  editedBank.clear();
+  return 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* tev_edited_bank_data() { return editedBank.text().data(); }
+EMSCRIPTEN_KEEPALIVE size_t tev_edited_bank_size() { return editedBank.text().size(); }
+EMSCRIPTEN_KEEPALIVE const char* tev_bank_edit_refusal() { return bankEditRefusal.c_str(); }
+
+#endif  // TEV_PAGE_EDITOR
 
 // How often each kind of call ran since the module started.
 EMSCRIPTEN_KEEPALIVE unsigned tev_program_conversions() { return programConversions; }

@@ -1,38 +1,18 @@
-// Changing a value where the listing shows it: the listing's values and the
-// program name are focusable spans (text content only), and the chooser
-// offers the valid texts of the one clicked, or for a run of numbers a text
+// Changing a value where the listing shows it (listing_values.js makes the
+// values and the program name focusable spans): the chooser offers the
+// valid texts of the one clicked, or for a run of numbers a text
 // field with the run in words, which the converter checks; beside them the
 // controller that moves the value and the slot that holds it.  The chooser
 // is a dialog without a backdrop: opened modal it would restyle the whole
-// page, thousands of bank lines with it, at every click.
+// page, thousands of bank lines with it, at every click.  The page loads it
+// when it is first wanted.
 const kMaxListedChoices = 256;
 
-// Fills `listing` with the listing cut at its values ([{text, value,
-// target}], value -1 between them); editable, each value and the name is a
-// span that opens the chooser, marked "changed" when its target is in
-// `changed`.
-export function showListingValues(listing, pieces, editable, changed = new Set()) {
-  listing.replaceChildren(...pieces.map((piece) => {
-    if (piece.value === -1 || !editable) return piece.text;
-    const span = document.createElement('span');
-    span.className = changed.has(piece.target) ? 'value changed' : 'value';
-    span.tabIndex = 0;
-    span.setAttribute('role', 'button');
-    span.dataset.value = String(piece.value);
-    span.dataset.target = piece.target;
-    // The program name has no controller or slot.
-    const parts = piece.parts ?? { text: piece.text, controller: '', slot: '' };
-    span.dataset.text = parts.text;
-    span.dataset.controller = parts.controller;
-    span.dataset.slot = parts.slot;
-    span.title = `${piece.target}: change`;
-    span.textContent = piece.text;
-    return span;
-  }));
-}
-
-// A controller as typed, for comparing: without "cc:" and blanks.
-const controllerKey = (text) => text.replace(/^\s*cc:/i, '').replace(/\s+/g, '').toLowerCase();
+// What the chooser's Tab moves through: its fields and buttons in sight.
+const kFocusable = 'select, input, button, textarea, [tabindex]:not([tabindex="-1"])';
+// The room kept between the chooser and the line being edited, and the
+// screen's edge (px).
+const kMargin = 6;
 
 export class ValueChooser {
   #ui;
@@ -44,24 +24,16 @@ export class ValueChooser {
   // `listChoices(value, limit)` resolves to {described, texts} of a value;
   // `set([{target, text}])` resolves to "" when the changes were taken,
   // else to why they were not.
-  constructor(ui, listing, listChoices, set) {
+  constructor(ui, listChoices, set) {
     this.#ui = ui;
     this.#listChoices = listChoices;
     this.#set = set;
-    listing.addEventListener('click', (event) => {
-      const span = event.target.closest?.('.value');
-      if (span) this.open(span);
-    });
-    listing.addEventListener('keydown', (event) => {
-      const span = event.target.closest?.('.value');
-      if (!span || (event.key !== 'Enter' && event.key !== ' ')) return;
-      event.preventDefault();
-      this.open(span);
-    });
     ui.set.addEventListener('click', () => this.#choose());
     ui.cancel.addEventListener('click', () => this.#close());
     ui.dialog.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape') {
+      if (event.key === 'Tab') {
+        this.#keepFocusIn(event);
+      } else if (event.key === 'Escape') {
         event.preventDefault();
         this.#close();
       } else if (event.key === 'Enter' && event.target.matches('select, input')) {
@@ -109,7 +81,38 @@ export class ValueChooser {
     ui.controller.value = shown.controller;
     ui.slot.value = shown.slot || 'none';
     if (!ui.dialog.open) ui.dialog.show();
+    this.#place(span);
     (isListed ? ui.list : ui.entry).focus();
+  }
+
+  // Tab and Shift+Tab go round the chooser's own fields while it is open.
+  #keepFocusIn(event) {
+    const fields = [...this.#ui.dialog.querySelectorAll(kFocusable)]
+      .filter((field) => !field.disabled && field.getClientRects().length > 0);
+    if (fields.length === 0) return;
+    const at = fields.indexOf(document.activeElement);
+    const next = event.shiftKey ? (at <= 0 ? fields.length - 1 : at - 1) : (at + 1) % fields.length;
+    event.preventDefault();
+    fields[next].focus();
+  }
+
+  // Puts the chooser above or below the line of `span`, on the side with
+  // more room, no taller than that room: the value being edited stays in
+  // sight.  When neither side has room for half the screen, the page
+  // scrolls the line near the top first.
+  #place(span) {
+    const { dialog } = this.#ui;
+    const height = window.innerHeight;
+    let line = span.getBoundingClientRect();
+    if (Math.max(line.top, height - line.bottom) < height / 2) {
+      window.scrollBy(0, line.top - height / 8);
+      line = span.getBoundingClientRect();
+    }
+    const isBelow = height - line.bottom >= line.top;
+    const room = (isBelow ? height - line.bottom : line.top) - 2 * kMargin;
+    dialog.style.maxHeight = `${Math.floor(room)}px`;
+    dialog.style.top = isBelow ? `${Math.ceil(line.bottom + kMargin)}px` : 'auto';
+    dialog.style.bottom = isBelow ? 'auto' : `${Math.ceil(height - line.top + kMargin)}px`;
   }
 
   #close() {
@@ -126,14 +129,16 @@ export class ValueChooser {
     const text = ui.list.hidden ? (shown.isName ? ui.entry.value : ui.entry.value.trim()) : ui.list.value;
     if (shown.isName) return [{ target: 'name', text }];
     const changes = [];
-    if (text !== shown.text) changes.push({ target: shown.target, text });
+    if (text !== shown.text) changes.push({ target: shown.target, text, of: shown.target });
+    // A controller typed otherwise than listed ("cc:7[0, 100]") but the
+    // same changes nothing, and the page drops the change.
     const controller = ui.controller.value.trim();
-    if (controllerKey(controller) !== controllerKey(shown.controller))
-      changes.push({ target: `${shown.target} cc`, text: controller || 'none' });
+    if (controller !== shown.controller)
+      changes.push({ target: `${shown.target} cc`, text: controller || 'none', of: shown.target });
     const slot = ui.slot.value === 'none' ? '' : ui.slot.value;
     if (slot !== shown.slot) {
-      if (shown.slot) changes.push({ target: shown.slot, text: 'none' });
-      if (slot) changes.push({ target: slot, text: shown.target });
+      if (shown.slot) changes.push({ target: shown.slot, text: 'none', of: shown.target });
+      if (slot) changes.push({ target: slot, text: shown.target, of: shown.target });
     }
     return changes;
   }

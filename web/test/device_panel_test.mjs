@@ -183,12 +183,16 @@ function serve(dir) {
 
 const stagedDirs = [];
 // The native tev over `bytes` saved as `name` with the date `time` (ms).
-function runNative(name, bytes, time, args = []) {
+// `more` are further files ([name, bytes]) named after it.
+function runNative(name, bytes, time, args = [], more = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tev-device-'));
   stagedDirs.push(dir);
-  fs.writeFileSync(path.join(dir, name), bytes);
-  fs.utimesSync(path.join(dir, name), new Date(time), new Date(time));
-  const run = spawnSync(tev, [...args, name], { argv0: 'tev', cwd: dir, env: { ...process.env, TZ: kTimeZone } });
+  for (const [fileName, content] of [[name, bytes], ...more]) {
+    fs.writeFileSync(path.join(dir, fileName), content);
+    fs.utimesSync(path.join(dir, fileName), new Date(time), new Date(time));
+  }
+  const run = spawnSync(tev, [...args, name, ...more.map(([fileName]) => fileName)],
+                        { argv0: 'tev', cwd: dir, env: { ...process.env, TZ: kTimeZone } });
   assert.equal(run.error, undefined);
   return { status: String(run.status), text: run.stdout.toString('utf8'), bytes: run.stdout };
 }
@@ -220,6 +224,8 @@ async function openPage(kind) {
   const context = await browser.newContext({ timezoneId: kTimeZone, acceptDownloads: true });
   const page = await context.newPage();
   page.on('pageerror', (error) => pageProblems.push(error.message));
+  // A receive over kept changes or another received dump asks first: yes.
+  page.on('dialog', (dialog) => dialog.accept());
   page.on('console', (message) => {
     if (['error', 'warning'].includes(message.type())) pageProblems.push(message.text());
   });
@@ -307,6 +313,9 @@ describe('the page with a MIDI port', () => {
     assert.equal(shown.status, native.status);
     assert.deepEqual(await download(page, '#download-json'),
                      runNative('received.syx', f2, shown.lastModified, ['--json']).bytes);
+    // The received dump is saved as it came.
+    assert.equal(await page.textContent('#download-dump'), 'Save received.syx');
+    assert.deepEqual(await download(page, '#download-dump'), f2);
 
     // Unedited, the program goes back as it came.
     assert.deepEqual((await send(page)).messages, [f2]);
@@ -334,11 +343,18 @@ describe('the page with a MIDI port', () => {
     const nativeList = runNative('received-bank.syx', bank, shown.lastModified, ['--list']).text.split('\n');
     assert.deepEqual(contents, nativeList.slice(1, 4));
 
+    // A change kept for the first program...
+    await page.click('#listing .value[data-target="Dly2 Delay"]');
+    await page.fill('#choice-entry', '0.300');
+    await page.click('#choice-set');
+    await page.waitForSelector('#edits', { state: 'visible' });
+    const editedFirst = await download(page, '#download-edited');
+
     await page.click('#bank-program-1');
     await page.waitForFunction(() => /program 2 of 3/.test(document.getElementById('status').textContent));
     assert.deepEqual((await send(page)).messages, [f33]);
 
-    // The whole bank, with a change to the program shown.
+    // ...goes with the whole bank, as does a change to the program shown.
     await page.click('#listing .value[data-target="Dly2A Delay"]');
     await page.fill('#choice-entry', '0.200');
     await page.click('#choice-set');
@@ -359,10 +375,19 @@ describe('the page with a MIDI port', () => {
     assert.ok(sayings.some(([text, value]) =>
       /^Sending to QMX-7400 MIDI In: 1 of 3 program dumps sent, 1 s left…$/.test(text) && value === 1), sayings.join('\n'));
     const sends = (await page.evaluate(() => window.simulatedMidi.sends)).slice(-3);
-    assert.deepEqual(sends.map((s) => Buffer.from(s.data)), [f2, edited, u5]);
+    assert.deepEqual(sends.map((s) => Buffer.from(s.data)), [editedFirst, edited, u5]);
     assertPaced(sends);
     assert.match(await deviceStatus(page), /^Sent 3 program dumps \(\d+ bytes\) to QMX-7400 MIDI In\.$/);
     await page.uncheck('#device-whole-bank');
+
+    // The whole edited bank saved: what `tev --set --program` writes, one
+    // program after the other.
+    const firstDone = runNative('received-bank.syx', bank, shown.lastModified,
+                                ['--set', 'Dly2 Delay=0.300', '--program', '1']).bytes;
+    const bothDone = runNative('received-bank.syx', firstDone, shown.lastModified,
+                               ['--set', 'Dly2A Delay=0.200', '--program', '2']).bytes;
+    assert.equal(await page.textContent('#download-edited-bank'), 'Save the edited bank (received-bank-edited.syx)');
+    assert.deepEqual(await download(page, '#download-edited-bank'), bothDone);
   });
 
   test('a dump cut short is reported and not loaded', async () => {
@@ -382,6 +407,21 @@ describe('the page with a MIDI port', () => {
     assert.equal(await receive(page, [[...f33.subarray(0, 100)], [...u5]]),
                  `Received 1 program dump (${u5.length} bytes) from QMX-7400 MIDI Out, shown as received.syx. ` +
                  '1 program dump came cut short (no 0xF7 at the end) and is left out.');
+  });
+
+  test('a program on a user algorithm received alone is listed once its link table is added', async () => {
+    await receive(page, [[...u5]]);
+    const alone = await shownReceived(page);
+    assert.match(await page.textContent('#hints'), /add the U5 link table/);
+    await page.setInputFiles('#files', { name: 'u5_chorus_echo.lnk', mimeType: 'application/octet-stream',
+                                         buffer: readSource('examples/u5_chorus_echo.lnk') });
+    await page.waitForFunction(() => document.getElementById('file-list').textContent.includes('.lnk'));
+    const shown = await shownReceived(page);
+    assert.equal(shown.fileList, 'received.syx (program dump)u5_chorus_echo.lnk (link table)');
+    assert.equal(shown.listing, runNative('received.syx', u5, alone.lastModified, [],
+                                          [['u5_chorus_echo.lnk', readSource('examples/u5_chorus_echo.lnk')]]).text);
+    assert.equal(shown.status, '0');
+    assert.deepEqual(await download(page, '#download-dump'), u5);
   });
 
   test('an input port that goes away mid-dump', async () => {
@@ -451,7 +491,7 @@ describe('the page with a MIDI port', () => {
                  'bytes) from QMX-7400 MIDI Out, shown as received-bank.syx. Receiving stopped at the 16 MiB a bank ' +
                  'may hold: later dumps were not kept.');
     const shown = await shownReceived(page);
-    assert.match(shown.statusLine, new RegExp(`program 1 of ${fitting}: exit status 0`));
+    assert.equal(shown.statusLine, `received-bank.syx, program 1 of ${fitting}: listed.`);
     console.log(`${fitting} dumps received to the limit, their bank shown, in ` +
                 `${((performance.now() - started) / 1000).toFixed(1)} s`);
   });

@@ -31,16 +31,9 @@ const figuresDir = path.resolve(root, process.env.TEV_FIGURES ?? path.join(site,
 // the wrong zone, or from the wrong file, shows in "Date Created".
 const kTimeZone = 'America/New_York';
 const kFileTime = new Date('2026-01-05T03:30:00Z');
-// Every visitor downloads the module and the scripts.  The target grew from
-// 120 KB when the page learned to read listings back into dumps (the listing
-// reader and the dump writer, about 14 KB of the module) and the messages of
-// every mode came to be worded in one place (about 10 KB), and from 145 KB
-// when the editor learned name, controller and slot edits, the report of
-// what changed and why a program offers no change (about 3.6 KB of scripts),
-// and from 148 KB when the edit learned to report each change, carry the
-// master volume, name a program of a bank and quote input safely (about
-// 7 KB of the module).
-const kSizeTargetBytes = 155 * 1000;
+// Every visitor downloads what the page needs to show its first listing:
+// the scripts and the first module, which lists but does not edit.
+const kFirstLoadTargetBytes = 120 * 1000;
 const kTimeTargetMs = 1000;
 // How long the page may take to answer a click while the converter works.
 const kAnswerTargetMs = 500;
@@ -127,6 +120,8 @@ function serve(dir) {
 
 let server, browser, page, pageUrl;
 const pageProblems = [];
+let dialogAnswer = true;
+const dialogsAsked = [];
 
 async function setOptions(letters) {
   for (const letter of 'vnp') await page.setChecked(`#opt-${letter}`, letters.includes(letter));
@@ -268,6 +263,25 @@ async function shownHints() {
   });
 }
 
+// The page speaks an owner's words: what it says (all but the listing, the
+// table of contents and the changes as text) names no exit status, option
+// or command-line message mark.
+async function assertOwnersWords() {
+  const said = await page.evaluate(() => {
+    const skipped = ['listing', 'bank-table', 'bank-summary', 'set-file'].map((id) => document.getElementById(id));
+    const texts = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node; (node = walker.nextNode());) {
+      const element = node.parentElement;
+      if (skipped.some((s) => s.contains(element)) || element.closest('[hidden], script, dialog:not([open])')) continue;
+      texts.push(node.textContent);
+    }
+    return texts.join(' ');
+  });
+  for (const words of [/exit status/, /--\w/, /tev: (ERROR|note)/, /(^|\s)-[vnp]\b/])
+    assert.doesNotMatch(said, words);
+}
+
 async function assertSameAsNative(paths, letters) {
   const shown = await convertInPage(paths, letters);
   const native = runNative(paths, letters);
@@ -290,6 +304,12 @@ before(async () => {
   // Errors of the page and warnings of the loader (a failed streaming
   // compile, for one) fail the run at the end.
   page.on('pageerror', (error) => pageProblems.push(error.message));
+  // The page asks before other files throw changes away: the answer given
+  // is `dialogAnswer`, and the questions are kept in `dialogsAsked`.
+  page.on('dialog', (dialog) => {
+    dialogsAsked.push(dialog.message());
+    return dialogAnswer ? dialog.accept() : dialog.dismiss();
+  });
   // Everything the page loads comes from the site (downloads are blob URLs).
   page.on('request', (request) => {
     if (!request.url().startsWith(pageUrl) && !/^(blob|data):/.test(request.url()))
@@ -359,13 +379,18 @@ describe('conversions', () => {
     assert.equal(await page.locator('b, i, a').count(), 0);
   });
 
-  test('a file that is no dump shows exit status 1', async () => {
+  test('a file that is no dump: not listed, and why in plain words', async () => {
     const shown = await assertSameAsNative(stage(['tests/golden/inputs/not_a_dump.syx']), '');
     assert.equal(shown.status, '1');
-    assert.match(shown.statusLine, /exit status 1/);
+    assert.equal(shown.statusLine, 'not_a_dump.syx: not listed, for the reason said below.');
+    assert.deepEqual(await shownHints(),
+                     ['This file holds no QMX-7400 program dump: choose the .syx file that the device sent.']);
+    await assertOwnersWords();
   });
 
-  test('side files alone: no conversion, a message', async () => {
+  test('side files alone, with no dump chosen before: no conversion, a message', async () => {
+    await page.setInputFiles('#files', []);
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
     await page.setInputFiles('#files', stage(['examples/f2_lead.aut']));
     await page.waitForFunction(() => /no program dump|None of these/i
       .test(document.getElementById('status').textContent));
@@ -511,7 +536,7 @@ describe('banks', () => {
           const shown = index === 0 ? first : await chooseBankProgram(index);
           assert.equal(shown.listing, expected.listing, expected.name);
           assert.equal(shown.status, expected.status, expected.name);
-          assert.match(shown.statusLine, new RegExp(`, program ${index + 1} of ${native.length}: exit`));
+          assert.match(shown.statusLine, new RegExp(`, program ${index + 1} of ${native.length}: (not )?listed`));
         }
       });
     }
@@ -765,8 +790,8 @@ describe('one conversion, hints, file roles and a page that never freezes', () =
     console.log(`16 MiB bank of ${count} cut headers: table of contents and first listing shown ` +
                 `${((performance.now() - started) / 1000).toFixed(1)} s after choosing it`);
     assert.equal(await page.isHidden('#stop'), true);
-    assert.equal(shown.listing, runNative(stage([['cut_headers.syx', first]]), '').listing);
-    assert.match(shown.statusLine, new RegExp(`program 1 of ${count}: exit status 1`));
+    assert.equal(shown.listing, runNative(stage([["cut_headers.syx", first]]), "").listing, shown.statusLine);
+    assert.match(shown.statusLine, new RegExp(`program 1 of ${count}: not listed, for the reason said below`));
     const nativeLines = runNative(paths, '', ['--list']).listing.split('\n');
     await page.waitForFunction(() => document.querySelectorAll('#bank-program [role="option"]').length === 10000);
     const lines = (await shownContents()).split('\n');
@@ -774,7 +799,7 @@ describe('one conversion, hints, file roles and a page that never freezes', () =
     assert.equal(lines[10001], nativeLines[count + 1]);
     assert.equal(await page.textContent('#bank-note'),
                  `The list shows the first 10,000 of the ${count.toLocaleString('en')} programs; ` +
-                 'tev --list and tev --split on the command line take them all.');
+                 'the tev command lists them all.');
   });
 
   test('Stop ends slow work; the next conversion starts afresh', async () => {
@@ -785,7 +810,7 @@ describe('one conversion, hints, file roles and a page that never freezes', () =
     await page.click('#stop');
     const clicked = performance.now();
     const shown = await shownResult();
-    assert.ok(performance.now() - clicked < kAnswerTargetMs);
+    assert.ok(performance.now() - clicked < kAnswerTargetMs, `stopped in ${performance.now() - clicked} ms`);
     assert.match(shown.statusLine, /^Stopped before the conversion finished/);
     assert.equal(await page.isHidden('#bank'), true);
     await assertSameAsNative(stage(['examples/f2_lead.syx']), '');
@@ -957,17 +982,20 @@ describe('the editor', () => {
 
   // Files tev --set refuses: a cut dump, a program that cannot be decoded
   // without its link table, no dump, a bank's cut message.
+  // Where the program is not listed at all, the note on its problem says
+  // why (saidBy "hints"), and no second message says it again.
   const kNotEditable = [
     { name: 'a cut dump', files: () => ['tests/golden/inputs/cut_lead.syx'] },
-    { name: 'a user program without its link table', files: () => ['tests/golden/inputs/user_dual.syx'] },
-    { name: 'no dump', files: () => [['notes.syx', 'not a dump']] },
+    { name: 'a user program without its link table', saidBy: 'hints',
+      files: () => ['tests/golden/inputs/user_dual.syx'] },
+    { name: 'no dump', saidBy: 'hints', files: () => [['notes.syx', 'not a dump']] },
     { name: 'the cut message of a bank', program: 4, files: () => {
       const [bank, ...others] = kBanks[0].files();
       return [[bank[0], Buffer.concat([bank[1], readSource('examples/f33_dual.syx').subarray(0, 300)])],
               ...others];
     } },
   ];
-  for (const { name, files, program } of kNotEditable) {
+  for (const { name, files, program, saidBy } of kNotEditable) {
     test(`no change offered, and why, for ${name}`, async () => {
       await convertInPage(stage(files()), '');
       if (program !== undefined) await chooseBankProgram(program);
@@ -978,7 +1006,13 @@ describe('the editor', () => {
       }));
       assert.equal(offered.values, 0);
       assert.equal(offered.hint, false);
-      assert.match(offered.why, /^No value can be changed/);
+      if (saidBy === 'hints') {
+        assert.equal(offered.why, '');
+        assert.equal((await shownHints()).length, 1);
+      } else {
+        assert.match(offered.why, /^No value can be changed/);
+      }
+      await assertOwnersWords();
     });
   }
 
@@ -1008,6 +1042,218 @@ describe('the editor', () => {
     // The target is 100 ms; the bound leaves room for a loaded machine.
     assert.ok(median < kChooserTargetMs, `median ${median} ms`);
     assert.ok(slowest < 2.5 * kChooserTargetMs, `${slowestTarget}: ${slowest} ms`);
+  });
+});
+
+describe('the editor as an owner meets it', () => {
+  async function setValue(target, text, field = '#choice-entry') {
+    await page.click(`#listing .value[data-target="${target}"]`);
+    await page.waitForSelector('#chooser[open]');
+    await page.fill(field, text);
+    await page.click('#choice-set');
+    await page.waitForSelector('#chooser', { state: 'hidden' });
+    return shownResult();
+  }
+  const listedChanges = () => page.$$eval('#edit-list code', (all) => all.map((c) => c.textContent));
+  const markedValues = () => page.$$eval('#listing .value.changed', (all) => all.map((v) => v.dataset.target));
+
+  test('a controller change is marked; a value set back leaves the list; Ctrl+Z undoes the last change', async () => {
+    const paths = stage(['examples/f2_lead.syx']);
+    const original = (await convertInPage(paths, '')).listing;
+    await setValue('Dly2 Delay', '7[0.100,0.900]', '#choice-controller');
+    assert.deepEqual(await listedChanges(), ['Dly2 Delay cc: none → 7[0.100,0.900]']);
+    assert.deepEqual(await markedValues(), ['Dly2 Delay']);
+    // The same controller typed otherwise is no change.
+    await setValue('Dly2 Delay', 'cc:7[0.100, 0.900]', '#choice-controller');
+    assert.deepEqual(await listedChanges(), ['Dly2 Delay cc: none → 7[0.100,0.900]']);
+
+    await setValue('Dly2 Delay', '0.600');
+    assert.equal(await page.inputValue('#set-file'), 'Dly2 Delay cc=7[0.100,0.900]\nDly2 Delay=0.600\n');
+    await setValue('Dly2 Delay', '0.425');
+    assert.deepEqual(await listedChanges(), ['Dly2 Delay cc: none → 7[0.100,0.900]']);
+    assert.equal(await page.inputValue('#set-file'), 'Dly2 Delay cc=7[0.100,0.900]\n');
+
+    // Four changes: the box of them shows every line.
+    await setValue('Pch Level', '50');
+    await setValue('Dly2 Delay', '0.700');
+    await setValue('name', 'Four Lines');
+    const box = await page.$eval('#set-file', (area) => ({ lines: area.value.split('\n').length - 1,
+                                                             fits: area.scrollHeight <= area.clientHeight }));
+    assert.equal(box.lines, 4);
+    assert.ok(box.fits, 'the fourth line is hidden');
+
+    await page.focus('#listing');
+    for (let left = 3; left >= 0; --left) {
+      await page.keyboard.press('Control+z');
+      await page.waitForFunction((n) => document.querySelectorAll('#edit-list li:not(.moved)').length === n &&
+                                        document.getElementById('listing').dataset.status !== undefined, left);
+    }
+    assert.equal((await shownResult()).listing, original);
+    assert.equal(await page.isVisible('#edits'), false);
+  });
+
+  test('other files throw changes away only when the owner says so', async () => {
+    await convertInPage(stage(['examples/f2_lead.syx']), '');
+    await setValue('Dly2 Delay', '0.600');
+    dialogsAsked.length = 0;
+    dialogAnswer = false;
+    try {
+      await page.setInputFiles('#files', stage(['examples/f33_dual.syx']));
+      await page.waitForFunction(() => document.getElementById('files').files[0]?.name === 'f2_lead.syx');
+    } finally {
+      dialogAnswer = true;
+    }
+    assert.deepEqual(dialogsAsked, ['Opening other files throws away the changes to the program. Open them anyway?']);
+    assert.deepEqual(await listedChanges(), ['Dly2 Delay: 0.425 → 0.600']);
+    assert.match((await shownResult()).statusLine, /^f2_lead\.syx: listed\.$/);
+    // A link table or side file alone adds to the files, and asks nothing.
+    await page.setInputFiles('#files', stage(['examples/f2_lead.aut']));
+    await page.waitForFunction(() => document.getElementById('file-list').textContent.includes('f2_lead.aut'));
+    assert.deepEqual(await listedChanges(), ['Dly2 Delay: 0.425 → 0.600']);
+    assert.equal(dialogsAsked.length, 1);
+    // Yes: the other files, without changes.
+    await convertInPage(stage(['examples/f33_dual.syx']), '');
+    assert.equal(dialogsAsked.length, 2);
+    assert.equal(await page.isVisible('#edits'), false);
+  });
+
+  test('the chooser keeps the focus, Escape gives it back, and it leaves its line in sight', async () => {
+    for (const width of [1100, 400]) {
+      await page.setViewportSize({ width, height: 800 });
+      try {
+        await convertInPage(stage(['examples/f2_lead.syx']), '');
+        for (const target of ['name', 'Pch Level', 'MVol']) {
+          await page.focus(`#listing .value[data-target="${target}"]`);
+          await page.keyboard.press('Enter');
+          await page.waitForSelector('#chooser[open]');
+          for (let i = 0; i < 12; ++i) {
+            await page.keyboard.press(i % 3 ? 'Tab' : 'Shift+Tab');
+            assert.ok(await page.evaluate(() => document.getElementById('chooser').contains(document.activeElement)));
+          }
+          const overlap = await page.evaluate((t) => {
+            const line = document.querySelector(`#listing .value[data-target="${t}"]`).getBoundingClientRect();
+            const chooser = document.getElementById('chooser').getBoundingClientRect();
+            return { covers: chooser.top < line.bottom && chooser.bottom > line.top,
+                     inSight: line.top >= 0 && line.bottom <= window.innerHeight };
+          }, target);
+          assert.deepEqual(overlap, { covers: false, inSight: true }, `${target} at ${width} px`);
+          await page.keyboard.press('Escape');
+          await page.waitForSelector('#chooser', { state: 'hidden' });
+          assert.equal(await page.evaluate(() => document.activeElement.dataset.target), target);
+        }
+      } finally {
+        await page.setViewportSize({ width: 1100, height: 860 });
+      }
+    }
+  });
+
+  test('dark mode: the accent stands out 3:1 and a focused value has a ring of 2 px', async () => {
+    await page.emulateMedia({ colorScheme: 'dark' });
+    try {
+      await convertInPage(stage(['examples/f2_lead.syx']), '');
+      await page.focus('#listing .value[data-target="Pch Level"]');
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press('Tab');
+      const seen = await page.evaluate(() => {
+        const colour = (css) => {
+          const probe = document.createElement('i');
+          probe.style.color = css;
+          document.body.append(probe);
+          const [r, g, b] = getComputedStyle(probe).color.match(/\d+/g).map(Number);
+          probe.remove();
+          const linear = (c) => ((c /= 255) <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+          return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+        };
+        const accent = colour(getComputedStyle(document.documentElement).getPropertyValue('--accent'));
+        const background = colour('Canvas');
+        const focused = getComputedStyle(document.activeElement);
+        return { contrast: (Math.max(accent, background) + 0.05) / (Math.min(accent, background) + 0.05),
+                 ring: parseFloat(focused.outlineWidth), style: focused.outlineStyle,
+                 target: document.activeElement.dataset.target };
+      });
+      assert.equal(seen.target, 'Pch Level');
+      assert.ok(seen.contrast >= 3, `accent ${seen.contrast.toFixed(2)}:1`);
+      assert.ok(seen.ring >= 2 && seen.style !== 'none', `ring ${seen.ring} px ${seen.style}`);
+    } finally {
+      await page.emulateMedia({ colorScheme: null });
+    }
+  });
+
+  test('at 400 px the listing comes first, in readable type, its values large enough to tap', async () => {
+    await page.setViewportSize({ width: 400, height: 800 });
+    try {
+      await convertInPage(stage(['examples/f2_lead.syx']), '');
+      const seen = await page.evaluate(() => {
+        const listing = document.getElementById('listing');
+        const value = [...listing.querySelectorAll('.value')].find((v) => v.textContent.trim().length === 1);
+        const top = listing.getBoundingClientRect().top + window.scrollY;
+        value.scrollIntoView({ block: 'center', inline: 'center' });
+        const box = value.getBoundingClientRect();
+        const hit = getComputedStyle(value, '::after');
+        const x = box.left + box.width / 2;
+        const y = box.top + box.height / 2;
+        return {
+          top,
+          type: parseFloat(getComputedStyle(listing).fontSize),
+          target: [parseFloat(hit.width), parseFloat(hit.height)],
+          tapped: [[x - 11, y], [x + 11, y]].every(([px, py]) => document.elementFromPoint(px, py) === value),
+        };
+      });
+      console.log(`at 400 px the listing starts ${seen.top.toFixed(0)} px down, in ${seen.type} px type`);
+      assert.ok(seen.top < 500, `the listing starts ${seen.top} px down`);
+      assert.ok(seen.type >= 13, `${seen.type} px type`);
+      assert.ok(seen.target.every((side) => side >= 24), `a target of ${seen.target.join('×')} px`);
+      assert.ok(seen.tapped);
+    } finally {
+      await page.setViewportSize({ width: 1100, height: 860 });
+    }
+  });
+});
+
+describe('offline once loaded', () => {
+  test('the routing picture and the device panel load with the site gone', async () => {
+    const own = await serve(site);
+    const url = `http://127.0.0.1:${own.address().port}/`;
+    const context = await browser.newContext({ timezoneId: kTimeZone });
+    // Without Web MIDI the panel, once loaded, says so at once.
+    await context.addInitScript(() => { delete Navigator.prototype.requestMIDIAccess; });
+    try {
+      const offline = await context.newPage();
+      offline.on('pageerror', (error) => pageProblems.push(error.message));
+      await offline.goto(url);
+      await offline.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+      // The service worker has kept the site once it is ready.
+      await offline.evaluate(() => navigator.serviceWorker.ready);
+      own.closeAllConnections();
+      await new Promise((resolve) => own.close(resolve));
+      await offline.reload();
+      await offline.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+      await offline.setInputFiles('#files', stage(['examples/u5_chorus_echo.syx', 'examples/u5_chorus_echo.lnk']));
+      await offline.waitForSelector('#routing-picture[data-status="0"]', { state: 'attached' });
+      await offline.click('#device-summary');
+      await offline.waitForSelector('#device-note', { state: 'hidden' });
+    } finally {
+      await context.close();
+      own.close();
+    }
+  });
+
+  test('a device panel that failed to load loads when opened again', async () => {
+    const context = await browser.newContext({ timezoneId: kTimeZone, serviceWorkers: 'block' });
+    await context.addInitScript(() => { delete Navigator.prototype.requestMIDIAccess; });
+    try {
+      const flaky = await context.newPage();
+      await flaky.goto(pageUrl);
+      await flaky.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+      await flaky.route('**/device_panel.js*', (route) => route.abort(), { times: 1 });
+      await flaky.click('#device-summary');
+      await flaky.waitForFunction(() => /did not load/.test(document.getElementById('device-note').textContent));
+      await flaky.click('#device-summary');
+      await flaky.click('#device-summary');
+      await flaky.waitForSelector('#device-note', { state: 'hidden' });
+    } finally {
+      await context.close();
+    }
   });
 });
 
@@ -1097,25 +1343,57 @@ describe('listings made into dumps', () => {
     const shown = await dropFiles(paths);
     assert.equal(shown.status, '1');
     assert.equal(shown.listing, '');
-    assert.equal(shown.statusLine, `Listing not read: ${native.errors.trim()}`);
+    // The command line's message, without its tool name and mark.
+    assert.equal(shown.statusLine, `Listing not read: ${native.errors.trim().slice('tev: ERROR: '.length)}`);
+    await assertOwnersWords();
     assert.equal(await page.isVisible('#download-listing'), false);
     assert.equal(await page.isVisible('#download-dump'), false);
   });
 });
 
 describe('measures', () => {
-  test('gzipped size of the .wasm and the scripts', () => {
+  // What a visitor downloads before the first listing shows: the scripts
+  // and the first module, in a fresh page, up to the listing of a dump.  The
+  // editor's module, the device panel and Graphviz load later, when wanted.
+  test('first load: what the page needs to show its first listing, gzipped', async () => {
     const gzipped = (name) => zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
-    const wasm = gzipped('tev.wasm');
-    // The device panel's scripts load only when the panel is opened.
-    const deviceScripts = ['device_panel.js', 'midi_transfer.js'];
-    const scripts = fs.readdirSync(site).filter((n) => n.endsWith('.js') && !deviceScripts.includes(n))
-      .reduce((sum, name) => sum + gzipped(name), 0);
-    console.log(`gzipped: tev.wasm ${wasm} bytes, scripts ${scripts} bytes, together ${wasm + scripts} bytes`);
-    assert.ok(wasm + scripts < kSizeTargetBytes);
+    const context = await browser.newContext({ timezoneId: kTimeZone, serviceWorkers: 'block' });
+    try {
+      const fresh = await context.newPage();
+      const requests = [];
+      fresh.on('request', (request) => requests.push({ request, seenAt: Date.now() }));
+      await fresh.goto(pageUrl);
+      await fresh.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+      await fresh.evaluate(() => {
+        const listing = document.getElementById('listing');
+        new MutationObserver(() => {
+          if (listing.hasAttribute('data-status')) window.shownAt ??= Date.now();
+        }).observe(listing, { attributes: true, attributeFilter: ['data-status'] });
+      });
+      await fresh.setInputFiles('#files', stage(['examples/f2_lead.syx']));
+      await fresh.waitForSelector('#listing[data-status]', { state: 'attached' });
+      const shownAt = await fresh.evaluate(() => window.shownAt);
+      // When each request started; one still under way has no timing yet,
+      // and started about when the test heard of it.
+      const startOf = ({ request, seenAt }) => (request.timing().startTime > 0 ? request.timing().startTime : seenAt);
+      const names = [...new Set(requests.filter((made) => startOf(made) <= shownAt)
+        .map(({ request }) => new URL(request.url()).pathname.slice(1))
+        .filter((name) => /\.(js|wasm)$/.test(name)))].sort();
+      assert.ok(names.includes('tev.wasm') && names.includes('converter_worker.js'), names.join(' '));
+      assert.ok(!names.includes('tev_editor.wasm'), 'the editor loaded before the first listing showed');
+      const sizes = names.map((name) => [name, gzipped(name)]);
+      const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+      console.log(`first load, gzipped: ${sizes.map(([name, size]) => `${name} ${size}`).join(', ')}; ` +
+                  `together ${total} bytes`);
+      assert.ok(total <= kFirstLoadTargetBytes, `${total} bytes`);
+    } finally {
+      await context.close();
+    }
+    console.log(`gzipped: the editor's module tev_editor.wasm ${gzipped('tev_editor.wasm')} bytes and its script ` +
+                `tev_editor.js ${gzipped('tev_editor.js')} bytes, loaded once a listing shows`);
     // Graphviz (its WebAssembly inside the script) loads only to draw a picture.
     console.log(`gzipped: viz/viz.js ${gzipped('viz/viz.js')} bytes, loaded with the first routing picture`);
-    const device = deviceScripts.reduce((sum, name) => sum + gzipped(name), 0);
+    const device = ['device_panel.js', 'midi_transfer.js'].reduce((sum, name) => sum + gzipped(name), 0);
     console.log(`gzipped: the device panel's scripts ${device} bytes, loaded when it is opened`);
   });
 

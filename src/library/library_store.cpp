@@ -1,0 +1,347 @@
+#include "library_store.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalog.h"
+#include "display_texts.h"
+#include "name_fields.h"
+#include "program_edit.h"
+
+namespace tev {
+
+namespace {
+
+// Each step takes the library from the version before it to its own
+// (kMigrations[k] makes version k + 1); a library is brought forward one
+// step after another in one transaction.  A new step is added here, never
+// an old one changed: libraries of every earlier version must keep opening.
+const char* const kMigrations[] = {
+    // Version 1.
+    "CREATE TABLE link_table("
+    "  id INTEGER PRIMARY KEY,"
+    "  hash INTEGER NOT NULL,"
+    "  bytes BLOB NOT NULL);"
+    "CREATE INDEX link_table_by_hash ON link_table(hash);"
+    "CREATE TABLE program("
+    "  id INTEGER PRIMARY KEY,"
+    "  hash INTEGER NOT NULL,"
+    "  dump BLOB NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  algorithm TEXT NOT NULL,"
+    "  sound INTEGER NOT NULL,"
+    "  settings BLOB NOT NULL,"
+    "  link_table INTEGER REFERENCES link_table(id));"
+    "CREATE INDEX program_by_hash ON program(hash);"
+    "CREATE INDEX program_by_sound ON program(sound);"
+    "CREATE INDEX program_by_algorithm ON program(algorithm);"
+    "CREATE TABLE file("
+    "  id INTEGER PRIMARY KEY,"
+    "  path TEXT NOT NULL,"
+    "  hash INTEGER NOT NULL,"
+    "  modified INTEGER,"
+    "  imported INTEGER NOT NULL,"
+    "  programs INTEGER NOT NULL,"
+    "  UNIQUE(path, hash));"
+    "CREATE TABLE source("
+    "  file INTEGER NOT NULL REFERENCES file(id),"
+    "  position INTEGER NOT NULL,"
+    "  program INTEGER NOT NULL REFERENCES program(id),"
+    "  PRIMARY KEY(file, position)) WITHOUT ROWID;"
+    "CREATE INDEX source_by_program ON source(program);"
+    "CREATE TABLE parameter("
+    "  id INTEGER PRIMARY KEY,"
+    "  module TEXT NOT NULL COLLATE NOCASE,"
+    "  kind TEXT NOT NULL COLLATE NOCASE,"
+    "  title TEXT NOT NULL COLLATE NOCASE,"
+    "  UNIQUE(module, title));"
+    "CREATE INDEX parameter_by_kind ON parameter(kind, title);"
+    "CREATE TABLE setting("
+    "  parameter INTEGER NOT NULL REFERENCES parameter(id),"
+    "  raw INTEGER NOT NULL,"
+    "  program INTEGER NOT NULL REFERENCES program(id),"
+    "  PRIMARY KEY(parameter, raw, program)) WITHOUT ROWID;"
+    "CREATE TABLE tag("
+    "  tag TEXT NOT NULL,"
+    "  program INTEGER NOT NULL REFERENCES program(id),"
+    "  PRIMARY KEY(tag, program)) WITHOUT ROWID;",
+};
+static_assert(sizeof kMigrations / sizeof kMigrations[0] == kLibrarySchemaVersion,
+              "one migration step per schema version");
+
+uint32_t readBigEndian(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// What the first 100 bytes of an existing file say before SQLite is let at
+// it: not a database at all, or a database cut shorter than its header
+// says (while no write-ahead log holds the rest).
+enum class HeaderVerdict { kEmpty, kDatabase, kForeign, kDamaged };
+
+HeaderVerdict readHeader(const std::string& path, off_t size) {
+  if (size == 0) return HeaderVerdict::kEmpty;
+  unsigned char header[100] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return HeaderVerdict::kDamaged;
+  const size_t got = std::fread(header, 1, sizeof header, f);
+  std::fclose(f);
+  if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+    return HeaderVerdict::kForeign;
+  uint32_t pageSize = static_cast<uint32_t>(header[16]) << 8 | header[17];
+  if (pageSize == 1) pageSize = 65536;
+  const uint32_t pages = readBigEndian(header + 28);
+  struct stat wal;
+  const bool hasLog = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  if (!hasLog && static_cast<uint64_t>(pageSize) * pages > static_cast<uint64_t>(size))
+    return HeaderVerdict::kDamaged;
+  return HeaderVerdict::kDatabase;
+}
+
+}  // namespace
+
+int64_t hashBytes(std::string_view bytes, uint64_t seed) {
+  uint64_t h = seed;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  return static_cast<int64_t>(h);
+}
+
+int64_t orderedRawValue(unsigned first, unsigned second, int wordCount) {
+  return wordCount >= 2 ? static_cast<int64_t>(first) * 100 + second : first;
+}
+
+ProgramRecord describeProgram(std::string_view message, const LoadedProgram& loaded) {
+  ProgramRecord record;
+  record.dump = std::string(message);
+  record.hash = hashBytes(message);
+  const Bytes bytes(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+  const Program names = loadProgramNames(bytes);
+  const Program& program = loaded.isDecoded() ? loaded.program : names;
+  record.name = program.names.programName;
+  record.algorithm = program.layout.number == 0
+                         ? std::string("?")
+                         : (program.layout.isUser ? "U" : "F") + std::to_string(program.layout.number);
+  // The sound: the algorithm word and everything after the name fields.
+  NameFields fields;
+  const long after = decodeNameFields(bytes, fields);
+  const std::string_view algorithmWord = message.substr(std::min<size_t>(9, message.size()), 2);
+  const size_t rest = after > 0 ? std::min(static_cast<size_t>(after), message.size()) : message.size();
+  record.sound = hashBytes(message.substr(rest), static_cast<uint64_t>(hashBytes(algorithmWord)));
+  if (!loaded.isDecoded()) return record;
+  const ProgramTexts& texts = *loaded.texts;
+  for (size_t k = 0; k < program.modules.size(); ++k) {
+    const Module& m = program.modules[k];
+    for (size_t i = m.firstParameter; i < m.firstParameter + m.parameterCount; ++i) {
+      const Parameter& p = program.parameters[i];
+      if (p.isPlaceholder()) continue;
+      ProgramRecord::Setting s;
+      const std::string target = renderAssignmentTarget(program, texts, i);
+      const size_t blank = target.find(' ');
+      s.module = target.substr(0, blank);
+      s.title = blank == std::string::npos ? std::string() : target.substr(blank + 1);
+      s.kind = m.type ? m.type->shortName : "";
+      s.raw = orderedRawValue(p.words[0], p.words[1], p.definition->wordCount);
+      record.settings.push_back(static_cast<char>((s.raw >> 8) & 0xFF));
+      record.settings.push_back(static_cast<char>(s.raw & 0xFF));
+      record.values.push_back(std::move(s));
+    }
+  }
+  return record;
+}
+
+std::unique_ptr<ProgramLibrary> ProgramLibrary::open(const std::string& path, Problem& problem) {
+  problem = Problem(ProblemKind::kLibraryUnusable, path);
+  struct stat st;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    problem.text = "not a regular file";
+    return nullptr;
+  }
+  const HeaderVerdict verdict = exists ? readHeader(path, st.st_size) : HeaderVerdict::kEmpty;
+  if (verdict == HeaderVerdict::kForeign) {
+    problem.kind = ProblemKind::kLibraryForeign;
+    return nullptr;
+  }
+  if (verdict == HeaderVerdict::kDamaged) {
+    problem.text = "the file is damaged (shorter than its header says)";
+    return nullptr;
+  }
+  try {
+    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    std::unique_ptr<ProgramLibrary> library(new ProgramLibrary(path, flags));
+    SqliteDatabase& db = library->db_;
+    sqlite3_busy_timeout(db.handle(), 10000);
+    // Whose file it is, read before anything is written to it.
+    const int64_t application = db.queryInteger("PRAGMA application_id");
+    const int64_t version = db.queryInteger("PRAGMA user_version");
+    const int64_t tables = db.queryInteger("SELECT count(*) FROM sqlite_master");
+    const bool isNew = application == 0 && version == 0 && tables == 0;
+    if (!isNew && application != kLibraryApplicationId) {
+      problem.kind = ProblemKind::kLibraryForeign;
+      return nullptr;
+    }
+    if (version > kLibrarySchemaVersion) {
+      problem.kind = ProblemKind::kLibraryNewer;
+      problem.number = static_cast<long>(version);
+      problem.secondNumber = kLibrarySchemaVersion;
+      return nullptr;
+    }
+    db.execute("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    if (version < kLibrarySchemaVersion) library->migrate(static_cast<int>(version));
+    return library;
+  } catch (const SqliteError& e) {
+    if ((e.code() & 0xFF) == SQLITE_NOTADB) {
+      problem.kind = ProblemKind::kLibraryForeign;
+    } else {
+      problem.text = e.what();
+    }
+    return nullptr;
+  }
+}
+
+void ProgramLibrary::migrate(int from) {
+  SqliteTransaction transaction(db_);
+  // Another run may have brought it forward while this one waited.
+  from = static_cast<int>(db_.queryInteger("PRAGMA user_version"));
+  if (from == 0) {
+    char mark[64];
+    std::snprintf(mark, sizeof mark, "PRAGMA application_id=%d", kLibraryApplicationId);
+    db_.execute(mark);
+  }
+  for (int version = from + 1; version <= kLibrarySchemaVersion; ++version) {
+    db_.execute(kMigrations[version - 1]);
+    const std::string stamp = "PRAGMA user_version=" + std::to_string(version);
+    db_.execute(stamp.c_str());
+  }
+  transaction.commit();
+}
+
+std::optional<int64_t> ProgramLibrary::findFile(const std::string& path, int64_t contentHash) {
+  SqliteStatement q(db_.handle(), "SELECT id FROM file WHERE path=?1 AND hash=?2");
+  q.bind(1, path).bind(2, contentHash);
+  if (q.step()) return q.integer(0);
+  return std::nullopt;
+}
+
+int64_t ProgramLibrary::addFile(const std::string& path, int64_t contentHash,
+                                std::optional<std::time_t> modified, int64_t programs) {
+  SqliteStatement q(db_.handle(),
+                    "INSERT INTO file(path, hash, modified, imported, programs) VALUES(?1,?2,?3,?4,?5)");
+  q.bind(1, path).bind(2, contentHash);
+  if (modified)
+    q.bind(3, static_cast<int64_t>(*modified));
+  else
+    q.bindNull(3);
+  q.bind(4, static_cast<int64_t>(std::time(nullptr))).bind(5, programs);
+  q.run();
+  return db_.lastInsertId();
+}
+
+int64_t ProgramLibrary::addLinkTable(std::string_view bytes) {
+  const int64_t hash = hashBytes(bytes);
+  SqliteStatement find(db_.handle(), "SELECT id, bytes FROM link_table WHERE hash=?1");
+  find.bind(1, hash);
+  while (find.step())
+    if (find.blob(1) == bytes) return find.integer(0);
+  SqliteStatement add(db_.handle(), "INSERT INTO link_table(hash, bytes) VALUES(?1, ?2)");
+  add.bind(1, hash).bindBlob(2, bytes.data(), bytes.size());
+  add.run();
+  return db_.lastInsertId();
+}
+
+std::optional<int64_t> ProgramLibrary::findProgram(std::string_view dump, int64_t hash) {
+  if (!findProgram_)
+    findProgram_ = std::make_unique<SqliteStatement>(db_.handle(), "SELECT id, dump FROM program WHERE hash=?1");
+  SqliteStatement& q = *findProgram_;
+  q.bind(1, hash);
+  std::optional<int64_t> found;
+  while (!found && q.step())
+    if (q.blob(1) == dump) found = q.integer(0);
+  q.reset();
+  return found;
+}
+
+int64_t ProgramLibrary::parameterId(const ProgramRecord::Setting& s) {
+  std::string key = s.module;
+  key.push_back('\0');
+  key += s.title;
+  if (auto it = parameterIds_.find(key); it != parameterIds_.end()) return it->second;
+  SqliteStatement find(db_.handle(), "SELECT id FROM parameter WHERE module=?1 AND title=?2");
+  find.bind(1, s.module).bind(2, s.title);
+  int64_t id = 0;
+  if (find.step()) {
+    id = find.integer(0);
+  } else {
+    SqliteStatement add(db_.handle(), "INSERT INTO parameter(module, kind, title) VALUES(?1,?2,?3)");
+    add.bind(1, s.module).bind(2, s.kind).bind(3, s.title);
+    add.run();
+    id = db_.lastInsertId();
+  }
+  parameterIds_.emplace(std::move(key), id);
+  return id;
+}
+
+Added ProgramLibrary::addProgram(const ProgramRecord& record, std::optional<int64_t> linkTable,
+                                 int64_t file, int64_t position, int64_t* programId) {
+  std::optional<int64_t> id = findProgram(record.dump, record.hash);
+  bool isNew = false;
+  if (!id) {
+    if (!addProgram_)
+      addProgram_ = std::make_unique<SqliteStatement>(
+          db_.handle(),
+          "INSERT INTO program(hash, dump, name, algorithm, sound, settings, link_table) "
+          "VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    SqliteStatement& add = *addProgram_;
+    add.bind(1, record.hash).bindBlob(2, record.dump.data(), record.dump.size());
+    add.bind(3, record.name).bind(4, record.algorithm).bind(5, record.sound);
+    add.bindBlob(6, record.settings.data(), record.settings.size());
+    if (linkTable)
+      add.bind(7, *linkTable);
+    else
+      add.bindNull(7);
+    add.run();
+    id = db_.lastInsertId();
+    isNew = true;
+    if (!addSetting_)
+      addSetting_ = std::make_unique<SqliteStatement>(
+          db_.handle(), "INSERT OR IGNORE INTO setting(parameter, raw, program) VALUES(?1,?2,?3)");
+    for (const ProgramRecord::Setting& s : record.values) {
+      addSetting_->bind(1, parameterId(s)).bind(2, s.raw).bind(3, *id);
+      addSetting_->run();
+    }
+  } else if (linkTable) {
+    // A copy found with its link table ties a program stored without one.
+    SqliteStatement tie(db_.handle(), "UPDATE program SET link_table=?1 WHERE id=?2 AND link_table IS NULL");
+    tie.bind(1, *linkTable).bind(2, *id);
+    tie.run();
+  }
+  if (programId) *programId = *id;
+  if (!addSource_)
+    addSource_ = std::make_unique<SqliteStatement>(
+        db_.handle(), "INSERT OR IGNORE INTO source(file, position, program) VALUES(?1,?2,?3)");
+  addSource_->bind(1, file).bind(2, position).bind(3, *id);
+  addSource_->run();
+  if (isNew) return Added::kNewProgram;
+  return sqlite3_changes(db_.handle()) > 0 ? Added::kCopy : Added::kKnownSource;
+}
+
+std::optional<ProgramLibrary::StoredProgram> ProgramLibrary::readProgram(int64_t id) {
+  SqliteStatement q(db_.handle(),
+                    "SELECT p.dump, l.bytes, (SELECT f.modified FROM source s JOIN file f ON f.id=s.file "
+                    "WHERE s.program=p.id ORDER BY s.file, s.position LIMIT 1) "
+                    "FROM program p LEFT JOIN link_table l ON l.id=p.link_table WHERE p.id=?1");
+  q.bind(1, id);
+  if (!q.step()) return std::nullopt;
+  StoredProgram stored;
+  stored.dump = std::string(q.blob(0));
+  if (!q.isNull(1)) stored.linkTable = std::string(q.blob(1));
+  if (!q.isNull(2)) stored.modified = static_cast<std::time_t>(q.integer(2));
+  return stored;
+}
+
+}  // namespace tev

@@ -138,7 +138,8 @@ void Importer::importFile(const std::string& path, const std::string& bytes,
     return;
   }
   const int64_t contentHash = hashBytes(bytes);
-  if (library_.findFile(path, contentHash)) {
+  const std::optional<ProgramLibrary::KnownFile> known = library_.findFile(path, contentHash);
+  if (known && known->skipped == 0) {
     ++summary_.unchanged;
     return;
   }
@@ -155,7 +156,9 @@ void Importer::importFile(const std::string& path, const std::string& bytes,
 
   const size_t programCount = countBankMessages(bank).programs;
   SqliteTransaction transaction(library_.database());
-  const int64_t file = library_.addFile(path, contentHash, modified, static_cast<int64_t>(programCount));
+  const int64_t file =
+      known ? known->id : library_.addFile(path, contentHash, modified, static_cast<int64_t>(programCount));
+  const size_t skippedBefore = summary_.skipped;
   std::optional<LinkCandidate> inBank;  // the last link table message before the program
   SysexMessageReader messages(bank.bytes);
   size_t position = 0;
@@ -211,6 +214,7 @@ void Importer::importFile(const std::string& path, const std::string& bytes,
       case Added::kKnownSource: break;
     }
   }
+  if (summary_.skipped != skippedBefore) library_.setSkipped(file, static_cast<int64_t>(summary_.skipped - skippedBefore));
   transaction.commit();
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <map>
 
+#include "find_terms.h"
 #include "library_find.h"
 #include "library_import.h"
 #include "library_store.h"
@@ -125,6 +126,16 @@ std::optional<std::string> locateLibrary(const std::string& given, Problem& prob
 }
 
 int SqliteLibraryAccess::runLibraryMode(const CommandLine& line, Sink& out, Sink& err) {
+  // A term that is not one is refused before the library is touched.
+  for (const std::string& term : line.library.terms) {
+    std::string why;
+    if (parseFindTerm(term, why)) continue;
+    Problem problem(ProblemKind::kFindTermRefused);
+    problem.text = term;
+    problem.secondText = why;
+    err.put(renderProblemMessage(problem, line.programName, {""}));
+    return 1;
+  }
   std::unique_ptr<ProgramLibrary> library = openLibrary(line, err);
   if (!library) return 1;
   try {

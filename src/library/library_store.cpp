@@ -44,6 +44,7 @@ const char* const kMigrations[] = {
     "  modified INTEGER,"
     "  imported INTEGER NOT NULL,"
     "  programs INTEGER NOT NULL,"
+    "  skipped INTEGER NOT NULL,"
     "  UNIQUE(path, hash));"
     "CREATE TABLE source("
     "  file INTEGER NOT NULL REFERENCES file(id),"
@@ -221,17 +222,23 @@ void ProgramLibrary::migrate(int from) {
   transaction.commit();
 }
 
-std::optional<int64_t> ProgramLibrary::findFile(const std::string& path, int64_t contentHash) {
-  SqliteStatement q(db_.handle(), "SELECT id FROM file WHERE path=?1 AND hash=?2");
+std::optional<ProgramLibrary::KnownFile> ProgramLibrary::findFile(const std::string& path, int64_t contentHash) {
+  SqliteStatement q(db_.handle(), "SELECT id, skipped FROM file WHERE path=?1 AND hash=?2");
   q.bind(1, path).bind(2, contentHash);
-  if (q.step()) return q.integer(0);
+  if (q.step()) return KnownFile{q.integer(0), q.integer(1)};
   return std::nullopt;
+}
+
+void ProgramLibrary::setSkipped(int64_t file, int64_t skipped) {
+  SqliteStatement q(db_.handle(), "UPDATE file SET skipped=?1 WHERE id=?2");
+  q.bind(1, skipped).bind(2, file);
+  q.run();
 }
 
 int64_t ProgramLibrary::addFile(const std::string& path, int64_t contentHash,
                                 std::optional<std::time_t> modified, int64_t programs) {
   SqliteStatement q(db_.handle(),
-                    "INSERT INTO file(path, hash, modified, imported, programs) VALUES(?1,?2,?3,?4,?5)");
+                    "INSERT INTO file(path, hash, modified, imported, programs, skipped) VALUES(?1,?2,?3,?4,?5,0)");
   q.bind(1, path).bind(2, contentHash);
   if (modified)
     q.bind(3, static_cast<int64_t>(*modified));

@@ -16,8 +16,9 @@
 //              link_table: the user algorithm's link table it was found with.
 //   link_table a user algorithm's link table file as found (its bytes).
 //   file       a file as imported: its path, the hash of its content, its
-//              modification time, when it was imported and how many
-//              programs it holds.  The same path with another content is
+//              modification time, when it was imported, how many
+//              programs it holds and how many of them were skipped (such a
+//              file is read again by the next import, to say so again).  The same path with another content is
 //              another file; the same path with the same content is never
 //              imported twice.
 //   source     (file, position) -> program: each place a program was found,
@@ -98,8 +99,14 @@ class ProgramLibrary {
   const std::string& path() const { return path_; }
   SqliteDatabase& database() { return db_; }
 
-  // The file with `path` and content hash `contentHash`, if it was imported.
-  std::optional<int64_t> findFile(const std::string& path, int64_t contentHash);
+  // The file with `path` and content hash `contentHash`, if it was imported,
+  // and how many of its programs were skipped then.
+  struct KnownFile {
+    int64_t id = 0;
+    int64_t skipped = 0;
+  };
+  std::optional<KnownFile> findFile(const std::string& path, int64_t contentHash);
+  void setSkipped(int64_t file, int64_t skipped);
   // Records a file (inside the caller's transaction).
   int64_t addFile(const std::string& path, int64_t contentHash, std::optional<std::time_t> modified,
                   int64_t programs);

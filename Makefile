@@ -14,7 +14,7 @@ all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
-RUN_PACKAGES := g++ cmake make rapidjson-dev nlohmann-json3-dev
+RUN_PACKAGES := g++ cmake make rapidjson-dev nlohmann-json3-dev libsqlite3-dev
 # RtMidi builds tev-midi (the MIDI modes); its tests run against a JACK
 # server on jackd2's dummy back end, which needs no sound hardware.
 MIDI_PACKAGES := librtmidi-dev pkg-config jackd2

@@ -47,6 +47,27 @@ struct Query {
   }
 };
 
+// The programs with a setting in any of `ranges`: pairs of packed rows
+// (settingKey, program 0) of one parameter each, from the lowest raw value to
+// the highest, which are bound as (parameter, lowest, highest) after the
+// query's own; "0" (nothing) without a range.
+std::string settingClause(const Query& query, std::vector<Binding>& ranges) {
+  if (ranges.empty()) return "0";
+  std::vector<Binding> bound;
+  std::string clause = "p.id IN (SELECT program FROM setting WHERE ";
+  for (size_t k = 0; k < ranges.size(); k += 2) {
+    const size_t at = query.bindings.size() + bound.size() + 1;
+    if (k) clause += " OR ";
+    clause += "(parameter=?" + std::to_string(at) + " AND raw BETWEEN ?" + std::to_string(at + 1) + " AND ?" +
+              std::to_string(at + 2) + ")";
+    bound.push_back(ranges[k].number >> 48);
+    bound.push_back((ranges[k].number >> 32) & kMostSettingRaw);
+    bound.push_back((ranges[k + 1].number >> 32) & kMostSettingRaw);
+  }
+  ranges = std::move(bound);
+  return clause + ")";
+}
+
 Problem refusal(const std::string& term, const std::string& why) {
   Problem problem(ProblemKind::kFindTermRefused);
   problem.text = term;
@@ -59,10 +80,10 @@ Problem refusal(const std::string& term, const std::string& why) {
 std::optional<int64_t> enterValue(ProgramLibrary& library, const FindTerm& term, int64_t parameter,
                                   std::string& why) {
   SqliteStatement sample(library.database().handle(),
-                         "SELECT s.program, q.module, q.title FROM setting s JOIN parameter q ON q.id=s.parameter "
-                         "WHERE s.parameter=?1 LIMIT 1");
+                         "SELECT (SELECT program FROM setting WHERE parameter=?1 LIMIT 1), "
+                         "module, title FROM parameter WHERE id=?1");
   sample.bind(1, parameter);
-  if (!sample.step()) return std::nullopt;
+  if (!sample.step() || sample.isNull(0)) return std::nullopt;
   const int64_t id = sample.integer(0);
   const std::string module = sample.text(1), title = sample.text(2);
   const std::optional<ProgramLibrary::StoredProgram> stored = library.readProgram(id);
@@ -141,11 +162,20 @@ std::optional<Query> buildQuery(ProgramLibrary& library, const std::vector<std::
         break;
       case FindField::kNameIs: query.add("p.name = " + at, {term->text}); break;
       case FindField::kAlgorithm: query.add("p.algorithm = " + at, {term->text}); break;
-      case FindField::kHas:
-        query.add("p.id IN (SELECT s.program FROM parameter q JOIN setting s ON s.parameter=q.id "
-                  "WHERE q.kind=" + at + " OR q.module=" + at + ")",
-                  {term->text});
+      case FindField::kHas: {
+        // The module's parameters, each a range of setting rows.
+        SqliteStatement parameters(library.database().handle(),
+                                   "SELECT id FROM parameter WHERE kind=?1 OR module=?1");
+        parameters.bind(1, term->text);
+        std::vector<Binding> ranges;
+        while (parameters.step()) {
+          ranges.push_back(settingKey(parameters.integer(0), 0, 0));
+          ranges.push_back(settingKey(parameters.integer(0), kMostSettingRaw, 0));
+        }
+        const std::string clause = settingClause(query, ranges);
+        query.add(clause, std::move(ranges));
         break;
+      }
       case FindField::kTag:
         query.add("p.id IN (SELECT program FROM tag WHERE tag=" + at + ")", {term->text});
         break;
@@ -186,24 +216,32 @@ std::optional<Query> buildQuery(ProgramLibrary& library, const std::vector<std::
                                       (term->title.empty() ? "" : " " + term->title));
           return std::nullopt;
         }
-        // Each parameter of that name enters the text by its own rule.
-        std::string clause = "p.id IN (SELECT program FROM setting WHERE ";
-        std::vector<Binding> values;
-        for (size_t k = 0; k < ids.size(); ++k) {
+        // Each parameter of that name enters the text by its own rule; the
+        // comparison is then one or two ranges of its setting keys.
+        std::vector<Binding> ranges;
+        for (int64_t parameter : ids) {
           std::string refused;
-          const std::optional<int64_t> raw = enterValue(library, *term, ids[k], refused);
+          const std::optional<int64_t> raw = enterValue(library, *term, parameter, refused);
           if (!raw) {
             problem = refusal(text, refused.empty() ? "the value cannot be entered" : refused);
             return std::nullopt;
           }
-          const size_t first = query.bindings.size() + values.size() + 1;
-          if (k) clause += " OR ";
-          clause += "(parameter=?" + std::to_string(first) + " AND raw " + sqlOperatorOf(term->comparison) +
-                    " ?" + std::to_string(first + 1) + ")";
-          values.push_back(ids[k]);
-          values.push_back(*raw);
+          const auto range = [&ranges, parameter](int64_t low, int64_t high) {
+            if (low > high) return;
+            ranges.push_back(settingKey(parameter, low, 0));
+            ranges.push_back(settingKey(parameter, high, 0));
+          };
+          switch (term->comparison) {
+            case Comparison::kEqual: range(*raw, *raw); break;
+            case Comparison::kNotEqual: range(0, *raw - 1); range(*raw + 1, kMostSettingRaw); break;
+            case Comparison::kLess: range(0, *raw - 1); break;
+            case Comparison::kLessOrEqual: range(0, *raw); break;
+            case Comparison::kGreater: range(*raw + 1, kMostSettingRaw); break;
+            case Comparison::kGreaterOrEqual: range(*raw, kMostSettingRaw); break;
+          }
         }
-        query.add(clause + ")", std::move(values));
+        const std::string clause = settingClause(query, ranges);
+        query.add(clause, std::move(ranges));
         break;
       }
     }

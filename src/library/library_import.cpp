@@ -82,6 +82,7 @@ class Importer {
   Sink& err_;
   ImportSummary& summary_;
   std::vector<LinkCandidate> given_;
+  ParameterNames parameterNames_;
   bool isProgressShown_ = false;
   size_t progressAt_ = 0;
 };
@@ -170,13 +171,14 @@ void Importer::importFile(const std::string& path, const std::string& bytes,
       continue;
     }
     ++position;
-    NameFields fields;
-    decodeNameFields(message, fields);
-    const ProblemSubject subject = programCount > 1
-                                       ? ProblemSubject(path, position, fields.programName)
-                                       : ProblemSubject(path);
+    // Named in a message only: its name is read then.
+    const auto subject = [&]() {
+      NameFields fields;
+      decodeNameFields(message, fields);
+      return programCount > 1 ? ProblemSubject(path, position, fields.programName) : ProblemSubject(path);
+    };
     if (static_cast<long>(message.size()) < findDeclaredDumpEnd(message)) {
-      skip(Problem(ProblemKind::kImportFileSkipped, path, 1), subject);
+      skip(Problem(ProblemKind::kImportFileSkipped, path, 1), subject());
       continue;
     }
     const Bytes dump(message.data(), std::min(message.size(), kMaxFileBytes));
@@ -202,10 +204,10 @@ void Importer::importFile(const std::string& path, const std::string& bytes,
     if (loaded.hasProblem(ProblemKind::kDoesNotMatchAlgorithm)) {
       Problem problem(ProblemKind::kImportFileSkipped, path, 2);
       problem.causes.push_back(Problem(ProblemKind::kDoesNotMatchAlgorithm));
-      skip(problem, subject);
+      skip(problem, subject());
       continue;
     }
-    const ProgramRecord record = describeProgram(viewOf(message), loaded);
+    const ProgramRecord record = describeProgram(viewOf(message), loaded, parameterNames_);
     const std::optional<int64_t> linkTable = tied ? tieLinkTable(*tied) : std::nullopt;
     ++summary_.programs;
     switch (library_.addProgram(record, linkTable, file, static_cast<int64_t>(position))) {
@@ -215,6 +217,7 @@ void Importer::importFile(const std::string& path, const std::string& bytes,
     }
   }
   if (summary_.skipped != skippedBefore) library_.setSkipped(file, static_cast<int64_t>(summary_.skipped - skippedBefore));
+  library_.flushSettings();
   transaction.commit();
 }
 

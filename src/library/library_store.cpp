@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -59,10 +60,13 @@ const char* const kMigrations[] = {
     "  title TEXT NOT NULL COLLATE NOCASE,"
     "  UNIQUE(module, title));"
     "CREATE INDEX parameter_by_kind ON parameter(kind, title);"
+    // No foreign keys here: the rows are made with their program, and a
+    // check of both parents on each of a program's hundred rows would cost
+    // more than the rest of its import.
     "CREATE TABLE setting("
-    "  parameter INTEGER NOT NULL REFERENCES parameter(id),"
+    "  parameter INTEGER NOT NULL,"
     "  raw INTEGER NOT NULL,"
-    "  program INTEGER NOT NULL REFERENCES program(id),"
+    "  program INTEGER NOT NULL,"
     "  PRIMARY KEY(parameter, raw, program)) WITHOUT ROWID;"
     "CREATE TABLE tag("
     "  tag TEXT NOT NULL,"
@@ -116,13 +120,15 @@ int64_t orderedRawValue(unsigned first, unsigned second, int wordCount) {
   return wordCount >= 2 ? static_cast<int64_t>(first) * 100 + second : first;
 }
 
-ProgramRecord describeProgram(std::string_view message, const LoadedProgram& loaded) {
+ProgramRecord describeProgram(std::string_view message, const LoadedProgram& loaded,
+                              ParameterNames& parameterNames) {
   ProgramRecord record;
   record.dump = std::string(message);
   record.hash = hashBytes(message);
   const Bytes bytes(reinterpret_cast<const uint8_t*>(message.data()), message.size());
-  const Program names = loadProgramNames(bytes);
-  const Program& program = loaded.isDecoded() ? loaded.program : names;
+  Program undecoded;
+  if (!loaded.isDecoded()) undecoded = loadProgramNames(bytes);
+  const Program& program = loaded.isDecoded() ? loaded.program : undecoded;
   record.name = program.names.programName;
   record.algorithm = program.layout.number == 0
                          ? std::string("?")
@@ -134,25 +140,45 @@ ProgramRecord describeProgram(std::string_view message, const LoadedProgram& loa
   const size_t rest = after > 0 ? std::min(static_cast<size_t>(after), message.size()) : message.size();
   record.sound = hashBytes(message.substr(rest), static_cast<uint64_t>(hashBytes(algorithmWord)));
   if (!loaded.isDecoded()) return record;
-  const ProgramTexts& texts = *loaded.texts;
+  const std::vector<ParameterNames::Named>& parameters = parameterNames.of(program, *loaded.texts);
+  record.values.reserve(parameters.size());
+  record.settings.reserve(2 * parameters.size());
+  for (const ParameterNames::Named& named : parameters) {
+    const Parameter& p = program.parameters[named.parameter];
+    const int64_t raw = orderedRawValue(p.words[0], p.words[1], p.definition->wordCount);
+    record.settings.push_back(static_cast<char>((raw >> 8) & 0xFF));
+    record.settings.push_back(static_cast<char>(raw & 0xFF));
+    const Module& m = program.modules[named.module];
+    if (isParameterListed(program, *loaded.texts, m, named.parameter - m.firstParameter))
+      record.values.push_back({&named, raw});
+  }
+  return record;
+}
+
+const std::vector<ParameterNames::Named>& ParameterNames::of(const Program& program,
+                                                             const ProgramTexts& texts) {
+  std::string layout(program.layout.isUser ? "U" : "F");
+  for (int number : program.layout.moduleNumbers) layout += std::to_string(number) + ",";
+  layout += "/" + std::to_string(program.parameters.size());
+  const auto found = byLayout_.find(layout);
+  if (found != byLayout_.end()) return found->second;
+  std::vector<Named> names;
   for (size_t k = 0; k < program.modules.size(); ++k) {
     const Module& m = program.modules[k];
     for (size_t i = m.firstParameter; i < m.firstParameter + m.parameterCount; ++i) {
-      const Parameter& p = program.parameters[i];
-      if (p.isPlaceholder()) continue;
-      ProgramRecord::Setting s;
+      if (program.parameters[i].isPlaceholder()) continue;
+      Named named;
+      named.parameter = i;
+      named.module = k;
       const std::string target = renderAssignmentTarget(program, texts, i);
       const size_t blank = target.find(' ');
-      s.module = target.substr(0, blank);
-      s.title = blank == std::string::npos ? std::string() : target.substr(blank + 1);
-      s.kind = m.type ? m.type->shortName : "";
-      s.raw = orderedRawValue(p.words[0], p.words[1], p.definition->wordCount);
-      record.settings.push_back(static_cast<char>((s.raw >> 8) & 0xFF));
-      record.settings.push_back(static_cast<char>(s.raw & 0xFF));
-      record.values.push_back(std::move(s));
+      named.moduleName = target.substr(0, blank);
+      named.title = blank == std::string::npos ? std::string() : target.substr(blank + 1);
+      named.kind = m.type ? m.type->shortName : "";
+      names.push_back(std::move(named));
     }
   }
-  return record;
+  return byLayout_.emplace(std::move(layout), std::move(names)).first->second;
 }
 
 std::unique_ptr<ProgramLibrary> ProgramLibrary::open(const std::string& path, Problem& problem) {
@@ -173,7 +199,8 @@ std::unique_ptr<ProgramLibrary> ProgramLibrary::open(const std::string& path, Pr
     return nullptr;
   }
   try {
-    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    // One thread uses the connection: no lock around each call.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
     std::unique_ptr<ProgramLibrary> library(new ProgramLibrary(path, flags));
     SqliteDatabase& db = library->db_;
     sqlite3_busy_timeout(db.handle(), 10000);
@@ -192,7 +219,12 @@ std::unique_ptr<ProgramLibrary> ProgramLibrary::open(const std::string& path, Pr
       problem.secondNumber = kLibrarySchemaVersion;
       return nullptr;
     }
-    db.execute("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    // A page cache of 16 MiB holds the pages an import's index inserts touch.
+    // Larger pages split less often as the setting index grows; the size
+    // holds only for a new file (before its first table).
+    if (isNew) db.execute("PRAGMA page_size=8192");
+    db.execute("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+               "PRAGMA cache_size=-16384;");
     if (version < kLibrarySchemaVersion) library->migrate(static_cast<int>(version));
     return library;
   } catch (const SqliteError& e) {
@@ -273,24 +305,64 @@ std::optional<int64_t> ProgramLibrary::findProgram(std::string_view dump, int64_
   return found;
 }
 
-int64_t ProgramLibrary::parameterId(const ProgramRecord::Setting& s) {
-  std::string key = s.module;
-  key.push_back('\0');
-  key += s.title;
-  if (auto it = parameterIds_.find(key); it != parameterIds_.end()) return it->second;
+int64_t ProgramLibrary::parameterId(const ParameterNames::Named& named) {
+  if (named.id) return named.id;
   SqliteStatement find(db_.handle(), "SELECT id FROM parameter WHERE module=?1 AND title=?2");
-  find.bind(1, s.module).bind(2, s.title);
-  int64_t id = 0;
+  find.bind(1, named.moduleName).bind(2, named.title);
   if (find.step()) {
-    id = find.integer(0);
+    named.id = find.integer(0);
   } else {
     SqliteStatement add(db_.handle(), "INSERT INTO parameter(module, kind, title) VALUES(?1,?2,?3)");
-    add.bind(1, s.module).bind(2, s.kind).bind(3, s.title);
+    add.bind(1, named.moduleName).bind(2, named.kind).bind(3, named.title);
     add.run();
-    id = db_.lastInsertId();
+    named.id = db_.lastInsertId();
   }
-  parameterIds_.emplace(std::move(key), id);
-  return id;
+  return named.id;
+}
+
+void ProgramLibrary::addSettings(const std::vector<ProgramRecord::Setting>& values, int64_t program) {
+  for (const ProgramRecord::Setting& s : values) {
+    const int64_t parameter = parameterId(*s.parameter);
+    if (parameter > kMostSettingParameter || s.raw < 0 || s.raw > kMostSettingRaw || program > kMostSettingProgram)
+      throw SqliteError(SQLITE_FULL, "more parameters or programs than the library numbers");
+    pendingSettings_.push_back(settingKey(parameter, s.raw, program));
+  }
+  if (pendingSettings_.size() >= kMostPendingSettings) flushSettings();
+}
+
+void ProgramLibrary::flushSettings() {
+  // In key order, each insert lands beside the one before it: the pages it
+  // touches stay in the cache, and a page fills before it splits.  The rows
+  // come in program order, so two stable passes of a radix sort, by the raw
+  // value and then by the parameter, put them in key order.
+  std::vector<int64_t> sorted(pendingSettings_.size());
+  for (int shift : {32, 48}) {
+    std::vector<size_t> starts(65537, 0);
+    for (int64_t key : pendingSettings_) ++starts[((static_cast<uint64_t>(key) >> shift) & 0xFFFF) + 1];
+    for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    for (int64_t key : pendingSettings_) sorted[starts[(static_cast<uint64_t>(key) >> shift) & 0xFFFF]++] = key;
+    pendingSettings_.swap(sorted);
+  }
+  // Many rows a statement: a statement's own cost is paid once per batch.
+  constexpr size_t kBatch = 512;
+  size_t at = 0;
+  while (at < pendingSettings_.size()) {
+    const size_t rows = pendingSettings_.size() - at >= kBatch ? kBatch : 1;
+    std::unique_ptr<SqliteStatement>& statement = rows == kBatch ? addSettings_ : addSetting_;
+    if (!statement) {
+      std::string sql = "INSERT INTO setting(parameter, raw, program) VALUES";
+      for (size_t k = 0; k < rows; ++k) sql += k ? ",(?,?,?)" : "(?,?,?)";
+      statement = std::make_unique<SqliteStatement>(db_.handle(), sql);
+    }
+    for (size_t k = 0; k < rows; ++k) {
+      const int64_t key = pendingSettings_[at + k];
+      const int first = static_cast<int>(3 * k + 1);
+      statement->bind(first, key >> 48).bind(first + 1, (key >> 32) & kMostSettingRaw).bind(first + 2, key & kMostSettingProgram);
+    }
+    statement->run();
+    at += rows;
+  }
+  pendingSettings_.clear();
 }
 
 Added ProgramLibrary::addProgram(const ProgramRecord& record, std::optional<int64_t> linkTable,
@@ -314,13 +386,7 @@ Added ProgramLibrary::addProgram(const ProgramRecord& record, std::optional<int6
     add.run();
     id = db_.lastInsertId();
     isNew = true;
-    if (!addSetting_)
-      addSetting_ = std::make_unique<SqliteStatement>(
-          db_.handle(), "INSERT OR IGNORE INTO setting(parameter, raw, program) VALUES(?1,?2,?3)");
-    for (const ProgramRecord::Setting& s : record.values) {
-      addSetting_->bind(1, parameterId(s)).bind(2, s.raw).bind(3, *id);
-      addSetting_->run();
-    }
+    addSettings(record.values, *id);
   } else if (linkTable) {
     // A copy found with its link table ties a program stored without one.
     SqliteStatement tie(db_.handle(), "UPDATE program SET link_table=?1 WHERE id=?2 AND link_table IS NULL");

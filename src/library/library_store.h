@@ -27,7 +27,8 @@
 //   parameter  a parameter as --find and --set name it: the module as
 //              listed ("Dly2B"), its module type ("Dly2") and its title
 //              ("Fdback", "PreDly#2", "" for MVol).
-//   setting    (parameter, raw, program): every decoded parameter's raw value
+//   setting    (parameter, raw, program): the raw value of every parameter
+//              the verbose listing shows (a module switched off shows none)
 //              (a two-word time as tenths * 100 + milliseconds, the order of
 //              its texts), keyed for comparisons by value.
 //   tag        (tag, program): the owner's tags.
@@ -59,6 +60,25 @@ constexpr int32_t kLibraryApplicationId = 0x54455631;
 // The 64-bit FNV-1a hash of `bytes`, as the library stores hashes.
 int64_t hashBytes(std::string_view bytes, uint64_t seed = 0xcbf29ce484222325ULL);
 
+// The names --set gives the parameters of a layout, kept for every program
+// of that layout (of one list of modules): rendering them is the larger part
+// of describing a program.
+class ParameterNames {
+ public:
+  struct Named {
+    size_t parameter = 0;  // in Program::parameters
+    size_t module = 0;     // in Program::modules
+    std::string moduleName;  // as listed, without a chip marker: "Dly2B"
+    std::string kind;      // the module type's short name: "Dly2"
+    std::string title;     // as --set names it: "Fdback", "PreDly#2", "" for MVol
+    mutable int64_t id = 0;  // its row in the library's parameter table, once known
+  };
+  const std::vector<Named>& of(const Program& program, const ProgramTexts& texts);
+
+ private:
+  std::unordered_map<std::string, std::vector<Named>> byLayout_;
+};
+
 // What the library keeps of one program besides its bytes.
 struct ProgramRecord {
   std::string dump;  // the program dump message, byte for byte
@@ -67,10 +87,9 @@ struct ProgramRecord {
   std::string name;
   std::string algorithm;  // "F2", "U5", "?" for a number that names none
   std::string settings;   // two bytes per decoded parameter, in dump order
+  // The values the verbose listing shows.
   struct Setting {
-    std::string module;  // as listed, without a chip marker: "Dly2B"
-    std::string kind;    // the module type's short name: "Dly2"
-    std::string title;   // as --set names it: "Fdback", "PreDly#2", "" for MVol
+    const ParameterNames::Named* parameter = nullptr;
     int64_t raw = 0;
   };
   std::vector<Setting> values;
@@ -79,7 +98,18 @@ struct ProgramRecord {
 // The record of dump message `message` as `loaded` (loaded from it) decoded
 // it; a program that did not decode (a user algorithm without its link
 // table) has its names and algorithm only.
-ProgramRecord describeProgram(std::string_view message, const LoadedProgram& loaded);
+ProgramRecord describeProgram(std::string_view message, const LoadedProgram& loaded, ParameterNames& names);
+
+// A setting row packed into one number while it waits to be written: the
+// parameter's id in its top 16 bits (the sign bit clear), the raw value in
+// the next 16, the program in the low 32, so that the numbers sort as the
+// rows' key does.
+constexpr int64_t kMostSettingParameter = 0x7FFF;
+constexpr int64_t kMostSettingRaw = 0xFFFF;
+constexpr int64_t kMostSettingProgram = 0xFFFFFFFF;
+constexpr int64_t settingKey(int64_t parameter, int64_t raw, int64_t program) {
+  return parameter << 48 | raw << 32 | program;
+}
 
 // A parameter's raw value as the library orders it: one word as it is, a
 // two-word time as tenths * 100 + milliseconds.
@@ -116,6 +146,8 @@ class ProgramLibrary {
   // added when its bytes are new, a source row when the place is.
   Added addProgram(const ProgramRecord& record, std::optional<int64_t> linkTable, int64_t file,
                    int64_t position, int64_t* programId = nullptr);
+  // Writes the setting rows addProgram holds back; before every commit.
+  void flushSettings();
   // The program with these bytes, if the library holds it.
   std::optional<int64_t> findProgram(std::string_view dump, int64_t hash);
 
@@ -130,12 +162,17 @@ class ProgramLibrary {
  private:
   ProgramLibrary(std::string path, int flags) : path_(std::move(path)), db_(path_, flags) {}
   void migrate(int from);
-  int64_t parameterId(const ProgramRecord::Setting& s);
+  int64_t parameterId(const ParameterNames::Named& named);
+  void addSettings(const std::vector<ProgramRecord::Setting>& values, int64_t program);
 
   std::string path_;
   SqliteDatabase db_;
-  std::unordered_map<std::string, int64_t> parameterIds_;
-  std::unique_ptr<SqliteStatement> findProgram_, addProgram_, addSource_, addSetting_;
+  // The setting rows of new programs (settingKey), written in order by flushSettings
+  // (at most this many held: a megabyte).
+  static constexpr size_t kMostPendingSettings = 131072;
+  std::vector<int64_t> pendingSettings_;
+  std::unique_ptr<SqliteStatement> findProgram_, addProgram_, addSource_, addSetting_,
+      addSettings_;
 };
 
 }  // namespace tev

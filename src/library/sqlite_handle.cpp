@@ -51,7 +51,8 @@ bool SqliteStatement::step() {
 void SqliteStatement::run() {
   while (step()) {
   }
-  reset();
+  // Every run binds all its parameters again: they need no clearing.
+  sqlite3_reset(statement_);
 }
 
 void SqliteStatement::reset() {

@@ -36,8 +36,10 @@ class SqliteStatement {
   SqliteStatement& bindNull(int index);
   // The next row: true while there is one.
   bool step();
-  // Runs a statement that returns no rows, and readies it for the next run.
+  // Runs a statement that returns no rows, and readies it for the next run
+  // (which binds every parameter again).
   void run();
+  // Readies it for the next run with no parameter bound.
   void reset();
 
   int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }

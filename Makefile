@@ -64,6 +64,7 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target tev tev_bench tev-midi tev_midi_peer
 	build-bench/tev_bench
 	bench/process.sh build-bench/tev
+	bench/library.sh build-bench/tev
 	bench/midi_pacing.sh build-bench
 	bench/build_release.sh $(RELEASE_COMMIT) build-bench/release
 	bench/release_comparison.sh build-bench/tev build-bench/release/build/tev \

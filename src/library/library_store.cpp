@@ -38,6 +38,7 @@ const char* const kMigrations[] = {
     "CREATE INDEX program_by_hash ON program(hash);"
     "CREATE INDEX program_by_sound ON program(sound);"
     "CREATE INDEX program_by_algorithm ON program(algorithm);"
+    "CREATE INDEX program_by_name ON program(name);"
     "CREATE TABLE file("
     "  id INTEGER PRIMARY KEY,"
     "  path TEXT NOT NULL,"

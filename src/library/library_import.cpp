@@ -301,18 +301,22 @@ void Importer::importPath(const std::string& path) {
       skip(cannotOpenInput(path), {path});
       return;
     }
-    walk(path, resolved, 0);
+    walk(resolved, resolved, 0);
     return;
   }
+  // Kept by its full path: the same file named from another folder is the
+  // same file.
+  char resolved[PATH_MAX];
+  const std::string full = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
   std::optional<std::time_t> modified;
-  std::optional<std::string> bytes = readWholeFile(path, modified);
+  std::optional<std::string> bytes = readWholeFile(full, modified);
   if (!bytes) {
     ++summary_.files;
     skip(cannotOpenInput(path), {path});
     return;
   }
   std::vector<LinkCandidate> none;
-  importFile(path, *bytes, modified, none);
+  importFile(full, *bytes, modified, none);
   showProgress(false);
 }
 

@@ -252,6 +252,24 @@ TEST_F(LibraryTest, LibraryProgramsWhereFilesGo) {
   EXPECT_NE(missing.err.find("holds no program lib:99"), std::string::npos) << missing.err;
 }
 
+TEST_F(LibraryTest, MidiModesGetLibraryProgramsAsMemoryFiles) {
+  std::filesystem::create_directories(root);
+  const std::string u5 = readExample("u5_chorus_echo.syx");
+  tevtest::writeText(root + "/u5.syx", u5);
+  tevtest::writeText(root + "/u5.lnk", readExample("u5_chorus_echo.lnk"));
+  ASSERT_EQ(inLibrary(library, {"--import", root}).status, 0);
+  std::vector<std::string> args = {"tev", "--library", library, "--send", "2", "lib:1"};
+  EXPECT_FALSE(tev::passLibraryProgramsOn(args));
+  ASSERT_EQ(args.size(), 7u);  // the link table after the dump
+  EXPECT_EQ(args[4], "2");
+  EXPECT_EQ(tevtest::readText(args[5]), u5);
+  EXPECT_EQ(tevtest::readText(args[6]), readExample("u5_chorus_echo.lnk"));
+  std::vector<std::string> missing = {"tev", "--library", library, "--send", "2", "lib:7"};
+  const std::optional<std::string> message = tev::passLibraryProgramsOn(missing);
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->find("holds no program lib:7"), std::string::npos);
+}
+
 TEST_F(LibraryTest, FilesThatAreNotLibrariesAreRefusedAndLeftAsTheyAre) {
   std::filesystem::create_directories(root);
   tevtest::writeText(root + "/a.syx", readExample("f2_lead.syx"));

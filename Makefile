@@ -15,7 +15,7 @@ all: build
 
 # The Debian packages that make run and make test need; tools/need_packages.sh
 # installs missing ones when run as root, otherwise says how and fails.
-RUN_PACKAGES := g++ cmake make rapidjson-dev
+RUN_PACKAGES := g++ cmake make rapidjson-dev libsqlite3-dev
 # RtMidi builds tev-midi (the MIDI modes); its tests run against a JACK
 # server on jackd2's dummy back end, which needs no sound hardware.
 MIDI_PACKAGES := librtmidi-dev pkg-config jackd2
@@ -66,6 +66,7 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target tev tev_bench tev-midi tev_midi_peer
 	build-bench/tev_bench
 	bench/process.sh build-bench/tev
+	bench/library.sh build-bench/tev
 	bench/midi_pacing.sh build-bench
 	bench/build_release.sh $(RELEASE_COMMIT) build-bench/release
 	bench/release_comparison.sh build-bench/tev build-bench/release/build/tev \

@@ -10,7 +10,8 @@
 // assignments made of the input's bytes, whose written dump must load again.
 // Its listing, read back by --from-listing, must give a dump that lists the
 // same; its JSON, read back by --from-json, the dump itself on the dump as
-// its base, and alone a dump that lists the same.  The directory is emptied after each input, so inputs never see each
+// its base, and alone a dump that lists the same.  The input's first lines are
+// read as --find terms too.  The directory is emptied after each input, so inputs never see each
 // other's files.
 //
 // Inputs run inside the private directory, so the artifact paths handed to
@@ -27,11 +28,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "find_terms.h"
 #include "fuzz_input.h"
 #include "fuzz_seeds.h"
+#include "problem_messages.h"
 
 namespace {
 
@@ -96,6 +100,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// --find's terms read from the input's lines (the first eight): a term
+// refused says why, in one message line that no byte of the input reaches
+// raw; a parameter term taken names its module.
+const char* brokenFindTermRule(const uint8_t* data, size_t size) {
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  size_t start = 0;
+  for (int k = 0; k < 8 && start <= all.size(); ++k) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string term(all.substr(start, end - start));
+    start = end + 1;
+    std::string why;
+    const std::optional<tev::FindTerm> taken = tev::parseFindTerm(term, why);
+    if (taken) {
+      if (taken->field == tev::FindField::kValue &&
+          (taken->module.empty() || taken->module.find_first_of(" \t") != std::string::npos))
+        return "a --find parameter term taken without its module";
+      continue;
+    }
+    if (why.empty()) return "a --find term refused without a reason";
+    tev::Problem refused(tev::ProblemKind::kFindTermRefused);
+    refused.text = term;
+    refused.secondText = why;
+    const std::string message = tev::renderProblemMessage(refused, "tev", {""});
+    if (message.empty() || message.find('\n') != message.size() - 1)
+      return "a --find refusal is not one line";
+    for (unsigned char c : message.substr(0, message.size() - 1))
+      if (c < 0x20 || c == 0x7F) return "a --find refusal shows a control character raw";
+  }
+  return nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fchdir(workDir) != 0) std::abort();
   const tevfuzz::FuzzCase c = tevfuzz::splitInput(data, size);
@@ -109,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!broken) broken = tevfuzz::brokenEditRule(c);
   if (!broken) broken = tevfuzz::brokenRoundTripRule(c);
   if (!broken) broken = tevfuzz::brokenJsonRoundTripRule(c);
+  if (!broken) broken = brokenFindTermRule(data, size);
   if (broken) {
     std::fprintf(stderr, "tev_fuzz: %s\n  status %d\n  files:", broken, o.status);
     for (const std::string& name : tevfuzz::directoryEntries())

@@ -90,7 +90,9 @@ size_t dumpReadLimit(Mode mode) {
     case Mode::kSet:
     case Mode::kSend: return kMaxBankBytes + 1;
     case Mode::kPorts:
-    case Mode::kReceive: break;
+    case Mode::kReceive:
+    case Mode::kImport:  // the library reads its own files
+    case Mode::kFind: break;
     // A listing of one program is read up to 64,000 bytes, a bank's up to
     // 16 MiB: which it is shows only once it is read.
     case Mode::kFromListing:

@@ -5,11 +5,15 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "problem.h"
 #include "problem_messages.h"
 #include "run.h"
 #include "sink.h"
+#ifdef TEV_WITH_LIBRARY
+#include "library_modes.h"
+#endif
 
 namespace {
 
@@ -31,6 +35,18 @@ void handOverToMidiProgram(char** argv) {
 
 int main(int argc, char** argv) {
   if (tev::asksForMidiMode(argc, argv)) {
+#ifdef TEV_WITH_LIBRARY
+    // tev-midi has no library: library programs go to it as memory files.
+    std::vector<std::string> arguments(argv, argv + argc);
+    if (const auto problem = tev::passLibraryProgramsOn(arguments)) {
+      std::fputs(problem->c_str(), stderr);
+      return 1;
+    }
+    std::vector<char*> passed;
+    for (std::string& a : arguments) passed.push_back(a.data());
+    passed.push_back(nullptr);
+    argv = passed.data();
+#endif
     handOverToMidiProgram(argv);
     const std::string tool = argc > 0 && argv[0] ? argv[0] : "tev";
     std::fputs(tev::renderProblemMessage(tev::Problem(tev::ProblemKind::kMidiProgramMissing), tool,
@@ -44,5 +60,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   tev::Sink out(stdout), err(stderr);
+#ifdef TEV_WITH_LIBRARY
+  tev::SqliteLibraryAccess library;
+  return tev::run(argc, argv, stdin, out, err, nullptr, &library);
+#else
   return tev::run(argc, argv, out, err);
+#endif
 }

@@ -98,6 +98,22 @@ std::string renderUsage(const std::string& programName) {
   s += " --receive 1 >prog.syx\", then \"";
   s += name;
   s += " --set 'name=Mine' --send 2 prog.syx\"\n"
+       "   THE PROGRAM LIBRARY (one SQLite file: --library <file>, else $TEV_LIBRARY,\n"
+       "   else $XDG_DATA_HOME/tev/library.sqlite):\n"
+       "     --import <path>... = files and folders of dumps, banks, listings and\n"
+       "         JSON documents into the library; each program once, every copy noted.\n"
+       "     --find <term> = the library's programs where every term holds:\n"
+       "         name~TEXT  name=TEXT  algorithm=F2  has=MODULE  from~TEXT  tag=TAG\n"
+       "         sound=N (same values)  near=N (3 values apart at most)  copies>1\n"
+       "         'MODULE TITLE OP TEXT' with OP = != < <= > >= ('Dly2 Delay>=0.400')\n"
+       "     --export = with --find, the programs as one bank file (--split <dir>: each).\n"
+       "     --tag <tag>, --untag <tag> = with --find, tag or untag the programs.\n"
+       "     lib:N names library program N wherever a dump file goes.\n"
+       "             Example: \"";
+  s += name;
+  s += " --import ~/backups\", then \"";
+  s += name;
+  s += " --find 'Dly2 Delay>=0.400'\"\n"
        "   A file name of \"-\" reads standard input; \"--\" ends the options.\n"
        "   --help = this text; --version = the version.\n\n"
        "See read.me! file distributed with this program for more help.\n\n"
@@ -134,6 +150,8 @@ std::optional<Mode> combinedMode(Mode a, Mode b) {
   if (isPair(Mode::kReceive, Mode::kAll)) return Mode::kReceive;
   if (isPair(Mode::kSet, Mode::kAll)) return Mode::kSet;
   if (isPair(Mode::kSend, Mode::kAll) || isPair(Mode::kSend, Mode::kSet)) return Mode::kSend;
+  // --find with --split: the matching programs exported one file each.
+  if (isPair(Mode::kFind, Mode::kSplit)) return Mode::kFind;
   return std::nullopt;
 }
 
@@ -183,6 +201,17 @@ class ModeReader {
         line_.chosenProgram = position;
         return;
       }
+      case LongOption::kLibrary: line_.library.file = value; return;
+      case LongOption::kExport:
+        if (!export_) export_ = given;
+        line_.library.isExporting = true;
+        return;
+      case LongOption::kTag:
+      case LongOption::kUntag:
+        if (!tag_) tag_ = given;
+        (rule.option == LongOption::kTag ? line_.library.tagsAdded : line_.library.tagsRemoved)
+            .push_back(value);
+        return;
       case LongOption::kMidiApi: {
         if (!api_) api_ = given;
         std::string api = value;
@@ -212,6 +241,8 @@ class ModeReader {
       line_.edits.push_back({rule.option == LongOption::kSetFile, value});
     else if (rule.option == LongOption::kReceive || rule.option == LongOption::kSend)
       line_.midi.port = value;
+    else if (rule.option == LongOption::kFind)
+      line_.library.terms.push_back(value);
   }
 
   // The settings that only some modes take, once the mode is settled.
@@ -220,6 +251,8 @@ class ModeReader {
     const Mode mode = line_.mode;
     if (json_ && isMidiMode(mode)) return clash(json_, midiOption_);
     if (program_ && all_) return clash(program_, all_);
+    if (export_ && json_) return clash(export_, json_);
+    if (mode == Mode::kFind && !line_.splitDirectory.empty()) line_.library.isExporting = true;
     // --all with an edit edits every program (and --send sends them all).
     line_.isEditingEveryProgram = all_ != nullptr && edit_ != nullptr;
     const struct {
@@ -231,6 +264,8 @@ class ModeReader {
         {gap_, mode == Mode::kSend, "--send"},
         {api_, isMidiMode(mode), "--ports, --receive or --send"},
         {program_, mode == Mode::kSet || mode == Mode::kSend, "--set, --set-file or --send"},
+        {export_, mode == Mode::kFind, "--find"},
+        {tag_, mode == Mode::kFind, "--find"},
     };
     for (const auto& setting : settings) {
       if (!setting.option || setting.isInPlace) continue;
@@ -277,6 +312,8 @@ class ModeReader {
   const char* gap_ = nullptr;
   const char* api_ = nullptr;
   const char* program_ = nullptr;
+  const char* export_ = nullptr;
+  const char* tag_ = nullptr;         // the first of --tag and --untag
   const char* midiOption_ = nullptr;  // the first of --ports, --receive, --send
   std::optional<Problem> problem_;
 };
@@ -357,7 +394,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   modes.finish();
 
   // --ports and --receive read no file.
-  const bool readsAFile = line.mode != Mode::kPorts && line.mode != Mode::kReceive;
+  // --find reads the library alone.
+  const bool readsAFile =
+      line.mode != Mode::kPorts && line.mode != Mode::kReceive && line.mode != Mode::kFind;
   if (unknownOption)
     line.problem = std::move(unknownOption);
   else if (modes.problem())

@@ -39,6 +39,8 @@ enum class Mode {
   kPorts,         // --ports: the MIDI inputs and outputs (midi_modes.h)
   kReceive,       // --receive PORT: program dumps from the device
   kSend,          // --send PORT: the file's program dump (or --set's) to the device
+  kImport,        // --import PATH...: files and folders into the program library
+  kFind,          // --find TERM...: the library's programs that match every term
 };
 
 // The settings of the MIDI modes.
@@ -54,6 +56,15 @@ struct MidiRequest {
 struct EditSource {
   bool isFile = false;
   std::string text;  // the assignment, or the file's name
+};
+
+// The program library's settings (library/library_modes.h).
+struct LibraryRequest {
+  std::string file;                // --library FILE; empty: $TEV_LIBRARY or the data folder's
+  std::vector<std::string> terms;  // --find, in order; every one must hold
+  bool isExporting = false;        // --export: the matching programs as one bank file
+  std::vector<std::string> tagsAdded;    // --tag
+  std::vector<std::string> tagsRemoved;  // --untag
 };
 
 // What the command line asks for besides a run.
@@ -76,6 +87,7 @@ struct CommandLine {
   bool isEditingEveryProgram = false;
   std::string baseFileName;  // --base DUMP; empty when none was given
   MidiRequest midi;
+  LibraryRequest library;
   std::string programName;   // argv[0], for the messages and the usage text
   std::string dumpFileName;
   std::string linkFileName;  // empty when none was given
@@ -103,6 +115,7 @@ enum class LongOption {
   kFromListing, kFromJson, kBase,
   kPorts, kReceive, kSend, kTimeout, kGap, kMidiApi,
   kProgram,
+  kLibrary, kImport, kFind, kExport, kTag, kUntag,
 };
 
 // A long option, the mode it chooses (if any) and the modes it may modify.
@@ -134,6 +147,12 @@ inline constexpr LongOptionRule kLongOptions[] = {
     {"--gap", LongOption::kGap, true, std::nullopt},
     {"--midi-api", LongOption::kMidiApi, true, std::nullopt},
     {"--program", LongOption::kProgram, true, std::nullopt},
+    {"--library", LongOption::kLibrary, true, std::nullopt},
+    {"--import", LongOption::kImport, false, Mode::kImport},
+    {"--find", LongOption::kFind, true, Mode::kFind},
+    {"--export", LongOption::kExport, false, std::nullopt},
+    {"--tag", LongOption::kTag, true, std::nullopt},
+    {"--untag", LongOption::kUntag, true, std::nullopt},
 };
 
 // The options each mode takes besides the one that chooses it: --json writes
@@ -151,7 +170,7 @@ inline constexpr ModeRule kModeRules[] = {
     {Mode::kDiff, true, false},        {Mode::kAll, true, false},
     {Mode::kList, false, false},       {Mode::kSplit, false, false},
     {Mode::kSet, false, false},        {Mode::kFromListing, false, true},
-    {Mode::kFromJson, false, true},
+    {Mode::kFromJson, false, true},    {Mode::kFind, true, false},
 };
 
 // Sets the option of one option letter, in either case; any other

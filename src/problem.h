@@ -157,6 +157,18 @@ enum class ProblemKind {
 
   kOutOfMemory,
 
+  // The program library (library/library_modes.h).  fileName: the library.
+  kLibraryMissing,       // this program is built without it
+  kLibraryNotFound,      // no --library, $TEV_LIBRARY, $XDG_DATA_HOME or $HOME
+  kLibraryUnusable,      // it cannot be opened or read (text: why)
+  kLibraryForeign,       // a file that is not a TEV program library; left as it is
+  kLibraryNewer,         // number: its schema version; secondNumber: the newest known
+  kLibraryProgramMissing,  // text: "lib:N", a number the library does not hold
+  kFindTermRefused,      // text: the term; secondText: what is wrong with it
+  kImportFileSkipped,    // fileName: the file; causes: why (one problem)
+  kImportTooLarge,       // fileName: a file past 16 MiB
+  kExportTooLarge,       // number: the programs found; more than a bank file holds
+
   // Files and banks in editing (--set, --set-file).
   // Standard input named twice where an assignment file reads it (text and
   // secondText: the first two that name it).

@@ -224,6 +224,16 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kMidiOutputGone: return "midiOutputGone";
     case ProblemKind::kMidiSendFailed: return "midiSendFailed";
     case ProblemKind::kOutOfMemory: return "outOfMemory";
+    case ProblemKind::kLibraryMissing: return "libraryMissing";
+    case ProblemKind::kLibraryNotFound: return "libraryNotFound";
+    case ProblemKind::kLibraryUnusable: return "libraryUnusable";
+    case ProblemKind::kLibraryForeign: return "libraryForeign";
+    case ProblemKind::kLibraryNewer: return "libraryNewer";
+    case ProblemKind::kLibraryProgramMissing: return "libraryProgramMissing";
+    case ProblemKind::kFindTermRefused: return "findTermRefused";
+    case ProblemKind::kImportFileSkipped: return "importFileSkipped";
+    case ProblemKind::kImportTooLarge: return "importTooLarge";
+    case ProblemKind::kExportTooLarge: return "exportTooLarge";
     case ProblemKind::kStandardInputReadTwice: return "standardInputReadTwice";
     case ProblemKind::kOutputIsInput: return "outputIsInput";
     case ProblemKind::kEditNeedsProgramChoice: return "editNeedsProgramChoice";
@@ -596,6 +606,46 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("cannot send program %ld of %ld to %s: %s.", problem.number,
                        problem.secondNumber, text, problem.secondText.c_str());
     case ProblemKind::kOutOfMemory: return "out of memory";
+    case ProblemKind::kLibraryMissing:
+      return "the program library (--import, --find, lib:N) is not built into this program.";
+    case ProblemKind::kLibraryNotFound:
+      return "no program library: name one with --library FILE or TEV_LIBRARY (neither "
+             "XDG_DATA_HOME nor HOME is set).";
+    case ProblemKind::kLibraryUnusable:
+      return formatted("cannot use the program library %s: %s.", escapeControlCharacters(file).c_str(),
+                       escapeControlCharacters(text).c_str());
+    case ProblemKind::kLibraryForeign:
+      return formatted("%s is not a TEV program library; it is left as it is.",
+                       escapeControlCharacters(file).c_str());
+    case ProblemKind::kLibraryNewer:
+      return formatted("the program library %s is of version %ld, newer than this tev's %ld; it "
+                       "is left as it is.",
+                       escapeControlCharacters(file).c_str(), problem.number, problem.secondNumber);
+    case ProblemKind::kLibraryProgramMissing:
+      return formatted("the program library %s holds no program %s.",
+                       escapeControlCharacters(file).c_str(), escapeControlCharacters(text).c_str());
+    case ProblemKind::kFindTermRefused:
+      return formatted("--find %s: %s; the terms are name~TEXT, name=TEXT, algorithm=F2 (or U5), "
+                       "has=MODULE, 'MODULE TITLE OP TEXT' (OP one of = != < <= > >=), sound=N, "
+                       "near=N, copies>N (or = < <= >= !=), tag=TAG, from~TEXT.",
+                       renderInputExcerpt(problem.text).c_str(),
+                       escapeControlCharacters(problem.secondText).c_str());
+    case ProblemKind::kImportFileSkipped: {
+      // number: 0 no program dump, 1 a dump cut short, 2 the cause says why.
+      const std::string subjectShown = escapeControlCharacters(who);
+      if (problem.number == 1)
+        return formatted("the program dump in %s is cut short; it is skipped.", subjectShown.c_str());
+      if (problem.number == 2 && !problem.causes.empty())
+        return escapeControlCharacters(renderProblemSentence(problem.causes.front(), subject)) +
+               " It is skipped.";
+      return formatted("%s holds no QMX-7400 program dump, listing or JSON document; it is "
+                       "skipped.", subjectShown.c_str());
+    }
+    case ProblemKind::kImportTooLarge:
+      return formatted("%s is larger than 16 MiB; it is skipped.", escapeControlCharacters(file).c_str());
+    case ProblemKind::kExportTooLarge:
+      return formatted("the %ld programs found make more than a bank file of 16 MiB; nothing was "
+                       "written.", problem.number);
     case ProblemKind::kStandardInputReadTwice:
     case ProblemKind::kOutputIsInput:
     case ProblemKind::kEditNeedsProgramChoice:

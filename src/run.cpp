@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "file_io.h"
 #include "input_files.h"
+#include "library_access.h"
 #include "midi_modes.h"
 #include "options.h"
 #include "problem_messages.h"
@@ -27,7 +29,21 @@ std::vector<std::string> namedInputs(const CommandLine& line) {
   return names;
 }
 
-int runParsed(CommandLine& line, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi) {
+// Whether the run names a library program ("lib:N") for a file.
+bool namesLibraryProgram(const CommandLine& line) {
+  for (const std::string& name : namedInputs(line))
+    if (isLibraryProgramName(name)) return true;
+  return false;
+}
+
+int runParsed(CommandLine& line, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi,
+              LibraryAccess* library) {
+  const bool isLibraryMode = line.mode == Mode::kImport || line.mode == Mode::kFind;
+  if ((isLibraryMode || namesLibraryProgram(line)) && !library) {
+    err.put(renderProblemMessage(Problem(ProblemKind::kLibraryMissing), line.programName, {""}));
+    return line.troubleStatus;
+  }
+  if (isLibraryMode) return library->runLibraryMode(line, out, err);
   // Standard output onto an input file would overwrite it while it is read
   // (or leave its old tail behind): the run stops before reading anything.
   // The MIDI modes write no file's content to standard output.
@@ -39,7 +55,13 @@ int runParsed(CommandLine& line, std::FILE* in, Sink& out, Sink& err, MidiSystem
                                    line.programName, {line.dumpFileName}));
       return line.troubleStatus;
     }
-  DiskFileSource source(in);
+  DiskFileSource disk(in);
+  std::unique_ptr<FileSource> fromLibrary;
+  if (namesLibraryProgram(line)) {
+    fromLibrary = library->openProgramSource(line, disk, err);
+    if (!fromLibrary) return line.troubleStatus;
+  }
+  FileSource& source = fromLibrary ? *fromLibrary : disk;
   const RunInputs inputs = gatherRunInputs(line, source);
   DiskFileTarget files({line.dumpFileName, line.linkFileName});
   return runMode(line, inputs, files, out, err, midi);
@@ -62,6 +84,11 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err) 
 }
 
 int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi) {
+  return run(argc, argv, in, out, err, midi, nullptr);
+}
+
+int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi,
+        LibraryAccess* library) {
   out.setHtmlEscape(false);
   CommandLine line = parseCommandLine(argc, argv);
   int status = line.troubleStatus;
@@ -76,7 +103,7 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, 
     out.put(renderUsage(line.programName));
   } else {
     try {
-      status = runParsed(line, in, out, err, midi);
+      status = runParsed(line, in, out, err, midi, library);
     } catch (const std::bad_alloc&) {
       out.setHtmlEscape(false);
       err.put(renderProblemMessage(Problem(ProblemKind::kOutOfMemory), line.programName, {""}));

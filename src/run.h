@@ -12,6 +12,7 @@
 namespace tev {
 
 class MidiSystem;
+class LibraryAccess;
 
 // Converts as the command line says.  Listing text goes to `out`, the
 // command-line errors to `err`; the name "-" reads `in`.  Returns the exit
@@ -23,6 +24,10 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err);
 int run(int argc, const char* const* argv, Sink& out, Sink& err);
 // The same where the MIDI modes talk to `midi` (nullptr: not in this binary).
 int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi);
+// The same with the program library (--import, --find, lib:N), which `tev`
+// hands in (nullptr: refused).
+int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi,
+        LibraryAccess* library);
 
 // Whether the arguments ask for a MIDI mode (--ports, --receive or --send,
 // and neither --help nor --version, which answer first): tev hands those to

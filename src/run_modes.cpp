@@ -258,6 +258,8 @@ int runMode(const CommandLine& line, const RunInputs& inputs, FileTarget& files,
     case Mode::kPorts:
     case Mode::kReceive:
     case Mode::kSend: break;  // run above
+    case Mode::kImport:
+    case Mode::kFind: break;  // the library's (run.cpp)
   }
   return 1;
 }

@@ -285,7 +285,7 @@ TEST(FromListing, ALineThatCannotBeTakenWritesNothingAndNamesItsLine) {
       {"a mail without a listing\n", {}, "tev: ERROR: prog.tev:1: no program listing here"},
       {userListing, {}, "tev: ERROR: prog.tev is on user algorithm U5, and no algorithm link table"},
       {listing, {"u5.lnk", "--base", "u5.syx"},
-       "tev: ERROR: base dump u5.syx is on algorithm U5, the document on F2; nothing was written.\n"},
+       "tev: ERROR: base dump u5.syx is on algorithm U5, the listing on F2; nothing was written.\n"},
       {replaced(listing, "Shimmer Lead  ", "Shimmer Lead and more than twenty  "), {},
        "tev: ERROR: prog.tev:3: the program name: a program name has at most 20 characters"},
   };

@@ -573,7 +573,7 @@ async function takeFiles(fileList, held = null) {
       described = await converter.describe(picked);
     } catch (error) {
       if (error instanceof Cancelled && latestConversion === weighing) {
-        showFailure('Stopped before the files were read; choose files to read them again.');
+        showFailure('Stopped before the conversion finished; choose files or an option to convert again.');
         return false;
       }
     } finally {

@@ -1470,6 +1470,7 @@ describe('measures', () => {
     for (const width of [1200, 400]) {
       await page.setViewportSize({ width, height: width > 600 ? 1150 : 1300 });
       try {
+        await page.fill('#pasted-listing', '');
         await convertInPage(stage(['examples/f2_lead.syx']), '');
         await page.click('#listing .value[data-target="Dly2 Delay"]');
         await page.waitForSelector('#chooser[open]');

@@ -171,6 +171,7 @@ inline constexpr ModeRule kModeRules[] = {
     {Mode::kList, false, false},       {Mode::kSplit, false, false},
     {Mode::kSet, false, false},        {Mode::kFromListing, false, true},
     {Mode::kFromJson, false, true},    {Mode::kFind, true, false},
+    {Mode::kImport, false, false},
 };
 
 // Sets the option of one option letter, in either case; any other

@@ -315,8 +315,20 @@ void Importer::importPath(const std::string& path) {
     skip(cannotOpenInput(path), {path});
     return;
   }
-  std::vector<LinkCandidate> none;
-  importFile(full, *bytes, modified, none);
+  // The link tables beside it serve it as its folder's serve a folder's files.
+  std::vector<LinkCandidate> beside;
+  const size_t slash = full.rfind('/');
+  if (DIR* dir = slash == std::string::npos ? nullptr : ::opendir(full.substr(0, slash + 1).c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string path = full.substr(0, slash + 1) + entry->d_name;
+      std::optional<std::time_t> ignored;
+      if (path == full || !endsWithLinkExtension(path)) continue;
+      if (std::optional<std::string> table = readWholeFile(path, ignored))
+        if (table->size() <= kMaxFileBytes && isLinkTable(*table)) beside.push_back({std::move(*table), std::nullopt});
+    }
+    ::closedir(dir);
+  }
+  importFile(full, *bytes, modified, beside);
   showProgress(false);
 }
 

@@ -258,6 +258,10 @@ TEST_F(LibraryTest, MidiModesGetLibraryProgramsAsMemoryFiles) {
   tevtest::writeText(root + "/u5.syx", u5);
   tevtest::writeText(root + "/u5.lnk", readExample("u5_chorus_echo.lnk"));
   ASSERT_EQ(inLibrary(library, {"--import", root}).status, 0);
+  // A listing named alone finds its link table beside it.
+  tevtest::writeText(root + "/u5.tev", tevtest::runTev({"-v", root + "/u5.syx", root + "/u5.lnk"}).out);
+  const RunResult listing = inLibrary(library, {"--import", root + "/u5.tev"});
+  EXPECT_EQ(listing.status, 0) << listing.err;
   std::vector<std::string> args = {"tev", "--library", library, "--send", "2", "lib:1"};
   EXPECT_FALSE(tev::passLibraryProgramsOn(args));
   ASSERT_EQ(args.size(), 7u);  // the link table after the dump

@@ -240,7 +240,7 @@ TEST(ConvertForPage, AssignmentsEditAsTevSetDoes) {
 
   PageConversion refused;
   convert(args, refused, {"Dly Delay=0.5"});
-  EXPECT_EQ(refused.editRefusal.rfind("--set: Dly Delay=0.5: no value shows \"0.5\"", 0), 0u)
+  EXPECT_EQ(refused.editRefusal.rfind("Dly Delay=0.5: no value shows \"0.5\"", 0), 0u)
       << refused.editRefusal;
   EXPECT_EQ(refused.listing.status, 1);
   EXPECT_TRUE(refused.editedBytes.empty());

@@ -10,6 +10,7 @@
 #include "link_table.h"
 #include "listing_format.h"
 #include "name_fields.h"
+#include "problem_messages.h"
 #include "program_edit.h"
 #include "value_entry.h"
 #include "value_text.h"
@@ -46,6 +47,9 @@ Problem refusal(const std::string& fileName, size_t line, std::string reason) {
   p.text = std::move(reason);
   return p;
 }
+
+// A text of the listing as a message quotes it: escaped and cut short.
+std::string shown(std::string_view text) { return renderInputExcerpt(text); }
 
 std::string rightTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -159,10 +163,10 @@ class Rebuilder {
 RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& baseFileName) {
   RebuiltDump result;
   if (listed_.deviceName != kDeviceName)
-    refuse(listed_.line, "the device is " + std::string(kDeviceName) + ", not " + listed_.deviceName);
+    refuse(listed_.line, "the device is " + std::string(kDeviceName) + ", not " + shown(listed_.deviceName));
   const std::optional<ListedAlgorithm> algorithm = readAlgorithm(listed_.algorithm);
   if (!algorithm)
-    refuse(listed_.algorithmLine, "no algorithm \"" + listed_.algorithm +
+    refuse(listed_.algorithmLine, "no algorithm \"" + shown(listed_.algorithm) +
                                       "\": algorithms are F1 to F36 and U1 (NAME) to U64 (NAME)");
   if (problem_) {
     result.problem = problem_;
@@ -182,7 +186,7 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
     if (p.layout.isUser != algorithm->isUser || p.layout.number != algorithm->number) {
       result.problem.emplace(ProblemKind::kBaseOfAnotherAlgorithm, baseFileName);
       result.problem->text = std::string(p.layout.isUser ? "U" : "F") + std::to_string(p.layout.number);
-      result.problem->secondText = listed_.algorithm;
+      result.problem->secondText = shown(listed_.algorithm);
       return result;
     }
     start.assign(base->data(), base->data() + base->size());
@@ -233,7 +237,7 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
     const LoadedProgram empty = loadProgram(Bytes(start.data(), start.size()), linkTable_);
     if (!empty.isDecoded()) {
       result.problem = refusal(fileName_, listed_.algorithmLine,
-                               "algorithm " + listed_.algorithm + " cannot be laid out in a dump");
+                               "algorithm " + shown(listed_.algorithm) + " cannot be laid out in a dump");
       return result;
     }
     enterLowestValues(start, empty.program);
@@ -243,7 +247,7 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
   const LoadedProgram loaded = loadProgram(input, linkTable_);
   if (!isEditable(loaded)) {
     result.problem = refusal(fileName_, listed_.algorithmLine,
-                             "algorithm " + listed_.algorithm + " cannot be laid out in a dump");
+                             "algorithm " + shown(listed_.algorithm) + " cannot be laid out in a dump");
     return result;
   }
   if (rightTrimmed(loaded.program.names.programName) != listed_.programName)
@@ -305,14 +309,14 @@ void Rebuilder::matchModules(const LoadedProgram& loaded) {
   for (size_t i = 0; i < listed_.modules.size() && !problem_; ++i) {
     const ListedModule& m = listed_.modules[i];
     if (i >= names.size()) {
-      refuse(m.line, "algorithm " + listed_.algorithm + " has no module " + m.name +
+      refuse(m.line, "algorithm " + shown(listed_.algorithm) + " has no module " + shown(m.name) +
                          " here: its modules are " + listOfModules());
       return;
     }
     if (comparableText(m.name) != comparableText(names[i])) {
       std::string expected = names[i];
       expected.erase(0, expected.find_first_not_of(' '));
-      refuse(m.line, "algorithm " + listed_.algorithm + " has " + expected + " here, not " + m.name +
+      refuse(m.line, "algorithm " + shown(listed_.algorithm) + " has " + expected + " here, not " + shown(m.name) +
                          ": its modules are " + listOfModules());
       return;
     }
@@ -322,7 +326,7 @@ void Rebuilder::matchModules(const LoadedProgram& loaded) {
     std::string missing = names[listed_.modules.size()];
     missing.erase(0, missing.find_first_not_of(' '));
     const size_t line = listed_.modules.empty() ? listed_.algorithmLine : listed_.modules.back().line;
-    refuse(line, "the listing ends before module " + missing + " of algorithm " + listed_.algorithm);
+    refuse(line, "the listing ends before module " + missing + " of algorithm " + shown(listed_.algorithm));
   }
   if (!problem_) takeSlots(program, texts);
 }
@@ -351,7 +355,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
 
   if (titled.empty()) {
     const bool isEmpty = m.texts.empty() || (m.texts.size() == 1 && m.texts[0].text.empty());
-    if (!isEmpty) refuse(m.line, "module " + m.name + " shows no value");
+    if (!isEmpty) refuse(m.line, "module " + shown(m.name) + " shows no value");
     return;
   }
 
@@ -370,7 +374,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
         continue;
       }
       if (next == m.texts.size()) {
-        refuse(m.line, "module " + m.name + " lists " + std::to_string(m.texts.size()) +
+        refuse(m.line, "module " + shown(m.name) + " lists " + std::to_string(m.texts.size()) +
                            " values; it has " + std::to_string(titled.size()) + ": " + titles());
         return;
       }
@@ -382,7 +386,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
       }
     }
     if (!problem_ && next != m.texts.size())
-      refuse(m.line, "module " + m.name + " lists " + std::to_string(m.texts.size()) +
+      refuse(m.line, "module " + shown(m.name) + " lists " + std::to_string(m.texts.size()) +
                          " values; it has " + std::to_string(titled.size()) + ": " + titles());
     return;
   }
@@ -394,7 +398,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
   for (size_t n = 0; n < m.texts.size() && !problem_; ++n) {
     const ListedText& text = m.texts[n];
     if (isOff) {
-      refuse(text.line, "module " + m.name + " is switched off: it shows no further value");
+      refuse(text.line, "module " + shown(m.name) + " is switched off: it shows no further value");
       return;
     }
     size_t k = next;
@@ -403,12 +407,12 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
              comparableText(program.parameters[titled[k]].definition->title) != comparableText(text.title))
         ++k;
       if (k == titled.size()) {
-        refuse(text.line, "module " + m.name + " has no parameter \"" + text.title +
+        refuse(text.line, "module " + shown(m.name) + " has no parameter \"" + shown(text.title) +
                               "\" here; its titles: " + titles());
         return;
       }
     } else if (m.texts.size() != 1) {
-      refuse(text.line, "a value of module " + m.name + " without its \"# Title\"");
+      refuse(text.line, "a value of module " + shown(m.name) + " without its \"# Title\"");
       return;
     }
     // The values between have no text: the verbose listing leaves them out.
@@ -453,7 +457,7 @@ void Rebuilder::takeValue(const Program& program, const ProgramTexts& texts, siz
         if (comparableText(renderControllerSourceName(s)) == comparableText(parts.controllerSource))
           source = s;
       if (source < 0) {
-        refuse(text.line, "no controller source \"" + parts.controllerSource +
+        refuse(text.line, "no controller source \"" + shown(parts.controllerSource) +
                               "\"; sources are 0 to 127, chP, EXP, FS1 and the device's other names");
         return;
       }
@@ -496,7 +500,7 @@ void Rebuilder::check(const LoadedProgram& rebuilt) {
   const Program& program = rebuilt.program;
   const ProgramTexts& texts = *rebuilt.texts;
   if (renderSoftwareVersion(program) != listed_.softwareVersion)
-    refuse(listed_.line + 1, "software version " + listed_.softwareVersion + ": the program needs " +
+    refuse(listed_.line + 1, "software version " + shown(listed_.softwareVersion) + ": the program needs " +
                                  renderSoftwareVersion(program));
   if (program.usesSecondChip != listed_.hasSecondChipMark)
     refuse(listed_.line + 1, program.usesSecondChip
@@ -507,10 +511,10 @@ void Rebuilder::check(const LoadedProgram& rebuilt) {
   if (rightTrimmed(program.names.programName) != listed_.programName)
     refuse(listed_.programNameLine, "the dump would list its name as \"" + program.names.programName + "\"");
   for (const ListedValue& v : values_) {
-    const std::string_view shown = texts.parameters[v.parameter].listed;
-    if (comparableText(shown) == comparableText(v.text.text)) continue;
-    refuse(v.text.line, renderAssignmentTarget(program, texts, v.parameter) + ": \"" + v.text.text +
-                            "\" would be listed as \"" + std::string(shown) + "\"");
+    const std::string_view listed = texts.parameters[v.parameter].listed;
+    if (comparableText(listed) == comparableText(v.text.text)) continue;
+    refuse(v.text.line, renderAssignmentTarget(program, texts, v.parameter) + ": \"" + shown(v.text.text) +
+                            "\" would be listed as \"" + std::string(listed) + "\"");
     return;
   }
 }

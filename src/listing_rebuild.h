@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,12 +28,21 @@ struct RebuildOutcome {
   bool isRebuilt() const { return problems.empty(); }
 };
 
+// Where rebuilt bytes go, a piece at a time, once the whole listing is known
+// to rebuild.
+using RebuiltBytesOutput = std::function<void(const uint8_t* data, size_t size)>;
+
 // The listing `listing` (its file's bytes, read up to a byte past 16 MiB)
 // made into its dump, or its bank's dumps in order.  `base`, when given, is
-// a dump whose bytes the listing does not describe are kept (one program
-// only).
+// a dump whose bytes the listing does not describe are kept.
+//
+// With `output` the bytes go there and outcome.bytes stays empty: the
+// programs are read one at a time and each dump is dropped once written,
+// so that memory stays at one program besides the files, whatever the
+// listing holds.  Nothing reaches `output` unless every program rebuilds.
+// Without it the bytes are collected in outcome.bytes.
 RebuildOutcome rebuildFromListing(const InputFile& listing, RunLinkTable& linkTable,
-                                  const InputFile* base);
+                                  const InputFile* base, const RebuiltBytesOutput& output = {});
 
 }  // namespace tev
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,70 @@ TEST(FromListing, ALineThatCannotBeTakenWritesNothingAndNamesItsLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+  }
+}
+
+// Whether `text` holds a byte a terminal obeys: below 0x20 but the line
+// end, or 0x7F.
+bool holdsControlBytes(const std::string& text) {
+  for (unsigned char c : text)
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+  return false;
+}
+
+// Listings an attacker writes: each refused with status 1, nothing written
+// and one line on standard error that holds no byte a terminal obeys, and
+// that names the file at fault.
+TEST(FromListing, HostileListingsAreRefusedInOneCleanLine) {
+  MemoryFiles files;
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
+  files.add("prog.syx", bytesOf(tevtest::readText(dir + "examples/f2_lead.syx")));
+  files.add("big.syx", ByteVec(70000, 0xF0));
+  const std::string listing = runInMemory(files, {"-n", "prog.syx"}).out;
+  const std::string header =
+      "QMX-7400 # Device ID\n2.00.00 # Software Version\nX # Program Name\nF2 # Algorithm\n";
+  const size_t kSixteenMiB = 16 * 1024 * 1024;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> extra;
+    std::string message;  // the start of the line
+  };
+  const Case cases[] = {
+      {"16 MiB of commas in one entry", header + "Comp (" + std::string(kSixteenMiB - 200, ','), {},
+       "tev: ERROR: prog.tev:5: the program's entry runs past 64,000 bytes"},
+      {"16 MiB of empty lines", std::string(kSixteenMiB, '\n'), {},
+       "tev: ERROR: prog.tev:1: no program listing here"},
+      {"a line of 16 MiB", header + std::string(kSixteenMiB - 200, 'x'), {},
+       "tev: ERROR: prog.tev:5: the program's entry runs past 64,000 bytes"},
+      {"nothing at all", "", {}, "tev: ERROR: prog.tev:1: no program listing here"},
+      {"the page frame alone", "Content-type: text/html\n\n<pre>\n</pre>\n", {},
+       "tev: ERROR: prog.tev:1: no program listing here"},
+      {"a terminal title in a value", replaced(listing, "0.425", "0.4\x1b]0;pwn\x07"), {},
+       "tev: ERROR: prog.tev:16: Dly2 Delay: no value shows \"0.4\\x1b]0;pwn\\x07\""},
+      {"a NUL and an escape in a module name", replaced(listing, "Comp ", std::string("Co\0mp\x1b", 6)), {},
+       "tev: ERROR: prog.tev:6: algorithm F2 has Comp here, not Co\\0mp\\x1b: "},
+      {"control bytes in the algorithm line", replaced(listing, "F2 ", "F2\x1b[2J\x7f "), {},
+       "tev: ERROR: prog.tev:4: no algorithm \"F2\\x1b[2J\\x7f\""},
+      {"a value of 64,000 bytes", replaced(listing, "0.425", std::string(60000, '7')), {},
+       "tev: ERROR: prog.tev:16: Dly2 Delay: no value shows \"7777777777777777777777777777777777777777...\""},
+      {"a missing base", listing, {"--base", "no-such.syx"},
+       "tev: ERROR: cannot open base dump no-such.syx; nothing was written.\n"},
+      {"a base larger than a program", listing, {"--base", "big.syx"},
+       "tev: ERROR: base dump big.syx of one program is larger than 64,000 bytes; nothing was written.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.add("prog.tev", bytesOf(c.text));
+    std::vector<std::string> args{"--from-listing", "prog.tev"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const RunResult r = runInMemory(files, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_LT(r.err.size(), 1000u);
+    EXPECT_FALSE(holdsControlBytes(r.err)) << r.err;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <map>
 
 #include "catalog.h"
 #include "factory_layouts.h"
@@ -50,6 +52,45 @@ Problem refusal(const std::string& fileName, size_t line, std::string reason) {
 
 // A text of the listing as a message quotes it: escaped and cut short.
 std::string shown(std::string_view text) { return renderInputExcerpt(text); }
+
+// The reason a listed value that no raw value shows reads so, when it holds
+// a slot or controller marker mistyped: the marker is named, as --set names
+// a slot it does not have.  Empty when it holds none.
+std::string describeMistypedMarker(std::string_view value) {
+  // The markers stand at the end: the words are looked at from there.
+  size_t end = value.size();
+  while (end > 0) {
+    while (end > 0 && value[end - 1] == ' ') --end;
+    size_t at = end;
+    while (at > 0 && value[at - 1] != ' ') --at;
+    const std::string_view word = value.substr(at, end - at);
+    end = at;
+    if (word.size() < 3) continue;
+    const std::string lowered = comparableText(word);
+    if (lowered.compare(0, 2, "fk") == 0) {
+      // "fk[4]" or "fk4": a slot the device does not have; "fk1" or "fk[1"
+      // a marker written otherwise than the listing writes it.
+      std::string digits;
+      for (char c : lowered.substr(2))
+        if (c >= '0' && c <= '9') digits += c;
+      const bool isBracketed = lowered.size() > 3 && lowered[2] == '[' && lowered.back() == ']';
+      if (!digits.empty() && digits.size() <= 3 && (digits.size() > 1 || digits[0] < '1' || digits[0] > '3'))
+        return "no slot fk" + digits + "; the slots are fk1, fk2 and fk3";
+      if (!isBracketed || digits.empty())
+        return "marker " + renderInputExcerpt(word) + " is not a slot as the listing writes it: fk[1], fk[2] or fk[3]";
+    }
+    const size_t colon = lowered.find(':');
+    const size_t open = lowered.find('[');
+    const bool isControllerLike =
+        (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(lowered[0])) &&
+         (open == std::string::npos || colon < open)) ||
+        (open != std::string::npos && lowered.back() == ']');
+    if (isControllerLike)
+      return "marker " + renderInputExcerpt(word) +
+             " is not a controller as the listing writes it: cc:SOURCE[LOWER,UPPER]";
+  }
+  return std::string();
+}
 
 std::string rightTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -156,6 +197,9 @@ class Rebuilder {
   std::optional<Problem> problem_;
   std::vector<Assignment> assignments_;
   std::vector<ListedValue> values_;
+  // For an assignment of a value that holds a mistyped marker: what to say
+  // if no raw value shows the text.
+  std::map<std::string, std::string> mistypedMarkers_;
   std::array<std::optional<ListedValue>, kSlotCount> slots_;
   long valuesNotListed_ = 0;
 };
@@ -269,11 +313,13 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
       // whole dump can be made to list it again.
       const bool isEmptyValue = equals != std::string::npos &&
                                 why.text.find_first_not_of(' ', equals + 1) == std::string::npos;
+      const auto mistyped = mistypedMarkers_.find(why.text);
       const std::string reason =
           isEmptyValue && target != "name"
               ? "the listing shows no text for it, as only a damaged dump shows a value; rebuild "
                 "it on that dump with --base DUMP, or write the value into the line"
-              : why.secondText;
+          : mistyped != mistypedMarkers_.end() ? mistyped->second
+                                               : why.secondText;
       result.problem = refusal(fileName_, std::stoul(why.fileName),
                                (target == "name" ? std::string("the program name") : target) +
                                    ": " + reason);
@@ -290,6 +336,18 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
   }
   result.bytes = std::move(edited.bytes);
   result.valuesNotListed = isOnBase_ ? 0 : valuesNotListed_;
+  if (!isOnBase_) {
+    const Program& rebuilt = edited.program.program;
+    for (const ListedValue& v : values_) {
+      const Parameter& p = rebuilt.parameters[v.parameter];
+      if (splitListedText(v.text.text).value.empty() || !p.definition->valueType) continue;
+      RawWords raw;
+      raw.count = p.definition->wordCount > 1 ? 2 : 1;
+      raw.words = {p.words[0], p.words[1]};
+      if (isShownByOtherRawValues(Bytes(rebuilt.bytes.data(), rebuilt.bytes.size()), p, raw))
+        ++result.valuesIndistinct;
+    }
+  }
   return result;
 }
 
@@ -359,6 +417,31 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
     return;
   }
 
+  // Values and parameters that do not pair up: a marker's "[" without its
+  // "]" takes the values after it into its own, so that is said first.
+  auto refuseCount = [&]() {
+    for (const ListedText& t : m.texts) {
+      // The first "[" that no "]" closes.
+      std::vector<size_t> opens;
+      for (size_t i = 0; i < t.text.size(); ++i) {
+        if (t.text[i] == '[') opens.push_back(i);
+        if (t.text[i] == ']' && !opens.empty()) opens.pop_back();
+      }
+      if (opens.empty()) continue;
+      const size_t open = opens.front();
+      size_t start = t.text.rfind(' ', open);
+      start = start == std::string::npos ? 0 : start + 1;
+      refuse(m.line, "marker " + shown(std::string_view(t.text).substr(start)) +
+                         " has no closing \"]\": a controller is listed as cc:SOURCE[LOWER,UPPER], "
+                         "a slot as fk[1], fk[2] or fk[3]");
+      return;
+    }
+    const size_t listed = m.texts.size();
+    refuse(m.line, "module " + shown(m.name) + " lists " + std::to_string(listed) +
+                       (listed == 1 ? " value" : " values") + "; it has " +
+                       std::to_string(titled.size()) + ": " + titles());
+  };
+
   if (!m.isVerbose) {
     // A second distortion gain without text takes no place of its own.
     size_t gap = titled.size();
@@ -374,8 +457,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
         continue;
       }
       if (next == m.texts.size()) {
-        refuse(m.line, "module " + shown(m.name) + " lists " + std::to_string(m.texts.size()) +
-                           " values; it has " + std::to_string(titled.size()) + ": " + titles());
+        refuseCount();
         return;
       }
       const ListedText& text = m.texts[next++];
@@ -385,9 +467,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
         break;
       }
     }
-    if (!problem_ && next != m.texts.size())
-      refuse(m.line, "module " + shown(m.name) + " lists " + std::to_string(m.texts.size()) +
-                         " values; it has " + std::to_string(titled.size()) + ": " + titles());
+    if (!problem_ && next != m.texts.size()) refuseCount();
     return;
   }
 
@@ -438,7 +518,11 @@ void Rebuilder::takeValue(const Program& program, const ProgramTexts& texts, siz
   values_.push_back({parameter, text});
   if (parts.value.empty()) ++valuesNotListed_;
   // A value of a type the catalog does not know shows no text.
-  if (p.definition->valueType) add(target + "=" + parts.value, text.line);
+  if (p.definition->valueType) {
+    add(target + "=" + parts.value, text.line);
+    const std::string mistyped = describeMistypedMarker(parts.value);
+    if (!mistyped.empty()) mistypedMarkers_[assignments_.back().text] = mistyped;
+  }
 
   const ListedTextParts current = splitListedText(texts.parameters[parameter].listed);
   const bool isSameController =
@@ -467,6 +551,10 @@ void Rebuilder::takeValue(const Program& program, const ProgramTexts& texts, siz
     }
   }
   for (int key : parts.slotKeys) {
+    if (key < 1 || key > kSlotCount) {
+      refuse(text.line, "no slot fk" + std::to_string(key) + "; the slots are fk1, fk2 and fk3");
+      return;
+    }
     std::optional<ListedValue>& slot = slots_[static_cast<size_t>(key - 1)];
     if (slot) {
       refuse(text.line, "slot fk[" + std::to_string(key) + "] is on another value already (line " +
@@ -496,6 +584,26 @@ void Rebuilder::takeSlots(const Program& program, const ProgramTexts& texts) {
   }
 }
 
+// A value listed otherwise than the dump lists it ("0.6" for "0.600") that
+// enters the raw words the dump holds, with the same markers.
+bool isEnteredAsListed(const LoadedProgram& rebuilt, size_t parameter, std::string_view shown,
+                       std::string_view listed) {
+  const ListedTextParts a = splitListedText(shown);
+  const ListedTextParts b = splitListedText(listed);
+  if (a.hasController != b.hasController || a.slotKeys != b.slotKeys ||
+      comparableText(a.controllerSource) != comparableText(b.controllerSource) ||
+      comparableText(a.lowerBound) != comparableText(b.lowerBound) ||
+      comparableText(a.upperBound) != comparableText(b.upperBound))
+    return false;
+  const Program& program = rebuilt.program;
+  const Parameter& p = program.parameters[parameter];
+  if (!p.definition->valueType) return false;
+  const EnteredValue entered =
+      parseValueText(Bytes(program.bytes.data(), program.bytes.size()), p, ValueRole::kOwnValue, b.value);
+  return entered.isAccepted() && entered.raw.words[0] == p.words[0] &&
+         (entered.raw.count < 2 || entered.raw.words[1] == p.words[1]);
+}
+
 void Rebuilder::check(const LoadedProgram& rebuilt) {
   const Program& program = rebuilt.program;
   const ProgramTexts& texts = *rebuilt.texts;
@@ -513,6 +621,7 @@ void Rebuilder::check(const LoadedProgram& rebuilt) {
   for (const ListedValue& v : values_) {
     const std::string_view listed = texts.parameters[v.parameter].listed;
     if (comparableText(listed) == comparableText(v.text.text)) continue;
+    if (isEnteredAsListed(rebuilt, v.parameter, listed, v.text.text)) continue;
     refuse(v.text.line, renderAssignmentTarget(program, texts, v.parameter) + ": \"" + shown(v.text.text) +
                             "\" would be listed as \"" + std::string(listed) + "\"");
     return;

@@ -86,7 +86,8 @@ std::vector<std::string> splitCompactTexts(std::string_view content) {
     const char c = i < content.size() ? content[i] : ',';
     if (c == '[') ++depth;
     if (c == ']' && depth > 0) --depth;
-    if (c == ',' && depth == 0) {
+    // The end closes the last text, a "[" left open included.
+    if (c == ',' && (depth == 0 || i == content.size())) {
       texts.emplace_back(trimmed(content.substr(start, i - start)));
       start = i + 1;
     }
@@ -404,13 +405,21 @@ ListingDocument readListing(std::string_view text) {
 ListedTextParts splitListedText(std::string_view text) {
   ListedTextParts parts;
   text = trimmed(text);
-  // " fk[k]" markers from the end.
+  // " fk[k]" markers from the end; a key of up to three digits is taken,
+  // whether the device has that slot or not, for the reader to say which.
   for (;;) {
     if (text.size() < 5 || text.back() != ']') break;
-    const std::string_view tail = text.substr(text.size() - 5);
-    if (!startsWith(tail, "fk[") || tail[3] < '1' || tail[3] > '3') break;
-    parts.slotKeys.insert(parts.slotKeys.begin(), tail[3] - '0');
-    text = rightTrimmed(text.substr(0, text.size() - 5));
+    size_t digits = 0;
+    while (digits < 3 && digits + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[text.size() - 2 - digits])))
+      ++digits;
+    const size_t at = text.size() - 4 - digits;
+    if (digits == 0 || text.size() < 4 + digits || text.substr(at, 3) != "fk[" ||
+        (at > 0 && !isBlank(text[at - 1])))
+      break;
+    int key = 0;
+    for (char c : text.substr(at + 3, digits)) key = key * 10 + (c - '0');
+    parts.slotKeys.insert(parts.slotKeys.begin(), key);
+    text = rightTrimmed(text.substr(0, at));
   }
   // " cc:SOURCE[LOWER,UPPER]" or " cc[LOWER,UPPER]" at the end: the last
   // "cc" after a blank (or at the front) that ":SOURCE[" or "[" follows,

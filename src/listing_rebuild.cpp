@@ -47,6 +47,7 @@ class ListingRebuild {
   const InputFile* base_;
   size_t programCount_ = 0;
   long valuesNotListed_ = 0;
+  long valuesIndistinct_ = 0;
 };
 
 // A first reading, which keeps nothing: a line the reader cannot take is
@@ -77,11 +78,13 @@ std::optional<Problem> ListingRebuild::rebuildEach(
   if (base_) base = Bytes(base_->bytes.data(), base_->bytes.size());
   const std::string baseName = base_ ? base_->name : std::string();
   valuesNotListed_ = 0;
+  valuesIndistinct_ = 0;
   ListingReader reader(text_);
   while (std::optional<ListedProgram> program = reader.next()) {
     RebuiltDump dump = rebuildDump(*program, listing_.name, linkTable_, base, baseName);
     if (!dump.isRebuilt()) return std::move(*dump.problem);
     valuesNotListed_ += dump.valuesNotListed;
+    valuesIndistinct_ += dump.valuesIndistinct;
     take(dump.bytes);
   }
   return std::nullopt;
@@ -109,8 +112,9 @@ RebuildOutcome ListingRebuild::run(const RebuiltBytesOutput& output) {
     outcome.problems.push_back(std::move(*problem));
     return outcome;
   }
-  if (valuesNotListed_ > 0)
-    outcome.note.emplace(ProblemKind::kValuesNotInListing, listing_.name, valuesNotListed_);
+  if (valuesNotListed_ > 0 || valuesIndistinct_ > 0)
+    outcome.note.emplace(ProblemKind::kValuesNotInListing, listing_.name, valuesNotListed_,
+                         valuesIndistinct_);
   if (!output) return outcome;
   if (isHeld) {
     output(held.data(), held.size());

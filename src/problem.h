@@ -107,7 +107,8 @@ enum class ProblemKind {
   // (number: the listing's; secondNumber: the base's).
   kBaseProgramCountDiffers,
   // Not a refusal: values the listing does not show took the lowest raw
-  // value of their type (number: how many).
+  // value of their type (number: how many), and listed values whose text
+  // several raw values show took the lowest of those (secondNumber).
   kValuesNotInListing,
   // Not a refusal: programs of a document that shows it did not hold every
   // byte of their dump (name bytes that do not print or were left out, a

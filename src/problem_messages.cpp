@@ -530,11 +530,19 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
                        "the bank it lists; nothing was written.", file,
                        countOfListedPrograms(problem.number).c_str(), secondShown.c_str(),
                        countOfPrograms(problem.secondNumber).c_str());
-    case ProblemKind::kValuesNotInListing:
-      return formatted("%ld value%s not in the listing (a bypassed module's, or without text) "
-                       "took the lowest raw value of %s type; --base DUMP takes them from a dump.",
-                       problem.number, problem.number == 1 ? "" : "s",
-                       problem.number == 1 ? "its" : "their");
+    case ProblemKind::kValuesNotInListing: {
+      std::string sentence;
+      if (problem.number > 0)
+        sentence = formatted("%ld value%s not in the listing (a bypassed module's, or without "
+                             "text) took the lowest raw value of %s type",
+                             problem.number, problem.number == 1 ? "" : "s",
+                             problem.number == 1 ? "its" : "their");
+      if (problem.secondNumber > 0)
+        sentence += formatted("%s%ld listed value%s whose text several raw values show took the "
+                              "lowest of them", sentence.empty() ? "" : ", and ",
+                              problem.secondNumber, problem.secondNumber == 1 ? "" : "s");
+      return sentence + "; --base DUMP takes them from a dump.";
+    }
     case ProblemKind::kBytesNotInDocument:
       return formatted("%s does not hold every byte of %s dump (name bytes shown as \"`\" or "
                        "left out, or a dump cut short): they are not written; --base DUMP takes "

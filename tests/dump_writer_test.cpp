@@ -143,9 +143,12 @@ TEST(FromListing, ValuesNotListedAreCountedOnce) {
   files.add("prog.syx", bytesOf(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx")));
   files.add("prog.tev", bytesOf(runInMemory(files, {"-n", "prog.syx"}).out));
   const RunResult rebuilt = runInMemory(files, {"--from-listing", "prog.tev"});
+  // And the listed values whose text other raw words show too (a level of
+  // 100 shows so for every word from 100 up) took the lowest of them.
   EXPECT_EQ(rebuilt.err,
             "tev: 3 values not in the listing (a bypassed module's, or without text) took the "
-            "lowest raw value of their type; --base DUMP takes them from a dump.\n");
+            "lowest raw value of their type, and 26 listed values whose text several raw values "
+            "show took the lowest of them; --base DUMP takes them from a dump.\n");
   // On a base dump they come from the base: the unedited listing gives the
   // base back byte for byte.
   const RunResult based = runInMemory(files, {"--from-listing", "prog.tev", "--base", "prog.syx"});
@@ -299,6 +302,39 @@ TEST(FromListing, ALineThatCannotBeTakenWritesNothingAndNamesItsLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+  }
+}
+
+// What an owner types into a listing: a number as typed is taken when it
+// equals a shown one, and a mistyped marker is named as --set names it.
+TEST(FromListing, TypedNumbersAndMistypedMarkers) {
+  MemoryFiles files;
+  files.add("prog.syx", bytesOf(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx")));
+  const std::string listing = runInMemory(files, {"-n", "prog.syx"}).out;
+  files.add("prog.tev", bytesOf(replaced(listing, "0.425", "0.6")));
+  const RunResult typed = runInMemory(files, {"--from-listing", "prog.tev", "--base", "prog.syx"});
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  const RunResult set = runInMemory(files, {"--set", "Dly2 Delay=0.600", "prog.syx"});
+  EXPECT_TRUE(typed.out == set.out);
+
+  struct Case {
+    const char* from;
+    const char* to;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"fk[1]", "fk[4]", "prog.tev:12: no slot fk4; the slots are fk1, fk2 and fk3; nothing"},
+      {"fk[1]", "fk1", "prog.tev:12: Pch Level: marker fk1 is not a slot as the listing writes it"},
+      {"cc:7[0,100]", "kk:7", "prog.tev:12: Pch Level: marker kk:7 is not a controller as the listing"},
+      {"cc:7[0,100]", "cc:7[0,100", "prog.tev:12: marker cc:7[0,100 fk[1], 10ms, "},
+      {"2x1   (100, 100, 100)", "2x1 (100)", "prog.tev:13: module 2x1 lists 1 value; it has 3: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    files.add("prog.tev", bytesOf(replaced(listing, c.from, c.to)));
+    const RunResult r = runInMemory(files, {"--from-listing", "prog.tev"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, 12 + c.message.size()), "tev: ERROR: " + c.message) << r.err;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "listing_rebuild.h"
 
+#include <memory>
 #include <new>
 
 #include "dump_writer.h"
@@ -46,6 +47,7 @@ class ListingRebuild {
   RunLinkTable& linkTable_;
   const InputFile* base_;
   size_t programCount_ = 0;
+  bool isOnBaseBank_ = false;
   long valuesNotListed_ = 0;
   long valuesIndistinct_ = 0;
 };
@@ -65,9 +67,16 @@ std::optional<Problem> ListingRebuild::countPrograms() {
   if (programCount_ == 1 && listing_.bytes.size() > kMaxProgramListingBytes)
     return Problem(ProblemKind::kListingTooLarge, listing_.name,
                    static_cast<long>(kMaxProgramListingBytes));
-  if (base_ && programCount_ > 1)
-    return Problem(ProblemKind::kBaseTakesOneProgram, listing_.name, static_cast<long>(programCount_));
-  if (base_ && base_->bytes.size() > kMaxFileBytes)
+  if (!base_) return std::nullopt;
+  const size_t basePrograms = countBasePrograms(*base_);
+  isOnBaseBank_ = programCount_ > 1 || basePrograms > 1;
+  if (isOnBaseBank_ && basePrograms != programCount_) {
+    Problem p(ProblemKind::kBaseProgramCountDiffers, listing_.name, static_cast<long>(programCount_),
+              static_cast<long>(basePrograms));
+    p.secondText = base_->name;
+    return p;
+  }
+  if (!isOnBaseBank_ && base_->bytes.size() > kMaxFileBytes)
     return Problem(ProblemKind::kBaseTooLarge, base_->name, static_cast<long>(kMaxFileBytes));
   return std::nullopt;
 }
@@ -95,6 +104,34 @@ RebuildOutcome ListingRebuild::run(const RebuiltBytesOutput& output) {
   std::optional<Problem> problem = countPrograms();
   if (problem) {
     outcome.problems.push_back(std::move(*problem));
+    return outcome;
+  }
+  if (isOnBaseBank_) {
+    // The listing is read once more for each pass: program i of the
+    // listing goes on program i of the bank.
+    std::unique_ptr<ListingReader> reader;
+    size_t next = 0;
+    const ProgramOnBaseMessage rebuild = [&](size_t index, const Bytes& message) {
+      if (index == 0 || !reader || index != next) {
+        reader = std::make_unique<ListingReader>(text_);
+        next = 0;
+        while (next < index && reader->next()) ++next;
+      }
+      const std::optional<ListedProgram> program = reader->next();
+      ++next;
+      return rebuildDump(*program, listing_.name, linkTable_, message, base_->name);
+    };
+    std::vector<uint8_t>& collected = outcome.bytes;
+    const RebuiltBytesOutput collect = [&collected](const uint8_t* data, size_t size) {
+      collected.insert(collected.end(), data, data + size);
+    };
+    long notListed = 0;
+    problem = rebuildOnBaseBank(*base_, listing_.name, programCount_, rebuild, output ? output : collect,
+                                notListed);
+    if (problem) {
+      std::vector<uint8_t>().swap(collected);
+      outcome.problems.push_back(std::move(*problem));
+    }
     return outcome;
   }
   std::vector<uint8_t>& held = outcome.bytes;
@@ -129,6 +166,45 @@ RebuildOutcome ListingRebuild::run(const RebuiltBytesOutput& output) {
 }
 
 }  // namespace
+
+size_t countBasePrograms(const InputFile& base) {
+  Bank bank;
+  readBank(Bytes(base.bytes.data(), base.bytes.size()), bank);
+  return countBankMessages(bank).programs;
+}
+
+std::optional<Problem> rebuildOnBaseBank(const InputFile& base, const std::string& listingName,
+                                         size_t listedPrograms,
+                                         const ProgramOnBaseMessage& rebuildProgram,
+                                         const RebuiltBytesOutput& output, long& valuesNotListed) {
+  Bank bank;
+  readBank(Bytes(base.bytes.data(), base.bytes.size()), bank);
+  const size_t basePrograms = countBankMessages(bank).programs;
+  if (basePrograms != listedPrograms) {
+    Problem p(ProblemKind::kBaseProgramCountDiffers, listingName, static_cast<long>(listedPrograms),
+              static_cast<long>(basePrograms));
+    p.secondText = base.name;
+    return p;
+  }
+  // The first pass checks; the second writes the file as it goes.
+  for (const bool isWriting : {false, true}) {
+    valuesNotListed = 0;
+    size_t written = 0;
+    size_t index = 0;
+    BankProgramReader programs(bank);
+    for (BankProgram p; programs.next(p); ++index) {
+      RebuiltDump dump = rebuildProgram(index, messageBytes(bank, p));
+      if (!dump.isRebuilt()) return std::move(*dump.problem);
+      valuesNotListed += dump.valuesNotListed;
+      if (!isWriting) continue;
+      output(bank.bytes.data() + written, p.message.offset - written);
+      output(dump.bytes.data(), dump.bytes.size());
+      written = p.message.offset + p.message.length;
+    }
+    if (isWriting) output(bank.bytes.data() + written, bank.bytes.size() - written);
+  }
+  return std::nullopt;
+}
 
 RebuildOutcome rebuildFromListing(const InputFile& listing, RunLinkTable& linkTable,
                                   const InputFile* base, const RebuiltBytesOutput& output) {

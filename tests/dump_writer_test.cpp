@@ -338,6 +338,39 @@ TEST(FromListing, TypedNumbersAndMistypedMarkers) {
   }
 }
 
+// A bank's --all listing on the bank as its base: programs matched by
+// position, the bank back byte for byte, an edited program as --set
+// --program N edits it, and a count that differs refused.
+TEST(FromListing, ABanksListingOnItsBankGivesTheBankBack) {
+  MemoryFiles files;
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/examples/";
+  const std::string lead = tevtest::readText(dir + "f2_lead.syx");
+  files.add("bank.syx", bytesOf(lead + tevtest::readText(dir + "f33_dual.syx") + lead));
+  files.add("one.syx", bytesOf(lead));
+  const std::string listing = runInMemory(files, {"--all", "-v", "bank.syx"}).out;
+  files.add("bank.tev", bytesOf(listing));
+  const RunResult same = runInMemory(files, {"--from-listing", "bank.tev", "--base", "bank.syx"});
+  ASSERT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(bytesOf(same.out) == *files.find("bank.syx"));
+
+  std::string edited = listing;
+  const size_t third = edited.rfind("QMX-7400");
+  edited.replace(edited.find("0.425", third), 5, "0.6");
+  files.add("bank.tev", bytesOf(edited));
+  const RunResult rebuilt = runInMemory(files, {"--from-listing", "bank.tev", "--base", "bank.syx"});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  const RunResult set =
+      runInMemory(files, {"--program", "3", "--set", "Dly2 Delay=0.600", "bank.syx"});
+  EXPECT_TRUE(rebuilt.out == set.out);
+
+  const RunResult refused = runInMemory(files, {"--from-listing", "bank.tev", "--base", "one.syx"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "tev: ERROR: bank.tev lists 3 programs, base dump one.syx holds 1 program "
+                         "dump; a bank's listing is read back on the bank it lists; nothing was "
+                         "written.\n");
+}
+
 // Whether `text` holds a byte a terminal obeys: below 0x20 but the line
 // end, or 0x7F.
 bool holdsControlBytes(const std::string& text) {

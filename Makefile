@@ -6,6 +6,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 120
 MIDI_FUZZ_SECONDS ?= 30
 JSON_FUZZ_SECONDS ?= 60
+TEXT_FUZZ_SECONDS ?= 60
 
 .PHONY: all configure build run test test-sanitize fuzz bench install package examples golden clean
 .PHONY: web test-web
@@ -49,10 +50,11 @@ test-sanitize:
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEV_FUZZ=ON \
 	  -DTEV_BUILD_TESTS=OFF >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target tev_fuzz tev_fuzz_midi tev_fuzz_json
+	cmake --build build-fuzz -j $(JOBS) --target tev_fuzz tev_fuzz_midi tev_fuzz_json tev_fuzz_text
 	fuzz/run.sh build-fuzz/tev_fuzz $(FUZZ_SECONDS)
 	fuzz/run.sh build-fuzz/tev_fuzz_midi $(MIDI_FUZZ_SECONDS)
-	fuzz/run.sh build-fuzz/tev_fuzz_json $(JSON_FUZZ_SECONDS) -dict=$(abspath fuzz/tev_program_json.dict)
+	fuzz/run.sh build-fuzz/tev_fuzz_json $(JSON_FUZZ_SECONDS)
+	fuzz/run.sh build-fuzz/tev_fuzz_text $(TEXT_FUZZ_SECONDS)
 
 # In-process and whole-process figures, the pacing of --send --all against a
 # JACK dummy server, then this build beside the previous

@@ -115,6 +115,42 @@ instr=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind-bank.log)
 printf "instructions, bank   %8d    (tev --all -n over 1,000 of them; target: under 150,000,000)\n" \
   "$instr"
 
+# --from-listing over 16 MiB listings an attacker writes: commas in one
+# entry, empty lines, one line without end, and the compact listing of the
+# dump repeated (thousands of programs, their dumps written).  Each reports
+# its wall time, its peak resident set (bench/measure_run.cpp) and status.
+here=$(cd "$(dirname "$0")" && pwd)
+if ${CXX:-c++} -O2 -o measure_run "$here/measure_run.cpp" 2>measure.log; then
+  size=16777000
+  header='QMX-7400 # Device ID
+2.00.00 # Software Version
+X # Program Name
+F2 # Algorithm
+'
+  { printf '%sComp (' "$header"; head -c "$size" /dev/zero | tr '\000' ','; } >commas.tev
+  head -c "$size" /dev/zero | tr '\000' '\n' >lines.tev
+  { printf '%s' "$header"; head -c "$size" /dev/zero | tr '\000' 'x'; } >long.tev
+  "$tev" -n dump.syx >one.tev 2>/dev/null || true
+  : >programs.tev
+  if [ -s one.tev ]; then
+    one=$(wc -c <one.tev)
+    n=$((size / one))
+    # Doubling: a few appends make the 16 MiB.
+    cp one.tev piece.tev
+    count=1
+    while [ $((count * 2)) -le "$n" ]; do cat piece.tev piece.tev >twice.tev; mv twice.tev piece.tev; count=$((count * 2)); done
+    cp piece.tev programs.tev
+  fi
+  for input in commas lines long programs; do
+    [ -s "$input.tev" ] || continue
+    set -- $(./measure_run 600 "$tev" --from-listing "$input.tev")
+    printf "from-listing, %-9s %6.1f s, peak %6.1f MB, status %s (16 MiB; target: at most 64 MB)\n" \
+      "$input" "$1" "$(awk -v k="$3" 'BEGIN { print k / 1024 }')" "$4"
+  done
+else
+  echo "from-listing peaks   (skipped: bench/measure_run.cpp does not build)"
+fi
+
 # Valgrind cannot see malloc inside a fully static executable.  The same
 # objects are then linked once more without -static, by the build's own link
 # command, and the heap is measured on that twin.

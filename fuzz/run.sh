@@ -3,8 +3,11 @@
 # Usage: fuzz/run.sh <fuzz target binary> <seconds> [extra libFuzzer flags...]
 #
 # The targets: tev_fuzz (the whole conversion; its findings kept in
-# fuzz/regressions/), tev_fuzz_midi (the MIDI modes; fuzz/midi_regressions/)
-# and tev_fuzz_json (--from-json on any bytes; fuzz/json_regressions/).
+# fuzz/regressions/), tev_fuzz_midi (the MIDI modes; fuzz/midi_regressions/),
+# tev_fuzz_json (--from-json on any bytes, with the dictionary
+# fuzz/tev_program_json.dict; fuzz/json_regressions/) and tev_fuzz_text
+# (listings for --from-listing and assignments for --set, with the dictionary
+# fuzz/text.dict; fuzz/text_regressions/).
 # Writes the seed corpus next to the binary, replays every earlier finding of
 # the target, then fuzzes for the given time.  Exits non-zero on any crash,
 # sanitizer report, leak, hang (10 s on one input) or broken run rule; the
@@ -26,7 +29,10 @@ target=$(basename "$bin")
 case $target in
   tev_fuzz) prefix=fuzz regressions_dir=$root/fuzz/regressions ;;
   tev_fuzz_midi) prefix=fuzz-midi regressions_dir=$root/fuzz/midi_regressions ;;
-  tev_fuzz_json) prefix=fuzz-json regressions_dir=$root/fuzz/json_regressions ;;
+  tev_fuzz_json) prefix=fuzz-json regressions_dir=$root/fuzz/json_regressions
+    set -- -dict="$root/fuzz/tev_program_json.dict" "$@" ;;
+  tev_fuzz_text) prefix=fuzz-text regressions_dir=$root/fuzz/text_regressions
+    set -- -dict="$root/fuzz/text.dict" "$@" ;;
   *) echo "$0: unknown fuzz target $target" >&2; exit 2 ;;
 esac
 seeds=$work/$prefix-seeds

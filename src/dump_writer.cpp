@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <map>
 
 #include "catalog.h"
 #include "factory_layouts.h"
 #include "link_table.h"
 #include "listing_format.h"
 #include "name_fields.h"
+#include "problem_messages.h"
 #include "program_edit.h"
 #include "value_entry.h"
 #include "value_text.h"
@@ -45,6 +48,48 @@ Problem refusal(const std::string& fileName, size_t line, std::string reason) {
   Problem p(ProblemKind::kListingLineRefused, fileName, static_cast<long>(line));
   p.text = std::move(reason);
   return p;
+}
+
+// A text of the listing as a message quotes it: escaped and cut short.
+std::string shown(std::string_view text) { return renderInputExcerpt(text); }
+
+// The reason a listed value that no raw value shows reads so, when it holds
+// a slot or controller marker mistyped: the marker is named, as --set names
+// a slot it does not have.  Empty when it holds none.
+std::string describeMistypedMarker(std::string_view value) {
+  // The markers stand at the end: the words are looked at from there.
+  size_t end = value.size();
+  while (end > 0) {
+    while (end > 0 && value[end - 1] == ' ') --end;
+    size_t at = end;
+    while (at > 0 && value[at - 1] != ' ') --at;
+    const std::string_view word = value.substr(at, end - at);
+    end = at;
+    if (word.size() < 3) continue;
+    const std::string lowered = comparableText(word);
+    if (lowered.compare(0, 2, "fk") == 0) {
+      // "fk[4]" or "fk4": a slot the device does not have; "fk1" or "fk[1"
+      // a marker written otherwise than the listing writes it.
+      std::string digits;
+      for (char c : lowered.substr(2))
+        if (c >= '0' && c <= '9') digits += c;
+      const bool isBracketed = lowered.size() > 3 && lowered[2] == '[' && lowered.back() == ']';
+      if (!digits.empty() && digits.size() <= 3 && (digits.size() > 1 || digits[0] < '1' || digits[0] > '3'))
+        return "no slot fk" + digits + "; the slots are fk1, fk2 and fk3";
+      if (!isBracketed || digits.empty())
+        return "marker " + renderInputExcerpt(word) + " is not a slot as the listing writes it: fk[1], fk[2] or fk[3]";
+    }
+    const size_t colon = lowered.find(':');
+    const size_t open = lowered.find('[');
+    const bool isControllerLike =
+        (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(lowered[0])) &&
+         (open == std::string::npos || colon < open)) ||
+        (open != std::string::npos && lowered.back() == ']');
+    if (isControllerLike)
+      return "marker " + renderInputExcerpt(word) +
+             " is not a controller as the listing writes it: cc:SOURCE[LOWER,UPPER]";
+  }
+  return std::string();
 }
 
 std::string rightTrimmed(std::string s) {
@@ -152,6 +197,9 @@ class Rebuilder {
   std::optional<Problem> problem_;
   std::vector<Assignment> assignments_;
   std::vector<ListedValue> values_;
+  // For an assignment of a value that holds a mistyped marker: what to say
+  // if no raw value shows the text.
+  std::map<std::string, std::string> mistypedMarkers_;
   std::array<std::optional<ListedValue>, kSlotCount> slots_;
   long valuesNotListed_ = 0;
 };
@@ -159,10 +207,10 @@ class Rebuilder {
 RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& baseFileName) {
   RebuiltDump result;
   if (listed_.deviceName != kDeviceName)
-    refuse(listed_.line, "the device is " + std::string(kDeviceName) + ", not " + listed_.deviceName);
+    refuse(listed_.line, "the device is " + std::string(kDeviceName) + ", not " + shown(listed_.deviceName));
   const std::optional<ListedAlgorithm> algorithm = readAlgorithm(listed_.algorithm);
   if (!algorithm)
-    refuse(listed_.algorithmLine, "no algorithm \"" + listed_.algorithm +
+    refuse(listed_.algorithmLine, "no algorithm \"" + shown(listed_.algorithm) +
                                       "\": algorithms are F1 to F36 and U1 (NAME) to U64 (NAME)");
   if (problem_) {
     result.problem = problem_;
@@ -182,7 +230,7 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
     if (p.layout.isUser != algorithm->isUser || p.layout.number != algorithm->number) {
       result.problem.emplace(ProblemKind::kBaseOfAnotherAlgorithm, baseFileName);
       result.problem->text = std::string(p.layout.isUser ? "U" : "F") + std::to_string(p.layout.number);
-      result.problem->secondText = listed_.algorithm;
+      result.problem->secondText = shown(listed_.algorithm);
       return result;
     }
     start.assign(base->data(), base->data() + base->size());
@@ -233,7 +281,7 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
     const LoadedProgram empty = loadProgram(Bytes(start.data(), start.size()), linkTable_);
     if (!empty.isDecoded()) {
       result.problem = refusal(fileName_, listed_.algorithmLine,
-                               "algorithm " + listed_.algorithm + " cannot be laid out in a dump");
+                               "algorithm " + shown(listed_.algorithm) + " cannot be laid out in a dump");
       return result;
     }
     enterLowestValues(start, empty.program);
@@ -243,7 +291,7 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
   const LoadedProgram loaded = loadProgram(input, linkTable_);
   if (!isEditable(loaded)) {
     result.problem = refusal(fileName_, listed_.algorithmLine,
-                             "algorithm " + listed_.algorithm + " cannot be laid out in a dump");
+                             "algorithm " + shown(listed_.algorithm) + " cannot be laid out in a dump");
     return result;
   }
   if (rightTrimmed(loaded.program.names.programName) != listed_.programName)
@@ -265,11 +313,13 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
       // whole dump can be made to list it again.
       const bool isEmptyValue = equals != std::string::npos &&
                                 why.text.find_first_not_of(' ', equals + 1) == std::string::npos;
+      const auto mistyped = mistypedMarkers_.find(why.text);
       const std::string reason =
           isEmptyValue && target != "name"
               ? "the listing shows no text for it, as only a damaged dump shows a value; rebuild "
                 "it on that dump with --base DUMP, or write the value into the line"
-              : why.secondText;
+          : mistyped != mistypedMarkers_.end() ? mistyped->second
+                                               : why.secondText;
       result.problem = refusal(fileName_, std::stoul(why.fileName),
                                (target == "name" ? std::string("the program name") : target) +
                                    ": " + reason);
@@ -286,6 +336,18 @@ RebuiltDump Rebuilder::run(const std::optional<Bytes>& base, const std::string& 
   }
   result.bytes = std::move(edited.bytes);
   result.valuesNotListed = isOnBase_ ? 0 : valuesNotListed_;
+  if (!isOnBase_) {
+    const Program& rebuilt = edited.program.program;
+    for (const ListedValue& v : values_) {
+      const Parameter& p = rebuilt.parameters[v.parameter];
+      if (splitListedText(v.text.text).value.empty() || !p.definition->valueType) continue;
+      RawWords raw;
+      raw.count = p.definition->wordCount > 1 ? 2 : 1;
+      raw.words = {p.words[0], p.words[1]};
+      if (isShownByOtherRawValues(Bytes(rebuilt.bytes.data(), rebuilt.bytes.size()), p, raw))
+        ++result.valuesIndistinct;
+    }
+  }
   return result;
 }
 
@@ -305,14 +367,14 @@ void Rebuilder::matchModules(const LoadedProgram& loaded) {
   for (size_t i = 0; i < listed_.modules.size() && !problem_; ++i) {
     const ListedModule& m = listed_.modules[i];
     if (i >= names.size()) {
-      refuse(m.line, "algorithm " + listed_.algorithm + " has no module " + m.name +
+      refuse(m.line, "algorithm " + shown(listed_.algorithm) + " has no module " + shown(m.name) +
                          " here: its modules are " + listOfModules());
       return;
     }
     if (comparableText(m.name) != comparableText(names[i])) {
       std::string expected = names[i];
       expected.erase(0, expected.find_first_not_of(' '));
-      refuse(m.line, "algorithm " + listed_.algorithm + " has " + expected + " here, not " + m.name +
+      refuse(m.line, "algorithm " + shown(listed_.algorithm) + " has " + expected + " here, not " + shown(m.name) +
                          ": its modules are " + listOfModules());
       return;
     }
@@ -322,7 +384,7 @@ void Rebuilder::matchModules(const LoadedProgram& loaded) {
     std::string missing = names[listed_.modules.size()];
     missing.erase(0, missing.find_first_not_of(' '));
     const size_t line = listed_.modules.empty() ? listed_.algorithmLine : listed_.modules.back().line;
-    refuse(line, "the listing ends before module " + missing + " of algorithm " + listed_.algorithm);
+    refuse(line, "the listing ends before module " + missing + " of algorithm " + shown(listed_.algorithm));
   }
   if (!problem_) takeSlots(program, texts);
 }
@@ -351,9 +413,34 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
 
   if (titled.empty()) {
     const bool isEmpty = m.texts.empty() || (m.texts.size() == 1 && m.texts[0].text.empty());
-    if (!isEmpty) refuse(m.line, "module " + m.name + " shows no value");
+    if (!isEmpty) refuse(m.line, "module " + shown(m.name) + " shows no value");
     return;
   }
+
+  // Values and parameters that do not pair up: a marker's "[" without its
+  // "]" takes the values after it into its own, so that is said first.
+  auto refuseCount = [&]() {
+    for (const ListedText& t : m.texts) {
+      // The first "[" that no "]" closes.
+      std::vector<size_t> opens;
+      for (size_t i = 0; i < t.text.size(); ++i) {
+        if (t.text[i] == '[') opens.push_back(i);
+        if (t.text[i] == ']' && !opens.empty()) opens.pop_back();
+      }
+      if (opens.empty()) continue;
+      const size_t open = opens.front();
+      size_t start = t.text.rfind(' ', open);
+      start = start == std::string::npos ? 0 : start + 1;
+      refuse(m.line, "marker " + shown(std::string_view(t.text).substr(start)) +
+                         " has no closing \"]\": a controller is listed as cc:SOURCE[LOWER,UPPER], "
+                         "a slot as fk[1], fk[2] or fk[3]");
+      return;
+    }
+    const size_t listed = m.texts.size();
+    refuse(m.line, "module " + shown(m.name) + " lists " + std::to_string(listed) +
+                       (listed == 1 ? " value" : " values") + "; it has " +
+                       std::to_string(titled.size()) + ": " + titles());
+  };
 
   if (!m.isVerbose) {
     // A second distortion gain without text takes no place of its own.
@@ -370,8 +457,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
         continue;
       }
       if (next == m.texts.size()) {
-        refuse(m.line, "module " + m.name + " lists " + std::to_string(m.texts.size()) +
-                           " values; it has " + std::to_string(titled.size()) + ": " + titles());
+        refuseCount();
         return;
       }
       const ListedText& text = m.texts[next++];
@@ -381,9 +467,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
         break;
       }
     }
-    if (!problem_ && next != m.texts.size())
-      refuse(m.line, "module " + m.name + " lists " + std::to_string(m.texts.size()) +
-                         " values; it has " + std::to_string(titled.size()) + ": " + titles());
+    if (!problem_ && next != m.texts.size()) refuseCount();
     return;
   }
 
@@ -394,7 +478,7 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
   for (size_t n = 0; n < m.texts.size() && !problem_; ++n) {
     const ListedText& text = m.texts[n];
     if (isOff) {
-      refuse(text.line, "module " + m.name + " is switched off: it shows no further value");
+      refuse(text.line, "module " + shown(m.name) + " is switched off: it shows no further value");
       return;
     }
     size_t k = next;
@@ -403,12 +487,12 @@ void Rebuilder::takeModule(const Program& program, const ProgramTexts& texts, si
              comparableText(program.parameters[titled[k]].definition->title) != comparableText(text.title))
         ++k;
       if (k == titled.size()) {
-        refuse(text.line, "module " + m.name + " has no parameter \"" + text.title +
+        refuse(text.line, "module " + shown(m.name) + " has no parameter \"" + shown(text.title) +
                               "\" here; its titles: " + titles());
         return;
       }
     } else if (m.texts.size() != 1) {
-      refuse(text.line, "a value of module " + m.name + " without its \"# Title\"");
+      refuse(text.line, "a value of module " + shown(m.name) + " without its \"# Title\"");
       return;
     }
     // The values between have no text: the verbose listing leaves them out.
@@ -434,7 +518,11 @@ void Rebuilder::takeValue(const Program& program, const ProgramTexts& texts, siz
   values_.push_back({parameter, text});
   if (parts.value.empty()) ++valuesNotListed_;
   // A value of a type the catalog does not know shows no text.
-  if (p.definition->valueType) add(target + "=" + parts.value, text.line);
+  if (p.definition->valueType) {
+    add(target + "=" + parts.value, text.line);
+    const std::string mistyped = describeMistypedMarker(parts.value);
+    if (!mistyped.empty()) mistypedMarkers_[assignments_.back().text] = mistyped;
+  }
 
   const ListedTextParts current = splitListedText(texts.parameters[parameter].listed);
   const bool isSameController =
@@ -453,7 +541,7 @@ void Rebuilder::takeValue(const Program& program, const ProgramTexts& texts, siz
         if (comparableText(renderControllerSourceName(s)) == comparableText(parts.controllerSource))
           source = s;
       if (source < 0) {
-        refuse(text.line, "no controller source \"" + parts.controllerSource +
+        refuse(text.line, "no controller source \"" + shown(parts.controllerSource) +
                               "\"; sources are 0 to 127, chP, EXP, FS1 and the device's other names");
         return;
       }
@@ -463,6 +551,10 @@ void Rebuilder::takeValue(const Program& program, const ProgramTexts& texts, siz
     }
   }
   for (int key : parts.slotKeys) {
+    if (key < 1 || key > kSlotCount) {
+      refuse(text.line, "no slot fk" + std::to_string(key) + "; the slots are fk1, fk2 and fk3");
+      return;
+    }
     std::optional<ListedValue>& slot = slots_[static_cast<size_t>(key - 1)];
     if (slot) {
       refuse(text.line, "slot fk[" + std::to_string(key) + "] is on another value already (line " +
@@ -492,11 +584,31 @@ void Rebuilder::takeSlots(const Program& program, const ProgramTexts& texts) {
   }
 }
 
+// A value listed otherwise than the dump lists it ("0.6" for "0.600") that
+// enters the raw words the dump holds, with the same markers.
+bool isEnteredAsListed(const LoadedProgram& rebuilt, size_t parameter, std::string_view shown,
+                       std::string_view listed) {
+  const ListedTextParts a = splitListedText(shown);
+  const ListedTextParts b = splitListedText(listed);
+  if (a.hasController != b.hasController || a.slotKeys != b.slotKeys ||
+      comparableText(a.controllerSource) != comparableText(b.controllerSource) ||
+      comparableText(a.lowerBound) != comparableText(b.lowerBound) ||
+      comparableText(a.upperBound) != comparableText(b.upperBound))
+    return false;
+  const Program& program = rebuilt.program;
+  const Parameter& p = program.parameters[parameter];
+  if (!p.definition->valueType) return false;
+  const EnteredValue entered =
+      parseValueText(Bytes(program.bytes.data(), program.bytes.size()), p, ValueRole::kOwnValue, b.value);
+  return entered.isAccepted() && entered.raw.words[0] == p.words[0] &&
+         (entered.raw.count < 2 || entered.raw.words[1] == p.words[1]);
+}
+
 void Rebuilder::check(const LoadedProgram& rebuilt) {
   const Program& program = rebuilt.program;
   const ProgramTexts& texts = *rebuilt.texts;
   if (renderSoftwareVersion(program) != listed_.softwareVersion)
-    refuse(listed_.line + 1, "software version " + listed_.softwareVersion + ": the program needs " +
+    refuse(listed_.line + 1, "software version " + shown(listed_.softwareVersion) + ": the program needs " +
                                  renderSoftwareVersion(program));
   if (program.usesSecondChip != listed_.hasSecondChipMark)
     refuse(listed_.line + 1, program.usesSecondChip
@@ -507,10 +619,11 @@ void Rebuilder::check(const LoadedProgram& rebuilt) {
   if (rightTrimmed(program.names.programName) != listed_.programName)
     refuse(listed_.programNameLine, "the dump would list its name as \"" + program.names.programName + "\"");
   for (const ListedValue& v : values_) {
-    const std::string_view shown = texts.parameters[v.parameter].listed;
-    if (comparableText(shown) == comparableText(v.text.text)) continue;
-    refuse(v.text.line, renderAssignmentTarget(program, texts, v.parameter) + ": \"" + v.text.text +
-                            "\" would be listed as \"" + std::string(shown) + "\"");
+    const std::string_view listed = texts.parameters[v.parameter].listed;
+    if (comparableText(listed) == comparableText(v.text.text)) continue;
+    if (isEnteredAsListed(rebuilt, v.parameter, listed, v.text.text)) continue;
+    refuse(v.text.line, renderAssignmentTarget(program, texts, v.parameter) + ": \"" + shown(v.text.text) +
+                            "\" would be listed as \"" + std::string(listed) + "\"");
     return;
   }
 }

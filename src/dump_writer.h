@@ -31,6 +31,9 @@ struct RebuiltDump {
   // bypassed module past its switch, those with an empty text), which took
   // the lowest raw value of their type; 0 on a base dump.
   long valuesNotListed = 0;
+  // Listed values whose text other raw values of their table show too, which
+  // took the lowest of them; 0 on a base dump.
+  long valuesIndistinct = 0;
   std::optional<Problem> problem;  // why nothing was made
 
   bool isRebuilt() const { return !problem; }

@@ -132,8 +132,9 @@ RunInputs gatherRunInputs(CommandLine& line, FileSource& source) {
   for (const EditSource& edit : line.edits)
     if (edit.isFile)
       inputs.assignmentFiles.push_back(readInput(source, edit.text, kMaxFileBytes + 1, FileKind::kAny));
+  // A base may be a bank, under a bank's listing.
   if (!line.baseFileName.empty())
-    inputs.base = readInput(source, line.baseFileName, kMaxFileBytes + 1, FileKind::kAny);
+    inputs.base = readInput(source, line.baseFileName, kMaxBankBytes + 1, FileKind::kAny);
   // Nothing else counts when the dump cannot be read: the run ends there.
   if (inputs.files.empty() || !inputs.files.front().isRead) return inputs;
 

@@ -23,24 +23,6 @@ bool startsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// The text's lines: CRLF, CR and LF all end one; tabs read as blanks.
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      continue;
-    }
-    line += c == '\t' ? ' ' : c;
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 std::string withoutEntities(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -77,29 +59,6 @@ std::string withoutEntities(std::string_view s) {
   return out;
 }
 
-// The CGI page: the frame's lines blanked (so that line numbers stay those
-// of the text) and the entities undone in the rest.
-void undoPage(std::vector<std::string>& lines) {
-  size_t first = 0;
-  while (first < lines.size() && trimmed(lines[first]).empty()) ++first;
-  if (first == lines.size() || !startsWith(trimmed(lines[first]), "Content-type:")) return;
-  bool isInside = false;
-  for (std::string& line : lines) {
-    const std::string_view t = trimmed(line);
-    if (!isInside) {
-      if (t == "<pre>") isInside = true;
-      line.clear();
-      continue;
-    }
-    if (t == "</pre>") {
-      isInside = false;
-      line.clear();
-      continue;
-    }
-    line = withoutEntities(line);
-  }
-}
-
 // "VALUE   #  Label" -> VALUE, when the line ends in that label.
 std::optional<std::string_view> headerValue(std::string_view line, std::string_view label) {
   const std::string_view t = rightTrimmed(line);
@@ -127,7 +86,8 @@ std::vector<std::string> splitCompactTexts(std::string_view content) {
     const char c = i < content.size() ? content[i] : ',';
     if (c == '[') ++depth;
     if (c == ']' && depth > 0) --depth;
-    if (c == ',' && depth == 0) {
+    // The end closes the last text, a "[" left open included.
+    if (c == ',' && (depth == 0 || i == content.size())) {
       texts.emplace_back(trimmed(content.substr(start, i - start)));
       start = i + 1;
     }
@@ -135,27 +95,117 @@ std::vector<std::string> splitCompactTexts(std::string_view content) {
   return texts;
 }
 
-class Reader {
+// The text's lines, one at a time: CRLF, CR and LF each end one; tabs read
+// as blanks.  Inside a CGI page the frame's lines read as blank, so that
+// line numbers stay those of the text, and the entities are undone.
+class Lines {
  public:
-  explicit Reader(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  explicit Lines(std::string_view text) : text_(text) {
+    isPage_ = startsPage();
+    load();
+  }
 
-  ListingDocument read() {
-    while (at_ < lines_.size() && !document_.problem) {
-      if (headerValue(lines_[at_], "Device ID")) {
-        readProgram();
-        continue;
-      }
-      noteBoxLine(lines_[at_]);
-      ++at_;
-    }
-    return std::move(document_);
+  bool atEnd() const { return isAtEnd_; }
+  const std::string& line() const { return line_; }
+  size_t number() const { return number_; }  // 1-based
+  // Where the line starts and ends in the text, its line end left out.
+  size_t startOffset() const { return startAt_; }
+  size_t endOffset() const { return endAt_; }
+
+  void advance() {
+    if (isAtEnd_) return;
+    ++number_;
+    load();
   }
 
  private:
-  size_t lineNumber() const { return at_ + 1; }
+  // The page starts with its header; blank lines may come before it.
+  bool startsPage() const {
+    size_t at = 0;
+    while (at < text_.size()) {
+      size_t end = at;
+      while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+      const std::string_view t = trimmed(text_.substr(at, end - at));
+      if (!t.empty()) return startsWith(t, "Content-type:");
+      at = end + 1;
+    }
+    return false;
+  }
 
+  void load() {
+    if (next_ >= text_.size()) {
+      isAtEnd_ = true;
+      line_.clear();
+      startAt_ = endAt_ = text_.size();
+      return;
+    }
+    startAt_ = next_;
+    endAt_ = startAt_;
+    while (endAt_ < text_.size() && text_[endAt_] != '\r' && text_[endAt_] != '\n') ++endAt_;
+    next_ = endAt_;
+    if (next_ < text_.size()) {
+      const bool isCrLf = text_[next_] == '\r' && next_ + 1 < text_.size() && text_[next_ + 1] == '\n';
+      next_ += isCrLf ? 2 : 1;
+    }
+    line_.assign(text_.substr(startAt_, endAt_ - startAt_));
+    for (char& c : line_)
+      if (c == '\t') c = ' ';
+    if (!isPage_) return;
+    const std::string_view t = trimmed(line_);
+    if (!isInsidePage_ || t == "</pre>") {
+      if (t == "<pre>" || t == "</pre>") isInsidePage_ = t == "<pre>";
+      line_.clear();
+      return;
+    }
+    line_ = withoutEntities(line_);
+  }
+
+  std::string_view text_;
+  size_t next_ = 0;
+  size_t startAt_ = 0, endAt_ = 0;
+  size_t number_ = 1;
+  std::string line_;
+  bool isAtEnd_ = false;
+  bool isPage_ = false;
+  bool isInsidePage_ = false;
+};
+
+}  // namespace
+
+class ListingReader::Reader {
+ public:
+  explicit Reader(std::string_view text) : lines_(text) {}
+
+  std::optional<ListedProgram> next() {
+    while (!lines_.atEnd() && !problem_) {
+      if (headerValue(lines_.line(), "Device ID")) {
+        ListedProgram program = readProgram();
+        if (problem_) return std::nullopt;
+        ++programsRead_;
+        return program;
+      }
+      noteBoxLine(lines_.line());
+      lines_.advance();
+    }
+    if (!problem_ && programsRead_ == 0) fail(1, std::string(kNoListingReason));
+    return std::nullopt;
+  }
+
+  const std::optional<ListingReadProblem>& problem() const { return problem_; }
+  size_t programsRead() const { return programsRead_; }
+
+ private:
   void fail(size_t line, std::string reason) {
-    if (!document_.problem) document_.problem = ListingReadProblem{line, std::move(reason)};
+    if (!problem_) problem_ = ListingReadProblem{line, std::move(reason)};
+  }
+
+  // Whether the current line lies within the program entry's limit;
+  // refused at that line when it does not.
+  bool isWithinEntry() {
+    if (lines_.atEnd() || lines_.endOffset() - entryAt_ <= kMaxProgramEntryBytes) return true;
+    fail(lines_.number(), "the program's entry runs past 64,000 bytes from its \"Device ID\" "
+                          "line, more than the listing of one program holds");
+    return false;
   }
 
   // The display box's rows: program, algorithm, a blank row, Quick Keys.
@@ -163,27 +213,35 @@ class Reader {
     const std::string_view t = trimmed(line);
     if (startsWith(t, "#") && trimmed(t.substr(1)) == "+--------------------+") {
       isInBox_ = !isInBox_;
-      if (isInBox_) boxRows_.clear();
+      if (isInBox_) {
+        boxRows_.clear();
+        boxRowCount_ = 0;
+      }
       return;
     }
     if (!isInBox_ || !startsWith(t, "#")) return;
     std::string_view row = t.substr(1);
     while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
     if (row.size() < 2 || row.front() != '|' || row.back() != '|') return;
-    boxRows_.emplace_back(rightTrimmed(row.substr(1, row.size() - 2)));
+    // A box of more rows than the display's is not the display box: only
+    // the count of its rows is kept.
+    if (++boxRowCount_ <= kBoxRows) boxRows_.emplace_back(rightTrimmed(row.substr(1, row.size() - 2)));
   }
 
-  void readProgram() {
+  ListedProgram readProgram() {
     ListedProgram program;
-    program.line = lineNumber();
-    program.deviceName = std::string(*headerValue(lines_[at_], "Device ID"));
-    if (boxRows_.size() == 4) {
+    program.line = lines_.number();
+    entryAt_ = lines_.startOffset();
+    if (!isWithinEntry()) return program;
+    program.deviceName = std::string(*headerValue(lines_.line(), "Device ID"));
+    if (boxRowCount_ == kBoxRows) {
       program.boxAlgorithmName = boxRows_[1];
       program.boxQuickKeyNames = boxRows_[3];
     }
     boxRows_.clear();
+    boxRowCount_ = 0;
     isInBox_ = false;
-    ++at_;
+    lines_.advance();
     struct Label {
       const char* text;
       std::string* value;
@@ -195,14 +253,15 @@ class Reader {
                             {"Program Name", &program.programName, &program.programNameLine},
                             {"Algorithm", &program.algorithm, &program.algorithmLine}};
     for (const Label& label : labels) {
-      const auto value = at_ < lines_.size() ? headerValue(lines_[at_], label.text) : std::nullopt;
+      if (!isWithinEntry()) return program;
+      const auto value = !lines_.atEnd() ? headerValue(lines_.line(), label.text) : std::nullopt;
       if (!value) {
-        fail(lineNumber(), std::string("a \"") + label.text + "\" line belongs here");
-        return;
+        fail(lines_.number(), std::string("a \"") + label.text + "\" line belongs here");
+        return program;
       }
       *label.value = std::string(*value);
-      *label.line = lineNumber();
-      ++at_;
+      *label.line = lines_.number();
+      lines_.advance();
     }
     // "2.00.00  #  KTL-440": the version and the second chip's card.
     const size_t mark = version.find('#');
@@ -210,36 +269,36 @@ class Reader {
     program.softwareVersion = std::string(trimmed(version.substr(0, mark)));
     program.algorithm = std::string(trimmed(program.algorithm));
     readModules(program);
-    document_.programs.push_back(std::move(program));
+    return program;
   }
 
   // The module entries, up to the linkage section, the footer block or the
   // next program.
   void readModules(ListedProgram& program) {
-    while (at_ < lines_.size() && !document_.problem) {
-      const std::string& line = lines_[at_];
+    while (!lines_.atEnd() && !problem_ && isWithinEntry()) {
+      const std::string& line = lines_.line();
       const std::string_view t = trimmed(line);
       // A blank line ends the entries: what follows (the linkage section, or
       // a saved algorithm text shown in its place) may hold any text.
       if (t.empty() && !program.modules.empty()) return;
       if (t.empty() || isReportLine(line)) {
-        ++at_;
+        lines_.advance();
         continue;
       }
       if (isCommentLine(line) || headerValue(line, "Device ID")) return;
       const size_t open = line.find('(');
       if (line.find("<-") < open) return;  // the linkage section
       if (open == std::string::npos || trimmed(std::string_view(line).substr(0, open)).empty()) {
-        fail(lineNumber(), "a module entry \"NAME (VALUES)\" belongs here");
+        fail(lines_.number(), "a module entry \"NAME (VALUES)\" belongs here");
         return;
       }
       ListedModule module;
-      module.line = lineNumber();
+      module.line = lines_.number();
       module.name = std::string(trimmed(std::string_view(line).substr(0, open)));
-      const std::string_view rest = std::string_view(line).substr(open + 1);
+      const std::string rest = line.substr(open + 1);
       const size_t longName = rest.find("###");
-      if (longName != std::string_view::npos)
-        readVerboseEntry(module, rightTrimmed(rest.substr(0, longName)));
+      if (longName != std::string::npos)
+        readVerboseEntry(module, rightTrimmed(std::string_view(rest).substr(0, longName)));
       else
         readCompactEntry(module, rest);
       program.modules.push_back(std::move(module));
@@ -249,15 +308,16 @@ class Reader {
   void readCompactEntry(ListedModule& module, std::string_view first) {
     std::string content(trimmed(first));
     while (content.empty() || content.back() != ')') {
-      ++at_;
-      if (at_ == lines_.size() || trimmed(lines_[at_]).empty() || isCommentLine(lines_[at_])) {
+      lines_.advance();
+      if (lines_.atEnd() || trimmed(lines_.line()).empty() || isCommentLine(lines_.line())) {
         fail(module.line, "the entry of module " + module.name + " has no closing \")\"");
         return;
       }
+      if (!isWithinEntry()) return;
       content += ' ';
-      content += trimmed(lines_[at_]);
+      content += trimmed(lines_.line());
     }
-    ++at_;
+    lines_.advance();
     content.pop_back();
     for (std::string& text : splitCompactTexts(content))
       module.texts.push_back({std::move(text), std::string(), false, module.line});
@@ -267,7 +327,6 @@ class Reader {
   // and a line per value ("VALUE,   # Title") up to a line ")".
   void readVerboseEntry(ListedModule& module, std::string_view head) {
     module.isVerbose = true;
-    ++at_;
     if (!head.empty()) {
       if (head.back() != ')') {
         fail(module.line, "the entry of module " + module.name + " has no closing \")\"");
@@ -275,14 +334,16 @@ class Reader {
       }
       head.remove_suffix(1);
       module.texts.push_back({std::string(trimmed(head)), std::string(), false, module.line});
+      lines_.advance();
       return;
     }
-    for (;; ++at_) {
-      if (at_ == lines_.size() || isCommentLine(lines_[at_])) {
+    for (lines_.advance();; lines_.advance()) {
+      if (lines_.atEnd() || isCommentLine(lines_.line())) {
         fail(module.line, "the entry of module " + module.name + " has no closing \")\"");
         return;
       }
-      std::string_view t = trimmed(lines_[at_]);
+      if (!isWithinEntry()) return;
+      std::string_view t = trimmed(lines_.line());
       if (t.empty()) continue;
       // The next module's entry: this one was not closed.
       if (t.find("###") != std::string_view::npos) {
@@ -290,11 +351,11 @@ class Reader {
         return;
       }
       if (t == ")") {
-        ++at_;
+        lines_.advance();
         return;
       }
       ListedText listed;
-      listed.line = lineNumber();
+      listed.line = lines_.number();
       // The title comment: the last "#" after a blank or the value's comma
       // (a value such as "C#" holds one too).
       size_t hash = std::string_view::npos;
@@ -314,50 +375,71 @@ class Reader {
     }
   }
 
-  std::vector<std::string> lines_;
-  size_t at_ = 0;
+  static constexpr size_t kBoxRows = 4;
+
+  Lines lines_;
+  size_t entryAt_ = 0;  // where the program being read starts in the text
   std::vector<std::string> boxRows_;
+  size_t boxRowCount_ = 0;
   bool isInBox_ = false;
-  ListingDocument document_;
+  std::optional<ListingReadProblem> problem_;
+  size_t programsRead_ = 0;
 };
 
-}  // namespace
+ListingReader::ListingReader(std::string_view text) : reader_(std::make_unique<Reader>(text)) {}
+ListingReader::~ListingReader() = default;
+
+std::optional<ListedProgram> ListingReader::next() { return reader_->next(); }
+const std::optional<ListingReadProblem>& ListingReader::problem() const { return reader_->problem(); }
+size_t ListingReader::programsRead() const { return reader_->programsRead(); }
 
 ListingDocument readListing(std::string_view text) {
-  std::vector<std::string> lines = splitLines(text);
-  undoPage(lines);
-  ListingDocument document = Reader(std::move(lines)).read();
-  if (!document.problem && document.programs.empty())
-    document.problem = ListingReadProblem{1, std::string(kNoListingReason)};
+  ListingDocument document;
+  ListingReader reader(text);
+  while (std::optional<ListedProgram> program = reader.next()) document.programs.push_back(std::move(*program));
+  document.problem = reader.problem();
+  if (document.problem) document.programs.clear();
   return document;
 }
 
 ListedTextParts splitListedText(std::string_view text) {
   ListedTextParts parts;
   text = trimmed(text);
-  // " fk[k]" markers from the end.
+  // " fk[k]" markers from the end; a key of up to three digits is taken,
+  // whether the device has that slot or not, for the reader to say which.
   for (;;) {
     if (text.size() < 5 || text.back() != ']') break;
-    const std::string_view tail = text.substr(text.size() - 5);
-    if (!startsWith(tail, "fk[") || tail[3] < '1' || tail[3] > '3') break;
-    parts.slotKeys.insert(parts.slotKeys.begin(), tail[3] - '0');
-    text = rightTrimmed(text.substr(0, text.size() - 5));
+    size_t digits = 0;
+    while (digits < 3 && digits + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[text.size() - 2 - digits])))
+      ++digits;
+    const size_t at = text.size() - 4 - digits;
+    if (digits == 0 || text.size() < 4 + digits || text.substr(at, 3) != "fk[" ||
+        (at > 0 && !isBlank(text[at - 1])))
+      break;
+    int key = 0;
+    for (char c : text.substr(at + 3, digits)) key = key * 10 + (c - '0');
+    parts.slotKeys.insert(parts.slotKeys.begin(), key);
+    text = rightTrimmed(text.substr(0, at));
   }
-  // " cc:SOURCE[LOWER,UPPER]" or " cc[LOWER,UPPER]" at the end.
+  // " cc:SOURCE[LOWER,UPPER]" or " cc[LOWER,UPPER]" at the end: the last
+  // "cc" after a blank (or at the front) that ":SOURCE[" or "[" follows,
+  // with a comma between that "[" and the closing "]".  One pass from the
+  // end, whatever the text holds.
   if (!text.empty() && text.back() == ']') {
-    for (size_t at = text.rfind("cc"); at != std::string_view::npos;
-         at = at == 0 ? std::string_view::npos : text.rfind("cc", at - 1)) {
-      if (at > 0 && !isBlank(text[at - 1])) continue;
-      const std::string_view rest = text.substr(at + 2);
-      const size_t open = rest.find('[');
-      if (open == std::string_view::npos) continue;
-      std::string_view source = trimmed(rest.substr(0, open));
-      if (!source.empty() && source.front() != ':') continue;
-      if (!source.empty()) source = trimmed(source.substr(1));
-      if (rest.empty() && source.empty() && open != 0) continue;
-      const std::string_view bounds = rest.substr(open + 1, rest.size() - open - 2);
+    const size_t lastComma = text.substr(0, text.size() - 1).rfind(',');
+    size_t open = std::string_view::npos;  // the first "[" right of `at`
+    for (size_t at = text.size() - 1; at-- > 0;) {
+      if (text[at] == '[') open = at;
+      if (text[at] != 'c' || text[at + 1] != 'c' || (at > 0 && !isBlank(text[at - 1]))) continue;
+      if (open == std::string_view::npos || open < at + 2) continue;
+      size_t after = at + 2;
+      while (after < open && isBlank(text[after])) ++after;
+      if (after != open && text[after] != ':') continue;
+      if (lastComma == std::string_view::npos || lastComma < open) continue;
+      const std::string_view source =
+          after == open ? std::string_view() : trimmed(text.substr(after + 1, open - after - 1));
+      const std::string_view bounds = text.substr(open + 1, text.size() - open - 2);
       const size_t comma = bounds.find(',');
-      if (comma == std::string_view::npos) continue;
       parts.hasController = true;
       parts.controllerSource = std::string(source);
       parts.lowerBound = std::string(trimmed(bounds.substr(0, comma)));

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,34 @@ struct ListingDocument {
 // listing: the page takes such a text for some other file.
 constexpr std::string_view kNoListingReason = "no program listing here: it has no \"Device ID\" line";
 
+// The most text one program's entry may span, from its "Device ID" line to
+// its last module line: a listing file of one program holds at most as
+// much, and it bounds what one program costs in memory.
+constexpr size_t kMaxProgramEntryBytes = 64000;
+
+// A listing read one program at a time: each program is made when asked
+// for, and nothing of the programs before it is kept, so a bank's listing
+// of 16 MiB costs one program's memory besides its text.  `text` must
+// outlive the reader.
+class ListingReader {
+ public:
+  explicit ListingReader(std::string_view text);
+  ListingReader(const ListingReader&) = delete;
+  ListingReader& operator=(const ListingReader&) = delete;
+  ~ListingReader();
+
+  // The next program, or nothing at the end of the text or after a problem.
+  // A text without any program ends with the problem kNoListingReason.
+  std::optional<ListedProgram> next();
+  const std::optional<ListingReadProblem>& problem() const;
+  size_t programsRead() const;
+
+ private:
+  class Reader;
+  std::unique_ptr<Reader> reader_;
+};
+
+// The whole listing at once, for texts known to be small (tests).
 ListingDocument readListing(std::string_view text);
 
 // A listed text taken apart: the value, the controller that moves it

@@ -106,8 +106,14 @@ enum class ProblemKind {
   kBaseOfAnotherAlgorithm,  // text: the base's algorithm; secondText: the listing's
   kBaseWithoutRebuild,    // --base without --from-listing or --from-json
   kBaseTakesOneProgram,   // a bank listing with --base
+  kBaseCannotOpen,        // fileName: the base dump, which cannot be read
+  kBaseTooLarge,          // fileName: the base dump; number: the limit in bytes
+  // A listing of a bank on a base bank of another count of programs
+  // (number: the listing's; secondNumber: the base's).
+  kBaseProgramCountDiffers,
   // Not a refusal: values the listing does not show took the lowest raw
-  // value of their type (number: how many).
+  // value of their type (number: how many), and listed values whose text
+  // several raw values show took the lowest of those (secondNumber).
   kValuesNotInListing,
   // Not a refusal: programs of a document that shows it did not hold every
   // byte of their dump (name bytes that do not print or were left out, a

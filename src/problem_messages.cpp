@@ -201,6 +201,9 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kBaseOfAnotherAlgorithm: return "baseOfAnotherAlgorithm";
     case ProblemKind::kBaseWithoutRebuild: return "baseWithoutRebuild";
     case ProblemKind::kBaseTakesOneProgram: return "baseTakesOneProgram";
+    case ProblemKind::kBaseCannotOpen: return "baseCannotOpen";
+    case ProblemKind::kBaseTooLarge: return "baseTooLarge";
+    case ProblemKind::kBaseProgramCountDiffers: return "baseProgramCountDiffers";
     case ProblemKind::kValuesNotInListing: return "valuesNotInListing";
     case ProblemKind::kBytesNotInDocument: return "bytesNotInDocument";
     case ProblemKind::kMidiProgramMissing: return "midiProgramMissing";
@@ -334,6 +337,10 @@ std::string countOfPrograms(long count) {
   return count == 1 ? "1 program dump" : formatted("%ld program dumps", count);
 }
 
+std::string countOfListedPrograms(long count) {
+  return count == 1 ? "1 program" : formatted("%ld programs", count);
+}
+
 std::string renderFileAndBankEditSentence(const Problem& problem, const ProblemSubject& subject) {
   const std::string who = renderProblemSubject(subject);
   const char* w = who.c_str();
@@ -388,10 +395,17 @@ std::string renderFileAndBankEditSentence(const Problem& problem, const ProblemS
 }  // namespace
 
 std::string renderProblemSentence(const Problem& problem, const ProblemSubject& subject) {
-  const std::string who = renderProblemSubject(subject);
+  // Every text from a file or the command line is escaped before it is
+  // formatted: a NUL would cut the message short, a control byte would
+  // reach the terminal.
+  const std::string who = escapeControlCharacters(renderProblemSubject(subject));
+  const std::string fileShown = escapeControlCharacters(problem.fileName);
+  const std::string textShown = escapeControlCharacters(problem.text);
+  const std::string secondShown = escapeControlCharacters(problem.secondText);
+  const std::string thirdShown = escapeControlCharacters(problem.thirdText);
   const char* w = who.c_str();
-  const char* file = problem.fileName.c_str();
-  const char* text = problem.text.c_str();
+  const char* file = fileShown.c_str();
+  const char* text = textShown.c_str();
   switch (problem.kind) {
     case ProblemKind::kCannotOpenInput: return formatted("cannot open input file %s.", w);
     case ProblemKind::kNotADump:
@@ -425,7 +439,7 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
                        "as 0.", w);
     case ProblemKind::kUnknownOption: return formatted("unknown option %s.", text);
     case ProblemKind::kOptionsClash:
-      return formatted("%s cannot be combined with %s.", text, problem.secondText.c_str());
+      return formatted("%s cannot be combined with %s.", text, secondShown.c_str());
     case ProblemKind::kAssignmentMissing:
       return formatted("%s needs an assignment (TARGET=VALUE).", text);
     case ProblemKind::kAssignmentFileMissing:
@@ -433,10 +447,10 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kOptionNeedsValue:
       return formatted("%s needs %s.", text,
                        problem.secondText.empty() ? describeOptionValue(problem.text)
-                                                  : problem.secondText.c_str());
+                                                  : secondShown.c_str());
     case ProblemKind::kOptionValueRefused:
       return formatted("%s needs %s, not %s.", text, describeAcceptedValue(problem.text),
-                       problem.secondText.c_str());
+                       secondShown.c_str());
     case ProblemKind::kSplitNeedsDirectory:
       return formatted("--split needs the directory to write into, then the bank file%s.",
                        problem.number ? " (--split <directory> <bank file>)" : "");
@@ -465,15 +479,15 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("%s: cannot write algorithm text file %s.", w, file);
     case ProblemKind::kLinkageMismatch:
       return formatted("the linkage of %s stops where %s doesn't match %s.", w, text,
-                       problem.secondText.c_str());
+                       secondShown.c_str());
     case ProblemKind::kRoutingNotInDump:
       return formatted("%s is on factory algorithm F%ld, whose routing is not in the dump.", w,
                        problem.number);
     case ProblemKind::kBinaryToTerminal:
       if (!problem.secondText.empty())
         return formatted("%s writes a binary program dump; redirect standard output to a file "
-                         "(%s %s %s > prog.syx).", problem.secondText.c_str(), text,
-                         problem.secondText.c_str(), w);
+                         "(%s %s %s > prog.syx).", secondShown.c_str(), text,
+                         secondShown.c_str(), w);
       return formatted("--set writes a binary program dump; redirect standard output to a file "
                        "(%s --set ... %s > edited.syx).", text, w);
     case ProblemKind::kAssignmentFileUnreadable:
@@ -522,7 +536,7 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kBaseOfAnotherAlgorithm:
       return formatted("base dump %s is on algorithm %s, the %s on %s; nothing was written.",
                        file, text, problem.secondNumber == 1 ? "document" : "listing",
-                       problem.secondText.c_str());
+                       secondShown.c_str());
     case ProblemKind::kBaseWithoutRebuild:
       return problem.number ? "--base needs the dump whose other bytes to keep (--base DUMP)."
                             : "--base goes with --from-listing or --from-json.";
@@ -532,11 +546,31 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
                          "written.", file, problem.number);
       return formatted("--base takes the listing of one program; %s lists %ld; nothing was "
                        "written.", file, problem.number);
-    case ProblemKind::kValuesNotInListing:
-      return formatted("%ld value%s not in the listing (a bypassed module's, or without text) "
-                       "took the lowest raw value of %s type; --base DUMP takes them from a dump.",
-                       problem.number, problem.number == 1 ? "" : "s",
-                       problem.number == 1 ? "its" : "their");
+    case ProblemKind::kBaseCannotOpen:
+      return formatted("cannot open base dump %s; nothing was written.", file);
+    case ProblemKind::kBaseTooLarge:
+      return problem.number == static_cast<long>(kMaxFileBytes)
+                 ? formatted("base dump %s of one program is larger than 64,000 bytes; nothing "
+                             "was written.", file)
+                 : formatted("base dump %s is larger than 16 MiB; nothing was written.", file);
+    case ProblemKind::kBaseProgramCountDiffers:
+      return formatted("%s lists %s, base dump %s holds %s; a bank's listing is read back on "
+                       "the bank it lists; nothing was written.", file,
+                       countOfListedPrograms(problem.number).c_str(), secondShown.c_str(),
+                       countOfPrograms(problem.secondNumber).c_str());
+    case ProblemKind::kValuesNotInListing: {
+      std::string sentence;
+      if (problem.number > 0)
+        sentence = formatted("%ld value%s not in the listing (a bypassed module's, or without "
+                             "text) took the lowest raw value of %s type",
+                             problem.number, problem.number == 1 ? "" : "s",
+                             problem.number == 1 ? "its" : "their");
+      if (problem.secondNumber > 0)
+        sentence += formatted("%s%ld listed value%s whose text several raw values show took the "
+                              "lowest of them", sentence.empty() ? "" : ", and ",
+                              problem.secondNumber, problem.secondNumber == 1 ? "" : "s");
+      return sentence + "; --base DUMP takes them from a dump.";
+    }
     case ProblemKind::kBytesNotInDocument:
       return formatted("%s does not hold every byte of %s dump (name bytes shown as \"`\" or "
                        "left out, or a dump cut short): they are not written; --base DUMP takes "
@@ -555,25 +589,25 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       const char* port = problem.number ? "input" : "output";
       const std::string there =
           problem.thirdText.empty() ? formatted("there are no MIDI %ss", port)
-                                    : formatted("the %ss are %s", port, problem.thirdText.c_str());
+                                    : formatted("the %ss are %s", port, thirdShown.c_str());
       return formatted("no MIDI %s %s %s (%s); %s.", port,
                        problem.secondNumber ? "number" : "matches", text,
-                       problem.secondText.c_str(), there.c_str());
+                       secondShown.c_str(), there.c_str());
     }
     case ProblemKind::kMidiPortAmbiguous:
       return formatted("%s matches more than one MIDI %s (%s): %s; name one by its number or "
                        "more of its name.", text, problem.number ? "input" : "output",
-                       problem.secondText.c_str(), problem.thirdText.c_str());
+                       secondShown.c_str(), thirdShown.c_str());
     case ProblemKind::kMidiPortNotOpened:
       return formatted("cannot open MIDI %s %s (%s): %s.", problem.number ? "input" : "output",
-                       text, problem.secondText.c_str(), problem.thirdText.c_str());
+                       text, secondShown.c_str(), thirdShown.c_str());
     case ProblemKind::kPortsReadsNoFile: return formatted("--ports reads no file (%s).", file);
     case ProblemKind::kReceiveToFileNamed:
       return formatted("--receive writes to standard output, not to %s; redirect it (%s "
-                       "--receive %s >%s).", file, text, problem.secondText.c_str(), file);
+                       "--receive %s >%s).", file, text, secondShown.c_str(), file);
     case ProblemKind::kReceiveToTerminal:
       return formatted("--receive writes binary program dumps; redirect standard output to a "
-                       "file (%s --receive %s > prog.syx).", text, problem.secondText.c_str());
+                       "file (%s --receive %s > prog.syx).", text, secondShown.c_str());
     case ProblemKind::kReceivedDumpCutShort:
       return formatted("a program dump was cut short after %ld bytes; it is left out.",
                        problem.number);
@@ -604,7 +638,7 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
                        problem.secondNumber == 1 ? "" : "s");
     case ProblemKind::kMidiSendFailed:
       return formatted("cannot send program %ld of %ld to %s: %s.", problem.number,
-                       problem.secondNumber, text, problem.secondText.c_str());
+                       problem.secondNumber, text, secondShown.c_str());
     case ProblemKind::kOutOfMemory: return "out of memory";
     case ProblemKind::kLibraryMissing:
       return "the program library (--import, --find, lib:N) is not built into this program.";
@@ -657,15 +691,28 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
   return std::string();
 }
 
+namespace {
+
+// The sentence with every byte that a terminal would obey escaped, whatever
+// part it came from (a bank program's name, say); only the line ends some
+// sentences close with stay.
+std::string renderShownSentence(const Problem& problem, const ProblemSubject& subject) {
+  const std::string sentence = renderProblemSentence(problem, subject);
+  const size_t end = sentence.find_last_not_of('\n') + 1;
+  return escapeControlCharacters(std::string_view(sentence).substr(0, end)) + sentence.substr(end);
+}
+
+}  // namespace
+
 std::string renderProblemMessage(const Problem& problem, const std::string& tool,
                                  const ProblemSubject& subject) {
   // Out of memory is said without the ERROR mark, as the first version did.
   if (problem.kind == ProblemKind::kOutOfMemory) return "tev: out of memory\n";
   // A note, not an error.
   if (problem.kind == ProblemKind::kValuesNotInListing || problem.kind == ProblemKind::kBytesNotInDocument)
-    return tool + ": " + renderProblemSentence(problem, subject) + "\n";
-  if (isFileOrBankEditNote(problem)) return tool + ": note: " + renderProblemSentence(problem, subject) + "\n";
-  return tool + ": ERROR: " + renderProblemSentence(problem, subject) + "\n";
+    return tool + ": " + renderShownSentence(problem, subject) + "\n";
+  if (isFileOrBankEditNote(problem)) return tool + ": note: " + renderShownSentence(problem, subject) + "\n";
+  return tool + ": ERROR: " + renderShownSentence(problem, subject) + "\n";
 }
 
 void writeProblemMessages(Sink& err, const LoadedProgram& loaded, const std::string& tool,

@@ -162,8 +162,13 @@ int rebuildDumpFile(const CommandLine& line, const RunInputs& inputs, Sink& out,
   }
   RunLinkTable linkTable = linkTableOf(inputs);
   const InputFile* base = inputs.base ? &*inputs.base : nullptr;
+  // A listing's dumps are written as they are made, once every program is
+  // known to rebuild.
+  const RebuiltBytesOutput write = [&out](const uint8_t* data, size_t size) {
+    out.put(std::string_view(reinterpret_cast<const char*>(data), size));
+  };
   const RebuildOutcome rebuilt =
-      line.mode != Mode::kFromJson ? rebuildFromListing(inputs.dump(), linkTable, base)
+      line.mode != Mode::kFromJson ? rebuildFromListing(inputs.dump(), linkTable, base, write)
       : inputs.documentStream
           ? rebuildFromJson(*inputs.documentStream, inputs.dump().name, linkTable, base)
           : rebuildFromJson(inputs.dump(), linkTable, base);
@@ -172,7 +177,7 @@ int rebuildDumpFile(const CommandLine& line, const RunInputs& inputs, Sink& out,
     return 1;
   }
   if (rebuilt.note) report(err, line, *rebuilt.note);
-  out.put(std::string_view(reinterpret_cast<const char*>(rebuilt.bytes.data()), rebuilt.bytes.size()));
+  write(rebuilt.bytes.data(), rebuilt.bytes.size());
   return 0;
 }
 

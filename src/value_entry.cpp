@@ -530,27 +530,71 @@ std::string describeValidTexts(const Bytes& dump, const Parameter& p, ValueRole 
   return t ? describeChoices(dump, p, role, *t) : std::string();
 }
 
+namespace {
+
+// The raw words whose text `key` reads as, written as the device writes it.
+std::optional<RawWords> findWrittenAsShown(const Bytes& dump, const Parameter& p, ValueRole role,
+                                           const ValueType& t, const std::string& key) {
+  std::optional<RawWords> raw;
+  switch (t.rule) {
+    case Rule::Text:
+    case Rule::Tied:
+      raw = findInTable(dump, p, t, key);
+      if (!raw) raw = findWithUnitLeftOut(dump, p, t, key);
+      break;
+    case Rule::Word:
+    case Rule::DoubleWord: {
+      raw = t.rule == Rule::Word ? invertWholeNumber(dump, p, t, key) : invertTime(role, key);
+      // The arithmetic answers to what the renderer makes of its result.
+      TextStore store;
+      if (raw && !readsRendered(key, renderRaw(store, p, role, *raw), t.unit)) raw.reset();
+      break;
+    }
+  }
+  return raw;
+}
+
+bool isSameNumber(const NumberForm& a, const NumberForm& b) {
+  auto scaled = [](long value, int decimals) {
+    for (int i = 0; i < decimals; ++i) value *= 10;
+    return value;
+  };
+  return scaled(a.value, b.decimals) == scaled(b.value, a.decimals);
+}
+
+// A number entered otherwise than the device writes it ("0.6" for the time
+// "0.600", "+4" for "4", "05" for "5"): the text of equal value the value
+// shows, its number spelled as shown and the unit as entered, entered as
+// that text is.  Only an exact equal counts.
+std::optional<RawWords> findEqualNumber(const Bytes& dump, const Parameter& p, ValueRole role,
+                                        const ValueType& t, const std::string& key) {
+  const NumberForm entered = numberFormOf(key);
+  if (!entered.isNumber) return std::nullopt;
+  const std::string unit(entered.suffix);
+  std::optional<RawWords> found;
+  std::string tried;
+  forEachChoice(dump, p, role, t, [&](std::string_view text, const RawWords&) {
+    const std::string shownKey = keyOf(text);
+    const NumberForm shown = numberFormOf(shownKey);
+    if (!shown.isNumber || !isSameNumber(shown, entered)) return true;
+    const std::string respelled = shownKey.substr(0, shownKey.size() - shown.suffix.size()) + unit;
+    if (respelled == key || respelled == tried) return true;
+    tried = respelled;
+    found = findWrittenAsShown(dump, p, role, t, respelled);
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
 EnteredValue parseValueText(const Bytes& dump, const Parameter& p, ValueRole role,
                             std::string_view text) {
   const ValueType* t = valueTypeOf(p);
   if (!t) return unsupported(p);
   const std::string key = keyOf(text);
-  std::optional<RawWords> raw;
-  switch (t->rule) {
-    case Rule::Text:
-    case Rule::Tied:
-      raw = findInTable(dump, p, *t, key);
-      if (!raw) raw = findWithUnitLeftOut(dump, p, *t, key);
-      break;
-    case Rule::Word:
-    case Rule::DoubleWord: {
-      raw = t->rule == Rule::Word ? invertWholeNumber(dump, p, *t, key) : invertTime(role, key);
-      // The arithmetic answers to what the renderer makes of its result.
-      TextStore store;
-      if (raw && !readsRendered(key, renderRaw(store, p, role, *raw), t->unit)) raw.reset();
-      break;
-    }
-  }
+  std::optional<RawWords> raw = findWrittenAsShown(dump, p, role, *t, key);
+  if (!raw) raw = findEqualNumber(dump, p, role, *t, key);
   if (raw) return accepted(*raw);
   return refused("no value shows " + quoted(text) + describeUnitShown(dump, p, role, *t, key) +
                  "; valid: " + describeChoices(dump, p, role, *t));
@@ -571,6 +615,27 @@ EnteredValue parseValueEntry(const Bytes& dump, const Parameter& p, ValueRole ro
   if (key.compare(0, kRawPrefix.size(), kRawPrefix) == 0)
     return parseRawNumbers(dump, p, std::string_view(key).substr(kRawPrefix.size()));
   return parseValueText(dump, p, role, entry);
+}
+
+bool isShownByOtherRawValues(const Bytes& dump, const Parameter& p, const RawWords& raw) {
+  const ValueType* t = valueTypeOf(p);
+  if (!t || raw.count != 1 || t->rule == Rule::DoubleWord) return false;
+  const WordRange r = rangeOf(dump, p, *t);
+  const int own = static_cast<int>(raw.words[0]);
+  if (own < r.first || own > r.last) return false;
+  TextStore store;
+  const std::string key = keyOf(renderRaw(store, p, ValueRole::kOwnValue, raw));
+  // Another value of the table or row that shows the same text.
+  if (t->rule != Rule::Word) {
+    const int row = t->rule == Rule::Tied ? tiedRow(dump, p, *t) : 0;
+    for (int v = r.first; v <= r.last; ++v) {
+      const std::string_view text = t->rule == Rule::Text ? t->table->text(v) : t->grid->at(row, v);
+      if (v != own && keyOf(text) == key) return true;
+    }
+  }
+  // The words past the highest valid value show the highest's text.
+  return own == r.last && r.last < kMidiWordValues - 1 &&
+         keyOf(renderRaw(store, p, ValueRole::kOwnValue, oneWord(own + 1))) == key;
 }
 
 std::vector<ValueChoice> listValueChoices(const Bytes& dump, const Parameter& p, ValueRole role,

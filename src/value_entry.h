@@ -17,8 +17,10 @@
 //     rest ("12.00Hz", "0dB") when one text alone then reads so.  A number
 //     refused with a unit the value does not show is told the unit it does
 //     ("in dB", "without a unit").
-//   - Numbers are texts like any other: "0.5" does not enter the time
-//     "0.500", nor "+5dB" the level "5dB".
+//   - A number written otherwise than shown ("0.5" for the time "0.500",
+//     "+5dB" for the level "5dB") enters the text it equals in value, the
+//     unit read as above; only an exact equal counts ("0.5001" enters
+//     nothing).
 //   - A tied value's texts are those of the row its tying value selects as
 //     it stands in the dump given: enter the tying value first.
 //
@@ -127,6 +129,11 @@ struct ValueChoice {
 // learn whether there are more.  Empty for an unknown value type.
 std::vector<ValueChoice> listValueChoices(const Bytes& dump, const Parameter& p, ValueRole role,
                                           size_t limit);
+
+// Whether another raw value of `p` (its table or row, read from `dump`)
+// shows the text `raw` shows: a listing cannot tell them apart.  Two-word
+// times are not counted: their lowest form is the device's own.
+bool isShownByOtherRawValues(const Bytes& dump, const Parameter& p, const RawWords& raw);
 
 // Writes `raw` as MIDI words at byte offset `at` of `dump` and, for a second
 // word, at `at + 2`: p.valueAt for a parameter's own value, a controller

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,9 +143,12 @@ TEST(FromListing, ValuesNotListedAreCountedOnce) {
   files.add("prog.syx", bytesOf(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx")));
   files.add("prog.tev", bytesOf(runInMemory(files, {"-n", "prog.syx"}).out));
   const RunResult rebuilt = runInMemory(files, {"--from-listing", "prog.tev"});
+  // And the listed values whose text other raw words show too (a level of
+  // 100 shows so for every word from 100 up) took the lowest of them.
   EXPECT_EQ(rebuilt.err,
             "tev: 3 values not in the listing (a bypassed module's, or without text) took the "
-            "lowest raw value of their type; --base DUMP takes them from a dump.\n");
+            "lowest raw value of their type, and 26 listed values whose text several raw values "
+            "show took the lowest of them; --base DUMP takes them from a dump.\n");
   // On a base dump they come from the base: the unedited listing gives the
   // base back byte for byte.
   const RunResult based = runInMemory(files, {"--from-listing", "prog.tev", "--base", "prog.syx"});
@@ -298,6 +302,136 @@ TEST(FromListing, ALineThatCannotBeTakenWritesNothingAndNamesItsLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+  }
+}
+
+// What an owner types into a listing: a number as typed is taken when it
+// equals a shown one, and a mistyped marker is named as --set names it.
+TEST(FromListing, TypedNumbersAndMistypedMarkers) {
+  MemoryFiles files;
+  files.add("prog.syx", bytesOf(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx")));
+  const std::string listing = runInMemory(files, {"-n", "prog.syx"}).out;
+  files.add("prog.tev", bytesOf(replaced(listing, "0.425", "0.6")));
+  const RunResult typed = runInMemory(files, {"--from-listing", "prog.tev", "--base", "prog.syx"});
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  const RunResult set = runInMemory(files, {"--set", "Dly2 Delay=0.600", "prog.syx"});
+  EXPECT_TRUE(typed.out == set.out);
+
+  struct Case {
+    const char* from;
+    const char* to;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"fk[1]", "fk[4]", "prog.tev:12: no slot fk4; the slots are fk1, fk2 and fk3; nothing"},
+      {"fk[1]", "fk1", "prog.tev:12: Pch Level: marker fk1 is not a slot as the listing writes it"},
+      {"cc:7[0,100]", "kk:7", "prog.tev:12: Pch Level: marker kk:7 is not a controller as the listing"},
+      {"cc:7[0,100]", "cc:7[0,100", "prog.tev:12: marker cc:7[0,100 fk[1], 10ms, "},
+      {"2x1   (100, 100, 100)", "2x1 (100)", "prog.tev:13: module 2x1 lists 1 value; it has 3: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    files.add("prog.tev", bytesOf(replaced(listing, c.from, c.to)));
+    const RunResult r = runInMemory(files, {"--from-listing", "prog.tev"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, 12 + c.message.size()), "tev: ERROR: " + c.message) << r.err;
+  }
+}
+
+// A bank's --all listing on the bank as its base: programs matched by
+// position, the bank back byte for byte, an edited program as --set
+// --program N edits it, and a count that differs refused.
+TEST(FromListing, ABanksListingOnItsBankGivesTheBankBack) {
+  MemoryFiles files;
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/examples/";
+  const std::string lead = tevtest::readText(dir + "f2_lead.syx");
+  files.add("bank.syx", bytesOf(lead + tevtest::readText(dir + "f33_dual.syx") + lead));
+  files.add("one.syx", bytesOf(lead));
+  const std::string listing = runInMemory(files, {"--all", "-v", "bank.syx"}).out;
+  files.add("bank.tev", bytesOf(listing));
+  const RunResult same = runInMemory(files, {"--from-listing", "bank.tev", "--base", "bank.syx"});
+  ASSERT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(bytesOf(same.out) == *files.find("bank.syx"));
+
+  std::string edited = listing;
+  const size_t third = edited.rfind("QMX-7400");
+  edited.replace(edited.find("0.425", third), 5, "0.6");
+  files.add("bank.tev", bytesOf(edited));
+  const RunResult rebuilt = runInMemory(files, {"--from-listing", "bank.tev", "--base", "bank.syx"});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  const RunResult set =
+      runInMemory(files, {"--program", "3", "--set", "Dly2 Delay=0.600", "bank.syx"});
+  EXPECT_TRUE(rebuilt.out == set.out);
+
+  const RunResult refused = runInMemory(files, {"--from-listing", "bank.tev", "--base", "one.syx"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "tev: ERROR: bank.tev lists 3 programs, base dump one.syx holds 1 program "
+                         "dump; a bank's listing is read back on the bank it lists; nothing was "
+                         "written.\n");
+}
+
+// Whether `text` holds a byte a terminal obeys: below 0x20 but the line
+// end, or 0x7F.
+bool holdsControlBytes(const std::string& text) {
+  for (unsigned char c : text)
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+  return false;
+}
+
+// Listings an attacker writes: each refused with status 1, nothing written
+// and one line on standard error that holds no byte a terminal obeys, and
+// that names the file at fault.
+TEST(FromListing, HostileListingsAreRefusedInOneCleanLine) {
+  MemoryFiles files;
+  const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
+  files.add("prog.syx", bytesOf(tevtest::readText(dir + "examples/f2_lead.syx")));
+  files.add("big.syx", ByteVec(70000, 0xF0));
+  const std::string listing = runInMemory(files, {"-n", "prog.syx"}).out;
+  const std::string header =
+      "QMX-7400 # Device ID\n2.00.00 # Software Version\nX # Program Name\nF2 # Algorithm\n";
+  const size_t kSixteenMiB = 16 * 1024 * 1024;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> extra;
+    std::string message;  // the start of the line
+  };
+  const Case cases[] = {
+      {"16 MiB of commas in one entry", header + "Comp (" + std::string(kSixteenMiB - 200, ','), {},
+       "tev: ERROR: prog.tev:5: the program's entry runs past 64,000 bytes"},
+      {"16 MiB of empty lines", std::string(kSixteenMiB, '\n'), {},
+       "tev: ERROR: prog.tev:1: no program listing here"},
+      {"a line of 16 MiB", header + std::string(kSixteenMiB - 200, 'x'), {},
+       "tev: ERROR: prog.tev:5: the program's entry runs past 64,000 bytes"},
+      {"nothing at all", "", {}, "tev: ERROR: prog.tev:1: no program listing here"},
+      {"the page frame alone", "Content-type: text/html\n\n<pre>\n</pre>\n", {},
+       "tev: ERROR: prog.tev:1: no program listing here"},
+      {"a terminal title in a value", replaced(listing, "0.425", "0.4\x1b]0;pwn\x07"), {},
+       "tev: ERROR: prog.tev:16: Dly2 Delay: no value shows \"0.4\\x1b]0;pwn\\x07\""},
+      {"a NUL and an escape in a module name", replaced(listing, "Comp ", std::string("Co\0mp\x1b", 6)), {},
+       "tev: ERROR: prog.tev:6: algorithm F2 has Comp here, not Co\\0mp\\x1b: "},
+      {"control bytes in the algorithm line", replaced(listing, "F2 ", "F2\x1b[2J\x7f "), {},
+       "tev: ERROR: prog.tev:4: no algorithm \"F2\\x1b[2J\\x7f\""},
+      {"a value of 64,000 bytes", replaced(listing, "0.425", std::string(60000, '7')), {},
+       "tev: ERROR: prog.tev:16: Dly2 Delay: no value shows \"7777777777777777777777777777777777777777...\""},
+      {"a missing base", listing, {"--base", "no-such.syx"},
+       "tev: ERROR: cannot open base dump no-such.syx; nothing was written.\n"},
+      {"a base larger than a program", listing, {"--base", "big.syx"},
+       "tev: ERROR: base dump big.syx of one program is larger than 64,000 bytes; nothing was written.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.add("prog.tev", bytesOf(c.text));
+    std::vector<std::string> args{"--from-listing", "prog.tev"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const RunResult r = runInMemory(files, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_LT(r.err.size(), 1000u);
+    EXPECT_FALSE(holdsControlBytes(r.err)) << r.err;
   }
 }
 

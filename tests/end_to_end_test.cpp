@@ -216,4 +216,44 @@ TEST(EndToEnd, AssignmentFilesFromPipes) {
   }
 }
 
+// A listing of up to 16 MiB is read one program at a time: the binary runs
+// in 64 MiB of address space, whatever the listing holds.  (A sanitizer's
+// shadow memory needs more, so not under one.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(EndToEnd, FromListingStaysWithin64MiB) {
+  TempDir dir;
+  const size_t kSixteenMiB = 16 * 1024 * 1024;
+  const std::string header =
+      "QMX-7400 # Device ID\n2.00.00 # Software Version\nX # Program Name\nF2 # Algorithm\n";
+  tevtest::writeText("commas.tev", header + "Comp (" + std::string(kSixteenMiB - 200, ','));
+  tevtest::writeText("lines.tev", std::string(kSixteenMiB, '\n'));
+  tevtest::writeText("long.tev", header + std::string(kSixteenMiB - 200, 'x'));
+  tevtest::writeText("prog.syx", tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx"));
+  int status = -1;
+  const std::string one = binary("-n prog.syx", &status);
+  std::string bank;
+  while (bank.size() < 1024 * 1024) bank += one;
+  tevtest::writeText("bank.tev", bank);
+  const size_t programs = bank.size() / one.size();
+  for (const char* name : {"commas.tev", "lines.tev", "long.tev"}) {
+    SCOPED_TRACE(name);
+    const std::string out = tevtest::shellOutput(
+        std::string("ulimit -v 65536; exec ") + TEV_BINARY + " --from-listing " + name + " 2>err.txt", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    const std::string err = tevtest::readText("err.txt");
+    EXPECT_EQ(err.rfind(std::string(TEV_BINARY) + ": ERROR: " + name + ":", 0), 0u) << err;
+  }
+  const std::string out = tevtest::shellOutput(
+      std::string("ulimit -v 65536; exec ") + TEV_BINARY + " --from-listing bank.tev 2>/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  // The same program each time, so the same dump each time.
+  ASSERT_EQ(out.size() % programs, 0u);
+  const std::string first = out.substr(0, out.size() / programs);
+  std::string expected;
+  for (size_t i = 0; i < programs; ++i) expected += first;
+  EXPECT_TRUE(out == expected);
+}
+#endif
+
 }  // namespace

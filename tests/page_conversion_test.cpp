@@ -239,8 +239,8 @@ TEST(ConvertForPage, AssignmentsEditAsTevSetDoes) {
   EXPECT_EQ(listedText(edited, *delay), "0.500");
 
   PageConversion refused;
-  convert(args, refused, {"Dly Delay=0.5"});
-  EXPECT_EQ(refused.editRefusal.rfind("Dly Delay=0.5: no value shows \"0.5\"", 0), 0u)
+  convert(args, refused, {"Dly Delay=0.5001"});
+  EXPECT_EQ(refused.editRefusal.rfind("Dly Delay=0.5001: no value shows \"0.5001\"", 0), 0u)
       << refused.editRefusal;
   EXPECT_EQ(refused.listing.status, 1);
   EXPECT_TRUE(refused.editedBytes.empty());

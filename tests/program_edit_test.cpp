@@ -266,7 +266,7 @@ TEST(SetErrors, EachIsClearAndWritesNothing) {
       {{"--set", "Chorus Level=1", "p.syx"}, "--set: Chorus Level=1: no module Chorus in this program"},
       {{"--set", "Dly2 Volume=1", "p.syx"}, "module Dly2 has no parameter Volume; its titles: Dly2.0, Delay"},
       {{"--set", "Dly Level=1", "u.syx", "u.lnk"}, "module name Dly is ambiguous: write DlyA, DlyB, DlyC (or Dly#1 to #3)"},
-      {{"--set", "Dly2 Delay=0.5", "p.syx"}, "no value shows \"0.5\"; valid: 0.000 to 25.755 in steps of 0.001"},
+      {{"--set", "Dly2 Delay=0.5001", "p.syx"}, "no value shows \"0.5001\"; valid: 0.000 to 25.755 in steps of 0.001"},
       {{"--set", "Comp Ratio=raw:99", "p.syx"}, "raw value 99 is out of range"},
       {{"--set", "@99 Level=1", "p.syx"}, "no module at @99; the listing has @1 to @14"},
       {{"--set", "Dly2 Delay", "p.syx"}, "an assignment is TARGET=VALUE"},
@@ -276,7 +276,7 @@ TEST(SetErrors, EachIsClearAndWritesNothing) {
       {{"--set", "=5", "p.syx"}, "--set: =5: the module name is empty"},
       {{"--set", "Dly2 Level=60%", "p.syx"}, "no value shows \"60%\"; the device shows this value without a unit"},
       {{"--set", "NGt Attn=20%", "p.syx"}, "the device shows this value in dB; valid:"},
-      {{"--set", "Pan Speed=12Hz", "p.syx"}, "no value shows \"12Hz\"; valid:"},
+      {{"--set", "Pan Speed=12.01Hz", "p.syx"}, "no value shows \"12.01Hz\"; valid:"},
       {{"--set", "Comp=On", "p.syx"}, "module Comp lists more than one value: name one by its title"},
       {{"--set", "Pch Level cc=PEDAL[0,1]", "p.syx"},
        "sources are 0 to 127, chP, EXP, FS10, FS1, FS2, FS3, FS4, FS5, FS6, FS7, FS8, FS9, "

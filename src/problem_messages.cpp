@@ -193,6 +193,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kLinkageMismatch: return "linkageMismatch";
     case ProblemKind::kEditedProgramDoesNotLoad: return "editedProgramDoesNotLoad";
     case ProblemKind::kEditedDumpTooLarge: return "editedDumpTooLarge";
+    case ProblemKind::kOutputTooLarge: return "outputTooLarge";
     case ProblemKind::kListingTooLarge: return "listingTooLarge";
     case ProblemKind::kListingLineRefused: return "listingLineRefused";
     case ProblemKind::kJsonDocumentRefused: return "jsonDocumentRefused";
@@ -478,6 +479,11 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kEditedDumpTooLarge:
       return formatted("the edited file would be %s bytes, more than the 64,000 a program file "
                        "may hold; nothing was written.", renderThousands(problem.number).c_str());
+    case ProblemKind::kOutputTooLarge:
+      return formatted("the file written would be %s bytes, more than the %s a %s file may hold; "
+                       "nothing was written.", renderThousands(problem.number).c_str(),
+                       problem.secondNumber ? "16 MiB (16,777,216 bytes)" : "64,000",
+                       problem.secondNumber ? "bank" : "program");
     case ProblemKind::kListingTooLarge:
       return problem.number == 64000
                  ? formatted("listing %s of one program is larger than 64,000 bytes.", file)
@@ -563,6 +569,10 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("MIDI input %s went away after %ld whole program%s.", text, problem.number,
                        problem.number == 1 ? "" : "s");
     case ProblemKind::kNoDumpReceived:
+      if (problem.number > 0)
+        return formatted("no program dump came from %s: other messages came for %ld second%s, then "
+                         "the line was silent for %g second%s.", text, problem.number,
+                         problem.number == 1 ? "" : "s", problem.seconds, problem.seconds == 1 ? "" : "s");
       return formatted("no program dump came from %s in %g second%s.", text, problem.seconds,
                        problem.seconds == 1 ? "" : "s");
     case ProblemKind::kSendFileHoldsNoDump:
@@ -577,7 +587,8 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kMidiSendFailed:
       return formatted("cannot send program %ld of %ld to %s: %s.", problem.number,
                        problem.secondNumber, text, problem.secondText.c_str());
-    case ProblemKind::kOutOfMemory: return "out of memory";
+    case ProblemKind::kOutOfMemory:
+      return "out of memory: the run needs more memory than the system gives it; it stops here.";
     case ProblemKind::kStandardInputReadTwice:
     case ProblemKind::kOutputIsInput:
     case ProblemKind::kEditNeedsProgramChoice:
@@ -589,15 +600,40 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
   return std::string();
 }
 
+std::string renderUsagePointer(const std::string& tool) {
+  return tool + ": the options and their values: " + tool + " --help\n";
+}
+
 std::string renderProblemMessage(const Problem& problem, const std::string& tool,
                                  const ProblemSubject& subject) {
-  // Out of memory is said without the ERROR mark, as the first version did.
-  if (problem.kind == ProblemKind::kOutOfMemory) return "tev: out of memory\n";
   // A note, not an error.
   if (problem.kind == ProblemKind::kValuesNotInListing || problem.kind == ProblemKind::kBytesNotInDocument)
     return tool + ": " + renderProblemSentence(problem, subject) + "\n";
   if (isFileOrBankEditNote(problem)) return tool + ": note: " + renderProblemSentence(problem, subject) + "\n";
   return tool + ": ERROR: " + renderProblemSentence(problem, subject) + "\n";
+}
+
+void RepeatedMessages::put(std::string_view message) {
+  if (said_ < kMostRepeatedMessages) {
+    ++said_;
+    err_.put(message);
+  } else {
+    ++unsaid_;
+  }
+}
+
+void RepeatedMessages::put(const Problem& problem, const ProblemSubject& subject) {
+  if (said_ < kMostRepeatedMessages)
+    put(renderProblemMessage(problem, tool_, subject));
+  else
+    ++unsaid_;
+}
+
+void RepeatedMessages::finish() {
+  if (unsaid_ > 0)
+    err_.put((tool_.empty() ? "" : tool_ + ": ") + "... and " + renderThousands(static_cast<long>(unsaid_)) + " more like these.\n");
+  said_ = 0;
+  unsaid_ = 0;
 }
 
 void writeProblemMessages(Sink& err, const LoadedProgram& loaded, const std::string& tool,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "file_access.h"
@@ -33,6 +34,7 @@ class BankEditor {
         edit_(edit),
         linkTable_(linkTable),
         err_(err),
+        notes_(err, edit.toolName),
         isTaken_(edit.assignments.size(), false),
         namedBy_(edit.assignments.size()) {}
 
@@ -47,7 +49,9 @@ class BankEditor {
     return edit_.choice.isEveryProgram || p.position == edit_.choice.position;
   }
   ProgramFate editProgramOf(const BankProgram& p, bool isChecking, EditOutcome& outcome);
+  // A refusal ends the edit: the notes before it are counted up first.
   void say(const Problem& problem, const ProblemSubject& subject) {
+    notes_.finish();
     err_.put(renderProblemMessage(problem, edit_.toolName, subject));
   }
 
@@ -55,10 +59,13 @@ class BankEditor {
   const BankEdit& edit_;
   RunLinkTable& linkTable_;
   Sink& err_;
+  RepeatedMessages notes_;  // of the programs left as they were
   // For each assignment: whether a program took it, and what it named in a
   // program that lacks it.
   std::vector<bool> isTaken_;
   std::vector<std::string> namedBy_;
+  // The size of the file as the second pass will write it.
+  size_t outputBytes_ = 0;
 };
 
 ProgramFate BankEditor::editProgramOf(const BankProgram& p, bool isChecking, EditOutcome& outcome) {
@@ -73,10 +80,11 @@ ProgramFate BankEditor::editProgramOf(const BankProgram& p, bool isChecking, Edi
       if (isChecking) {
         Problem left(ProblemKind::kBankProgramNotEdited, edit_.bankFileName, 1);
         left.causes = causes;
-        say(left, subject);
+        notes_.put(left, subject);
       }
       return ProgramFate::kLeft;
     }
+    notes_.finish();
     writeProblemMessages(err_, causes, edit_.toolName, subject);
     if (isWhole) say(Problem(ProblemKind::kNotEdited), subject);
     return ProgramFate::kRefused;
@@ -100,7 +108,7 @@ ProgramFate BankEditor::editProgramOf(const BankProgram& p, bool isChecking, Edi
   if (isChecking && lackingCount > 0) {
     Problem lacks(ProblemKind::kProgramLacksTargets, edit_.bankFileName, lackingCount);
     lacks.text = lacking;
-    say(lacks, subject);
+    notes_.put(lacks, subject);
   }
   if (taken.empty()) return ProgramFate::kLeft;
 
@@ -111,11 +119,13 @@ ProgramFate BankEditor::editProgramOf(const BankProgram& p, bool isChecking, Edi
     say(refused, subject);
     return ProgramFate::kRefused;
   }
+  if (isChecking) outputBytes_ = outputBytes_ + outcome.bytes.size() - message.size();
   if (!isChecking && edit_.report) edit_.report(subject, outcome);
   return ProgramFate::kEdited;
 }
 
 bool BankEditor::check() {
+  outputBytes_ = bank_.bytes.size();
   BankProgramReader programs(bank_);
   size_t count = 0;
   for (BankProgram p; programs.next(p);) {
@@ -134,12 +144,20 @@ bool BankEditor::check() {
         {edit_.bankFileName});
     return false;
   }
+  notes_.finish();
   for (size_t i = 0; i < edit_.assignments.size(); ++i) {
     if (isTaken_[i]) continue;
     Problem untaken(ProblemKind::kAssignmentTakenByNoProgram, edit_.assignments[i].origin);
     untaken.text = edit_.assignments[i].text;
     untaken.secondText = namedBy_[i];
     say(untaken, {edit_.bankFileName});
+    return false;
+  }
+  // A file TEV could not read again is not written: names that grow by a
+  // few bytes in each of thousands of programs can carry a full bank past
+  // its limit.
+  if (const std::optional<Problem> tooLarge = findOutputTooLarge(outputBytes_, count)) {
+    say(*tooLarge, {edit_.bankFileName});
     return false;
   }
   return true;

@@ -23,15 +23,17 @@ ProblemSubject subjectOf(const BankRun& run, const BankProgram& p, const LoadedP
 
 // One line on standard error for a program that failed: its first problem,
 // or the algorithm text file that -a could not write.
-void reportFailure(Sink& err, const BankRun& run, const BankProgram& p, const LoadedProgram& loaded,
-                   bool textFileSaved) {
+void reportFailure(RepeatedMessages& failures, const BankRun& run, const BankProgram& p,
+                   const LoadedProgram& loaded, bool textFileSaved) {
   const ProblemSubject subject = subjectOf(run, p, loaded);
   if (!loaded.problems.empty()) {
-    writeProblemMessages(err, loaded, run.toolName, subject, true);
+    Sink line;
+    writeProblemMessages(line, loaded, run.toolName, subject, true);
+    failures.put(line.text());
   } else if (!textFileSaved) {
-    err.put(renderProblemMessage(Problem(ProblemKind::kAlgorithmTextFileUnwritable,
-                                         renderAlgorithmTextFileName(loaded.program)),
-                                 run.toolName, subject));
+    failures.put(Problem(ProblemKind::kAlgorithmTextFileUnwritable,
+                         renderAlgorithmTextFileName(loaded.program)),
+                 subject);
   }
 }
 
@@ -102,6 +104,7 @@ std::string renderColumns(const std::vector<std::string_view>& cells, const std:
 int writeAllListings(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
                      RunLinkTable& linkTable) {
   int status = 0;
+  RepeatedMessages failures(err, run.toolName);
   startPage(out, run.options);
   BankProgramReader programs(bank);
   for (BankProgram p; programs.next(p);) {
@@ -113,9 +116,10 @@ int writeAllListings(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
     if (end != ListingEnd::kStopped && run.options.withCommentBlocks) writeFooterBlock(out, run.facts);
     if (end == ListingEnd::kFinished) continue;
     status = 1;
-    reportFailure(err, run, p, loaded, end != ListingEnd::kFailed || !loaded.problems.empty());
+    reportFailure(failures, run, p, loaded, end != ListingEnd::kFailed || !loaded.problems.empty());
   }
   endPage(out, run.options);
+  failures.finish();
   return status;
 }
 
@@ -125,6 +129,7 @@ int writeJsonOfBank(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
   JsonDocumentWriter writer(
       out, {run.bankFileName, run.linkFileName, withFacts ? &run.facts : nullptr});
   int status = 0;
+  RepeatedMessages failures(err, run.toolName);
   BankProgramReader programs(bank, true);
   for (BankProgram p; programs.next(p);) {
     const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
@@ -133,9 +138,10 @@ int writeJsonOfBank(Sink& out, Sink& err, const BankRun& run, const Bank& bank,
     writeProgramEntry(writer, {p.position, p.message.isTruncated, p.sameAs}, loaded);
     if (loaded.problems.empty() && saved) continue;
     status = 1;
-    reportFailure(err, run, p, loaded, saved);
+    reportFailure(failures, run, p, loaded, saved);
   }
   writer.finish();
+  failures.finish();
   return status;
 }
 
@@ -155,6 +161,7 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
   int status = holdsProgramDump(bank) ? 0 : 1;
   BankCounts counts;
   {
+    RepeatedMessages failures(err, run.toolName);
     BankProgramReader programs(bank, true);
     ContentsRows rows;
     for (BankProgram p; programs.next(p);) {
@@ -165,9 +172,10 @@ int writeBankContents(Sink& out, Sink& err, const BankRun& run, const Bank& bank
       const LoadedProgram loaded = loadProgram(programBytes(bank, p), linkTable);
       if (!failsContents(loaded)) continue;
       status = 1;
-      reportFailure(err, run, p, loaded, true);
+      reportFailure(failures, run, p, loaded, true);
     }
     counts.messages = programs.messagesRead();
+    failures.finish();
   }
   if (holdsProgramDump(bank)) {
     out.put(renderColumns(cellsOf(header), widths));

@@ -31,6 +31,12 @@ uint32_t hashOf(const Bytes& bytes) {
 
 }  // namespace
 
+std::optional<Problem> findOutputTooLarge(size_t size, size_t programs) {
+  const bool isBank = programs > 1;
+  if (size <= (isBank ? kMaxBankBytes : kMaxFileBytes)) return std::nullopt;
+  return Problem(ProblemKind::kOutputTooLarge, std::string(), static_cast<long>(size), isBank ? 1 : 0);
+}
+
 Bytes programBytes(const Bank& bank, const BankProgram& program) {
   const Bytes message = messageBytes(bank, program);
   return Bytes(message.data(), std::min(message.size(), kMaxFileBytes));

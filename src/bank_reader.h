@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bytes.h"
+#include "problem.h"
 #include "sysex_messages.h"
 
 namespace tev {
@@ -19,6 +21,12 @@ namespace tev {
 // In the bank modes a file is read whole up to this size; a larger one is
 // refused.
 constexpr size_t kMaxBankBytes = 16 * 1024 * 1024;
+
+// Binary output is held to what TEV reads back: a file of one program to
+// 64,000 bytes (kMaxFileBytes), one of several programs to kMaxBankBytes.
+// Every mode that writes a dump or a bank checks its size here before the
+// first byte goes out: the refusal that names the size, or nothing.
+std::optional<Problem> findOutputTooLarge(size_t size, size_t programs);
 
 // A bank as read: its bytes (those a hex text file spells, when it is one).
 struct Bank {

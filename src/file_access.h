@@ -114,9 +114,10 @@ class FileTarget {
   virtual std::optional<Problem> writeFile(const FileToWrite& file, Replacing replacing,
                                            ProblemKind failure) = 0;
   // Writes every file into the existing `directory`: none when a target
-  // exists or the directory cannot be used; every file complete under a
-  // temporary name before any is renamed into place.  `written` is called
-  // with each path as it is renamed.  Nothing, or the problem.
+  // exists or the directory cannot be used; every file complete in a place
+  // of the run's own before any is moved into place, none over an existing
+  // name, and when one cannot be moved the ones before it go back.  `written`
+  // is called with each path once all are in place.  Nothing, or the problem.
   virtual std::optional<Problem> writeFilesTogether(
       const std::string& directory, const std::vector<FileToWrite>& files,
       const std::function<void(const std::string& path)>& written) = 0;

@@ -1,6 +1,8 @@
 #include "file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace tev {
@@ -361,6 +365,65 @@ std::optional<Problem> DiskFileTarget::writeFile(const FileToWrite& file, Replac
   return problem;
 }
 
+namespace {
+
+// A run of --split writes into a private folder of this name inside the
+// target directory, ".tev-split-<pid>-<unique>", and moves the files out
+// when every one is whole.
+constexpr char kSplitFolderPrefix[] = ".tev-split-";
+
+// The process that made a split folder, from its name; 0 when it is none.
+pid_t splitFolderOwner(const char* name) {
+  const size_t prefix = sizeof kSplitFolderPrefix - 1;
+  if (std::strncmp(name, kSplitFolderPrefix, prefix) != 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(name + prefix, &end, 10);
+  return end != name + prefix && *end == '-' && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the split folders of runs that are gone (killed before they could
+// clean up): only this user's folders, and in them only what a run puts
+// there.  A folder of a live run, or one that cannot be removed, is left
+// alone; no run ever looks into another's.
+void removeStaleSplitFolders(const std::string& directory) {
+  DIR* listing = opendir(directory.c_str());
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing)) {
+    const pid_t owner = splitFolderOwner(entry->d_name);
+    if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string folder = directory + "/" + entry->d_name;
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (DIR* inside = opendir(folder.c_str())) {
+      while (const dirent* file = readdir(inside))
+        if (std::strcmp(file->d_name, ".") != 0 && std::strcmp(file->d_name, "..") != 0)
+          unlinkat(dirfd(inside), file->d_name, 0);
+      closedir(inside);
+    }
+    rmdir(folder.c_str());
+  }
+  closedir(listing);
+}
+
+std::string baseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeNewFile(const std::string& path, std::string_view bytes, int& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  error = 0;
+  writeAll(fd, bytes, error);
+  if (close(fd) != 0 && !error) error = errno;
+  return error == 0;
+}
+
+}  // namespace
+
 std::optional<Problem> DiskFileTarget::writeFilesTogether(
     const std::string& directory, const std::vector<FileToWrite>& files,
     const std::function<void(const std::string& path)>& written) {
@@ -378,31 +441,57 @@ std::optional<Problem> DiskFileTarget::writeFilesTogether(
   if (!S_ISDIR(st.st_mode)) return problemOf(ProblemKind::kNotADirectory, directory, 0);
   for (const FileToWrite& file : files)
     if (lstat(file.path.c_str(), &st) == 0) return problemOf(ProblemKind::kSplitFileExists, file.path, 0);
+  removeStaleSplitFolders(directory);
 
-  // Every file is complete under its temporary name before any is renamed,
-  // so a full disk leaves nothing behind.
-  std::vector<std::string> temporaries;
-  temporaries.reserve(files.size());
-  auto removeTemporaries = [&temporaries](size_t from) {
-    for (size_t i = from; i < temporaries.size(); ++i) unlink(temporaries[i].c_str());
+  // Every file is complete in the run's own folder before any is moved, so
+  // a full disk or a kill leaves nothing among the directory's files, and
+  // two runs into one directory never see each other's files half made.
+  std::string folder = (directory.empty() || directory.back() == '/' ? directory : directory + "/") +
+                       kSplitFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
+  if (!mkdtemp(folder.data())) return problemOf(ProblemKind::kDirectoryUnusable, directory, errno);
+  std::vector<std::string> made;
+  std::vector<std::pair<dev_t, ino_t>> madeIds;  // each made file, to know it again
+  made.reserve(files.size());
+  madeIds.reserve(files.size());
+  auto removeFolder = [&folder, &made] {
+    for (const std::string& path : made) unlink(path.c_str());
+    rmdir(folder.c_str());
   };
   for (const FileToWrite& file : files) {
-    std::string temporary = writeTemporaryFileBeside(file.path, file.bytes);
-    if (temporary.empty()) {
-      const int error = errno;
-      removeTemporaries(0);
+    std::string path = folder + "/" + baseNameOf(file.path);
+    int error = 0;
+    if (!writeNewFile(path, file.bytes, error)) {
+      if (error != EEXIST) unlink(path.c_str());
+      removeFolder();
       return problemOf(ProblemKind::kSplitFileUnwritable, file.path, error);
     }
-    temporaries.push_back(std::move(temporary));
+    struct stat madeStat {};
+    lstat(path.c_str(), &madeStat);
+    madeIds.emplace_back(madeStat.st_dev, madeStat.st_ino);
+    made.push_back(std::move(path));
   }
+
+  // Moved without replacing anything; when one cannot be, those moved before
+  // it go back, and the directory is as it was.
   for (size_t i = 0; i < files.size(); ++i) {
-    if (!moveTemporaryIntoPlace(temporaries[i], files[i].path, Replacing::kNothing)) {
-      const int error = errno;
-      removeTemporaries(i);
-      return problemOf(ProblemKind::kSplitFileNotRenamed, files[i].path, error);
+    if (renameWithoutReplacing(made[i], files[i].path)) continue;
+    const int error = errno;
+    bool isEachBack = true;
+    for (size_t back = 0; back < i; ++back) {
+      // Only the run's own file goes back, not one put in its place.
+      struct stat now {};
+      const bool isOwn = lstat(files[back].path.c_str(), &now) == 0 && now.st_dev == madeIds[back].first &&
+                         now.st_ino == madeIds[back].second;
+      if (!isOwn || !renameWithoutReplacing(files[back].path, made[back])) isEachBack = false;
     }
-    written(files[i].path);
+    // What could not go back stays where it is, written whole.
+    removeFolder();
+    if (!isEachBack) return problemOf(ProblemKind::kSplitFileNotRenamed, files[i].path, error);
+    return problemOf(error == EEXIST ? ProblemKind::kSplitFileExists : ProblemKind::kSplitFileUnwritable,
+                     files[i].path, error);
   }
+  rmdir(folder.c_str());
+  for (const FileToWrite& file : files) written(file.path);
   return std::nullopt;
 }
 

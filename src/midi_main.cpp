@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 
+#include "problem.h"
+#include "problem_messages.h"
 #include "rtmidi_system.h"
 #include "run.h"
 #include "sink.h"
@@ -32,7 +36,16 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  const std::unique_ptr<tev::MidiSystem> midi = tev::makeRtMidiSystem(interruption);
   tev::Sink out(stdout), err(stderr);
+  std::unique_ptr<tev::MidiSystem> midi;
+  try {
+    midi = tev::makeRtMidiSystem(interruption);
+  } catch (const std::bad_alloc&) {
+    const std::string tool = argc > 0 && argv[0] ? argv[0] : "tev";
+    err.put(tev::renderProblemMessage(tev::Problem(tev::ProblemKind::kOutOfMemory), tool, {""}));
+    err.flush();
+    return 1;
+  }
+  // run() says when memory runs out during the run itself.
   return tev::run(argc, argv, stdin, out, err, midi.get());
 }

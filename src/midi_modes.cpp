@@ -392,8 +392,11 @@ int receiveDumps(const CommandLine& line, Sink& out, Sink& err, MidiSystem& midi
     report(err, line, problemOf(ProblemKind::kMidiInputGone, port->name, std::string(),
                                 static_cast<long>(capture.programCount())));
   if (capture.programCount() == 0 && !isFailed && !hasGone) {
+    // The timeout is a silence: after other traffic it came that much later.
     Problem problem = problemOf(ProblemKind::kNoDumpReceived, port->name);
     problem.seconds = timeout;
+    if (capture.hasTraffic())
+      problem.number = std::max(1L, std::lround(capture.lastTrafficTime() - start));
     report(err, line, problem);
   }
   return isFailed || hasGone || capture.programCount() == 0 ? 1 : 0;

@@ -142,6 +142,26 @@ constexpr size_t kMostProgramPosition = 16 * 1024 * 1024;
 
 bool isMidiMode(Mode mode) { return mode == Mode::kPorts || mode == Mode::kReceive || mode == Mode::kSend; }
 
+// An option of a mode whose standard output is binary (an edit, a rebuilt
+// dump, a receive) or that talks to the device, or one only such modes take.
+bool belongsToBinaryOrMidiMode(const LongOptionRule& rule) {
+  switch (rule.option) {
+    case LongOption::kSet:
+    case LongOption::kSetFile:
+    case LongOption::kProgram:
+    case LongOption::kFromListing:
+    case LongOption::kFromJson:
+    case LongOption::kBase:
+    case LongOption::kPorts:
+    case LongOption::kReceive:
+    case LongOption::kSend:
+    case LongOption::kTimeout:
+    case LongOption::kGap:
+    case LongOption::kMidiApi: return true;
+    default: return false;
+  }
+}
+
 // The modes that go together, as one: --receive and --send take --all (every
 // program), --send takes --set (the edited program is sent), and --set takes
 // --all (every program of a bank edited).
@@ -389,6 +409,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (line.request == Request::kRun && rule->option == LongOption::kVersion)
       line.request = Request::kVersion;
     if (rule->option == LongOption::kDiff) line.troubleStatus = 2;
+    if (belongsToBinaryOrMidiMode(*rule)) line.namesBinaryOrMidiMode = true;
     modes.read(*rule, a, value);
   }
   modes.finish();

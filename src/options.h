@@ -95,6 +95,11 @@ struct CommandLine {
   // Why the command line cannot be run (the usage text follows its
   // message), or nothing.
   std::optional<Problem> problem;
+  // An option of a mode that writes binary to standard output or talks to
+  // the device stands on the command line: a refusal then points to --help
+  // on standard error, and standard output (a dump file, most likely) gets
+  // nothing.
+  bool namesBinaryOrMidiMode = false;
   // The status of a run that fails before its mode's own statuses: 2 when
   // --diff is among the options, as diff has it, else 1.
   int troubleStatus = 1;

@@ -89,6 +89,10 @@ enum class ProblemKind {
   // The edited file would be larger than TEV reads (number: its size in
   // bytes); nothing is written.
   kEditedDumpTooLarge,
+  // A dump or bank a run would write is larger than TEV reads back (number:
+  // its size in bytes; secondNumber 1: a file of several programs, whose
+  // limit is 16 MiB); nothing is written.
+  kOutputTooLarge,
 
   // Rebuilding a dump (--from-listing, --from-json; fileName: the listing or
   // document; secondNumber 1 where it is a document).
@@ -149,8 +153,9 @@ enum class ProblemKind {
   kReceiveBankFull,         // number: the programs taken before the stop
   kMidiInputOverflow,       // number: the programs taken before the stop
   kMidiInputGone,           // text: the port; number: the whole programs taken
-  // Nothing came in the silence that ends a receive (text: the port;
-  // seconds: the timeout).
+  // No program dump came before the silence that ends a receive (text: the
+  // port; seconds: the timeout; number: the whole seconds that other
+  // messages kept coming before it, 0 when nothing came).
   kNoDumpReceived,
   kSendFileHoldsNoDump,     // fileName: the file to send; nothing was sent
   // fileName: the file to send; number: the dump's place; nothing was sent.

@@ -193,6 +193,7 @@ const char* nameOfProblemKind(ProblemKind kind) {
     case ProblemKind::kLinkageMismatch: return "linkageMismatch";
     case ProblemKind::kEditedProgramDoesNotLoad: return "editedProgramDoesNotLoad";
     case ProblemKind::kEditedDumpTooLarge: return "editedDumpTooLarge";
+    case ProblemKind::kOutputTooLarge: return "outputTooLarge";
     case ProblemKind::kListingTooLarge: return "listingTooLarge";
     case ProblemKind::kListingLineRefused: return "listingLineRefused";
     case ProblemKind::kJsonDocumentRefused: return "jsonDocumentRefused";
@@ -503,6 +504,11 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kEditedDumpTooLarge:
       return formatted("the edited file would be %s bytes, more than the 64,000 a program file "
                        "may hold; nothing was written.", renderThousands(problem.number).c_str());
+    case ProblemKind::kOutputTooLarge:
+      return formatted("the file written would be %s bytes, more than the %s a %s file may hold; "
+                       "nothing was written.", renderThousands(problem.number).c_str(),
+                       problem.secondNumber ? "16 MiB (16,777,216 bytes)" : "64,000",
+                       problem.secondNumber ? "bank" : "program");
     case ProblemKind::kListingTooLarge:
       if (problem.secondNumber == 1) return formatted("document %s is larger than 16 MiB.", file);
       return problem.number == 64000
@@ -625,6 +631,10 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
       return formatted("MIDI input %s went away after %ld whole program%s.", text, problem.number,
                        problem.number == 1 ? "" : "s");
     case ProblemKind::kNoDumpReceived:
+      if (problem.number > 0)
+        return formatted("no program dump came from %s: other messages came for %ld second%s, then "
+                         "the line was silent for %g second%s.", text, problem.number,
+                         problem.number == 1 ? "" : "s", problem.seconds, problem.seconds == 1 ? "" : "s");
       return formatted("no program dump came from %s in %g second%s.", text, problem.seconds,
                        problem.seconds == 1 ? "" : "s");
     case ProblemKind::kSendFileHoldsNoDump:
@@ -639,7 +649,8 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
     case ProblemKind::kMidiSendFailed:
       return formatted("cannot send program %ld of %ld to %s: %s.", problem.number,
                        problem.secondNumber, text, secondShown.c_str());
-    case ProblemKind::kOutOfMemory: return "out of memory";
+    case ProblemKind::kOutOfMemory:
+      return "out of memory: the run needs more memory than the system gives it; it stops here.";
     case ProblemKind::kLibraryMissing:
       return "the program library (--import, --find, lib:N) is not built into this program.";
     case ProblemKind::kLibraryNotFound:
@@ -704,15 +715,40 @@ std::string renderShownSentence(const Problem& problem, const ProblemSubject& su
 
 }  // namespace
 
+std::string renderUsagePointer(const std::string& tool) {
+  return tool + ": the options and their values: " + tool + " --help\n";
+}
+
 std::string renderProblemMessage(const Problem& problem, const std::string& tool,
                                  const ProblemSubject& subject) {
-  // Out of memory is said without the ERROR mark, as the first version did.
-  if (problem.kind == ProblemKind::kOutOfMemory) return "tev: out of memory\n";
   // A note, not an error.
   if (problem.kind == ProblemKind::kValuesNotInListing || problem.kind == ProblemKind::kBytesNotInDocument)
     return tool + ": " + renderShownSentence(problem, subject) + "\n";
   if (isFileOrBankEditNote(problem)) return tool + ": note: " + renderShownSentence(problem, subject) + "\n";
   return tool + ": ERROR: " + renderShownSentence(problem, subject) + "\n";
+}
+
+void RepeatedMessages::put(std::string_view message) {
+  if (said_ < kMostRepeatedMessages) {
+    ++said_;
+    err_.put(message);
+  } else {
+    ++unsaid_;
+  }
+}
+
+void RepeatedMessages::put(const Problem& problem, const ProblemSubject& subject) {
+  if (said_ < kMostRepeatedMessages)
+    put(renderProblemMessage(problem, tool_, subject));
+  else
+    ++unsaid_;
+}
+
+void RepeatedMessages::finish() {
+  if (unsaid_ > 0)
+    err_.put((tool_.empty() ? "" : tool_ + ": ") + "... and " + renderThousands(static_cast<long>(unsaid_)) + " more like these.\n");
+  said_ = 0;
+  unsaid_ = 0;
 }
 
 void writeProblemMessages(Sink& err, const LoadedProgram& loaded, const std::string& tool,

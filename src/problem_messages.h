@@ -77,9 +77,40 @@ std::string renderEditChange(const EditChange& change);
 // problem says of its file.
 std::string renderEditRefusal(const Problem& problem);
 
+// "<tool>: the usage: <tool> --help\n": after a refused command line in
+// the modes whose standard output is binary or whose progress is shown.
+std::string renderUsagePointer(const std::string& tool);
+
 // "<tool>: ERROR: ...\n" for standard error.
 std::string renderProblemMessage(const Problem& problem, const std::string& tool,
                                  const ProblemSubject& subject);
+
+// The messages a mode says of each program of a bank, or of each change it
+// makes: a bank of 16 MiB can hold millions of programs, and standard error
+// must stay small.  The first kMostRepeatedMessages are said as they come,
+// the rest only counted; finish() says how many more there were ("tev: ...
+// and 2,396,740 more like these.") and starts the count again.
+class RepeatedMessages {
+ public:
+  static constexpr size_t kMostRepeatedMessages = 10;
+
+  // `tool` leads the count's line; empty for lines said without it (the
+  // change lines of an edit).
+  RepeatedMessages(Sink& err, std::string tool) : err_(err), tool_(std::move(tool)) {}
+  RepeatedMessages(const RepeatedMessages&) = delete;
+  RepeatedMessages& operator=(const RepeatedMessages&) = delete;
+
+  // One message, its lines whole.
+  void put(std::string_view message);
+  void put(const Problem& problem, const ProblemSubject& subject);
+  void finish();
+
+ private:
+  Sink& err_;
+  std::string tool_;
+  size_t said_ = 0;
+  size_t unsaid_ = 0;
+};
 
 // The messages of every problem (a structure error after a link table
 // problem is part of that one's message), or of the first only.

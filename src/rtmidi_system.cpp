@@ -27,8 +27,9 @@ constexpr const char* kClientName = "tev";
 // Bytes that came and are not yet taken are held up to this many; past it
 // they are lost, and the input says so.
 constexpr size_t kPendingBytes = 4u << 20;
-// RtMidi's JACK output queues a message with its length in a ring buffer of
-// 16,384 bytes, and silently drops one that does not fit.
+// One JACK cycle carries a port's MIDI events in a buffer of jackd2's own
+// size (32 KiB, less its bookkeeping): a message is sent whole in one cycle
+// up to this size, as RtMidi's JACK output also held it.
 constexpr size_t kLargestJackMessage = 16379;
 
 RtMidi::Api rtMidiApi(MidiApi api) { return api == MidiApi::kAlsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
@@ -141,6 +142,9 @@ std::unique_ptr<Port> makePort(MidiApi api, RtMidiErrors& errors, std::string& e
 // The bytes that RtMidi's thread hands over, until they are taken.
 class PendingBytes {
  public:
+  // Room for the most that is held is taken at once: RtMidi's thread, which
+  // adds, has no one to tell that memory ran out.
+  PendingBytes() { bytes_.reserve(kPendingBytes); }
   void add(const uint8_t* data, size_t size) {
     std::lock_guard<std::mutex> lock(lock_);
     if (bytes_.size() + size > kPendingBytes) {
@@ -276,24 +280,124 @@ class JackInput final : public MidiInput {
   std::atomic<bool> hasShutDown_{false};
 };
 
-class RtMidiOutput final : public MidiOutput {
+// A JACK output written directly.  RtMidi's JACK output queues a message for
+// the server's thread and cannot tell when it has gone out: a port closed
+// soon after the send (as a send of one program is) loses it when a busy
+// machine holds the server's cycles up.  Here the port stays open until the
+// server's thread has written every message into a cycle and one more cycle
+// has run, so that a send that reports success was delivered.
+class JackOutput final : public MidiOutput {
  public:
-  RtMidiOutput(MidiApi api, std::unique_ptr<RtMidiOut> out, std::unique_ptr<RtMidiErrors> errors,
-               std::string destination)
-      : api_(api), errors_(std::move(errors)), out_(std::move(out)), destination_(std::move(destination)) {}
-  ~RtMidiOutput() override {
-    // JACK carries a message in the server's next cycle: the port stays
-    // open for a few of them.
-    if (api_ == MidiApi::kJack) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    out_->closePort();
+  ~JackOutput() override {
+    if (client_) {
+      waitUntilDelivered();
+      jack_client_close(client_);
+    }
+    if (ring_) jack_ringbuffer_free(ring_);
+  }
+
+  static std::unique_ptr<JackOutput> open(const std::string& destination, std::string& error) {
+    std::unique_ptr<JackOutput> output(new JackOutput(destination));
+    takeLibraryMessage();
+    output->ring_ = jack_ringbuffer_create(kRingBytes);
+    output->client_ = jack_client_open(kClientName, JackNoStartServer, nullptr);
+    if (!output->ring_ || !output->client_) {
+      error = describeError("JACK server not running?");
+      return nullptr;
+    }
+    output->port_ = jack_port_register(output->client_, "send", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!output->port_ || jack_set_process_callback(output->client_, &JackOutput::process, output.get()) != 0) {
+      error = describeError("cannot make a JACK port");
+      return nullptr;
+    }
+    jack_on_shutdown(output->client_, &JackOutput::onShutdown, output.get());
+    if (jack_activate(output->client_) != 0 ||
+        jack_connect(output->client_, jack_port_name(output->port_), destination.c_str()) != 0) {
+      error = describeError("cannot connect to " + destination);
+      return nullptr;
+    }
+    return output;
   }
 
   bool send(const Bytes& message, std::string& error) override {
-    if (api_ == MidiApi::kJack && message.size() > kLargestJackMessage) {
-      error = "a message of " + std::to_string(message.size()) + " bytes is more than RtMidi sends through JACK (" +
+    if (message.size() > kLargestJackMessage) {
+      error = "a message of " + std::to_string(message.size()) + " bytes is more than one JACK cycle carries (" +
               std::to_string(kLargestJackMessage) + ")";
       return false;
     }
+    const uint32_t size = static_cast<uint32_t>(message.size());
+    // The messages before it leave the ring a cycle at a time.
+    while (jack_ringbuffer_write_space(ring_) < sizeof size + size) {
+      if (hasShutDown_) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (hasShutDown_) {
+      error = "the JACK server went away";
+      return false;
+    }
+    jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&size), sizeof size);
+    jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(message.data()), size);
+    return true;
+  }
+  bool isPresent() override {
+    return !hasShutDown_ && jack_port_by_name(client_, destination_.c_str()) != nullptr;
+  }
+
+ private:
+  // Room for a few of the largest messages one cycle carries.
+  static constexpr size_t kRingBytes = 1u << 17;
+  // A server that runs no more cycles is not waited on past this.
+  static constexpr double kLongestDeliverySeconds = 10;
+
+  explicit JackOutput(std::string destination) : destination_(std::move(destination)) {}
+
+  static int process(jack_nframes_t frames, void* self) {
+    JackOutput& output = *static_cast<JackOutput*>(self);
+    void* buffer = jack_port_get_buffer(output.port_, frames);
+    jack_midi_clear_buffer(buffer);
+    uint32_t size = 0;
+    while (jack_ringbuffer_peek(output.ring_, reinterpret_cast<char*>(&size), sizeof size) == sizeof size &&
+           jack_ringbuffer_read_space(output.ring_) >= sizeof size + size) {
+      // A cycle whose buffer is full takes the rest in the next one.
+      jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, size);
+      if (!event) break;
+      jack_ringbuffer_read_advance(output.ring_, sizeof size);
+      jack_ringbuffer_read(output.ring_, reinterpret_cast<char*>(event), size);
+    }
+    ++output.cycles_;
+    return 0;
+  }
+  static void onShutdown(void* self) { static_cast<JackOutput*>(self)->hasShutDown_ = true; }
+
+  // Until the ring is empty and a whole cycle has run after the one that
+  // took its last message.
+  void waitUntilDelivered() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kLongestDeliverySeconds);
+    const auto isOver = [&] { return hasShutDown_ || std::chrono::steady_clock::now() > deadline; };
+    while (jack_ringbuffer_read_space(ring_) > 0 && !isOver())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint64_t emptiedBy = cycles_;
+    while (cycles_ < emptiedBy + 2 && !isOver()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  std::string destination_;
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  jack_ringbuffer_t* ring_ = nullptr;
+  std::atomic<uint64_t> cycles_{0};
+  std::atomic<bool> hasShutDown_{false};
+};
+
+// An ALSA output through RtMidi, which hands each message to the sequencer
+// as it is sent.
+class RtMidiOutput final : public MidiOutput {
+ public:
+  RtMidiOutput(std::unique_ptr<RtMidiOut> out, std::unique_ptr<RtMidiErrors> errors, std::string destination)
+      : errors_(std::move(errors)), out_(std::move(out)), destination_(std::move(destination)) {}
+  ~RtMidiOutput() override { out_->closePort(); }
+
+  bool send(const Bytes& message, std::string& error) override {
     errors_->text.clear();
     out_->sendMessage(message.data(), message.size());
     if (errors_->text.empty()) return true;
@@ -303,7 +407,6 @@ class RtMidiOutput final : public MidiOutput {
   bool isPresent() override { return listsPort(*out_, destination_); }
 
  private:
-  MidiApi api_;
   std::unique_ptr<RtMidiErrors> errors_;
   std::unique_ptr<RtMidiOut> out_;
   std::string destination_;
@@ -363,6 +466,7 @@ class RtMidiSystem final : public MidiSystem {
 
   std::unique_ptr<MidiOutput> openOutput(MidiApi api, size_t index, const std::string& name,
                                          std::string& error) override {
+    if (api == MidiApi::kJack) return JackOutput::open(name, error);
     auto errors = std::make_unique<RtMidiErrors>();
     std::unique_ptr<RtMidiOut> out = makePort<RtMidiOut>(api, *errors, error);
     if (!out || !isStill(*out, index, name, error)) return nullptr;
@@ -371,7 +475,7 @@ class RtMidiSystem final : public MidiSystem {
       error = describeError(errors->text);
       return nullptr;
     }
-    return std::make_unique<RtMidiOutput>(api, std::move(out), std::move(errors), name);
+    return std::make_unique<RtMidiOutput>(std::move(out), std::move(errors), name);
   }
 
   double now() override {

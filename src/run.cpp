@@ -67,6 +67,18 @@ int runParsed(CommandLine& line, std::FILE* in, Sink& out, Sink& err, MidiSystem
   return runMode(line, inputs, files, out, err, midi);
 }
 
+// --diff keeps diff's statuses: trouble is 2.
+bool hasDiffOption(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i] || std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--diff") == 0) return true;
+  }
+  return false;
+}
+
+int runCommandLine(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi,
+                   LibraryAccess* library);
+
 }  // namespace
 
 bool asksForMidiMode(int argc, const char* const* argv) {
@@ -89,7 +101,28 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, 
 
 int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi,
         LibraryAccess* library) {
+  // Said when memory runs out, which leaves no room to word it then.
+  const std::string tool = argc > 0 && argv[0] ? argv[0] : "tev";
+  const std::string outOfMemory = renderProblemMessage(Problem(ProblemKind::kOutOfMemory), tool, {""});
   out.setHtmlEscape(false);
+  try {
+    return runCommandLine(argc, argv, in, out, err, midi, library);
+  } catch (const std::bad_alloc&) {
+    // What the run held is freed by now; what it had made is dropped.
+    out.clear();
+    err.clear();
+    out.setHtmlEscape(false);
+    out.flush();
+    err.put(outOfMemory);
+    err.flush();
+    return hasDiffOption(argc, argv) ? 2 : 1;
+  }
+}
+
+namespace {
+
+int runCommandLine(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, MidiSystem* midi,
+                   LibraryAccess* library) {
   CommandLine line = parseCommandLine(argc, argv);
   int status = line.troubleStatus;
   if (line.request == Request::kHelp) {
@@ -100,14 +133,14 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, 
     status = 0;
   } else if (line.problem) {
     err.put(renderProblemMessage(*line.problem, line.programName, {line.dumpFileName}));
-    out.put(renderUsage(line.programName));
+    // Binary goes to standard output there, and a device's progress scrolls
+    // past: the reason stays the last line, with a pointer to the usage.
+    if (line.namesBinaryOrMidiMode)
+      err.put(renderUsagePointer(line.programName));
+    else
+      out.put(renderUsage(line.programName));
   } else {
-    try {
-      status = runParsed(line, in, out, err, midi, library);
-    } catch (const std::bad_alloc&) {
-      out.setHtmlEscape(false);
-      err.put(renderProblemMessage(Problem(ProblemKind::kOutOfMemory), line.programName, {""}));
-    }
+    status = runParsed(line, in, out, err, midi, library);
   }
   err.flush();
   out.flush();
@@ -118,5 +151,7 @@ int run(int argc, const char* const* argv, std::FILE* in, Sink& out, Sink& err, 
   }
   return status;
 }
+
+}  // namespace
 
 }  // namespace tev

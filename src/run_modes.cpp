@@ -112,14 +112,18 @@ int writeEditedBankFile(const CommandLine& line, const RunInputs& inputs, Sink& 
   readBank(Bytes(dump.bytes.data(), dump.bytes.size()), bank);
   RunLinkTable linkTable = linkTableOf(inputs);
   // Each change line led by the program: "program 3 (Chorus Echo) of
-  // backup.syx: Comp Ratio: 4:1 -> 3:1".
-  const EditedProgramReport reportChanges = [&err](const ProblemSubject& program, const EditOutcome& outcome) {
+  // backup.syx: Comp Ratio: 4:1 -> 3:1"; past a few, only counted.
+  RepeatedMessages changes(err, std::string());
+  const EditedProgramReport reportChanges = [&changes](const ProblemSubject& program,
+                                                       const EditOutcome& outcome) {
     const std::string subject = renderProblemSubject(program);
-    for (const EditChange& change : outcome.changes) err.put(subject + ": " + renderEditChange(change));
+    for (const EditChange& change : outcome.changes) changes.put(subject + ": " + renderEditChange(change));
   };
   const BankEdit edit{line.programName, line.dumpFileName, *assignments,
                       BankEditChoice{line.chosenProgram, line.isEditingEveryProgram}, reportChanges};
-  return writeEditedBank(bank, edit, linkTable, edited, err);
+  const int status = writeEditedBank(bank, edit, linkTable, edited, err);
+  changes.finish();
+  return status;
 }
 
 // --set and --set-file: the edited file to `edited` (standard output, or
@@ -175,6 +179,16 @@ int rebuildDumpFile(const CommandLine& line, const RunInputs& inputs, Sink& out,
   if (!rebuilt.isRebuilt()) {
     writeProblemMessages(err, rebuilt.problems, line.programName, {line.dumpFileName});
     return 1;
+  }
+  // What TEV could not read again is not written.
+  {
+    Bank written;
+    readBank(Bytes(rebuilt.bytes.data(), rebuilt.bytes.size()), written);
+    if (const std::optional<Problem> tooLarge =
+            findOutputTooLarge(rebuilt.bytes.size(), countBankMessages(written).programs)) {
+      report(err, line, *tooLarge);
+      return 1;
+    }
   }
   if (rebuilt.note) report(err, line, *rebuilt.note);
   write(rebuilt.bytes.data(), rebuilt.bytes.size());

@@ -54,6 +54,7 @@ int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Ban
   const size_t programCount = countBankMessages(bank).programs;
   std::vector<FileToWrite> plan;
   bool isAnyCutShort = false;
+  RepeatedMessages cutShort(err, toolName);
   BankProgramReader programs(bank);
   for (BankProgram p; programs.next(p);) {
     const Bytes message = messageBytes(bank, p);
@@ -63,13 +64,14 @@ int writeSplitFiles(Sink& out, Sink& err, const std::string& toolName, const Ban
       isAnyCutShort = true;
       Problem cut(ProblemKind::kSplitDumpCutShort, bankFileName, static_cast<long>(p.position));
       cut.text = fields.programName;
-      err.put(renderProblemMessage(cut, toolName, {bankFileName, p.position, fields.programName}));
+      cutShort.put(cut, {bankFileName, p.position, fields.programName});
       continue;
     }
     const std::string name = renderSplitFileName(p.position, programCount, fields.programName);
     plan.push_back({joinPath(directory, name),
                     std::string_view(reinterpret_cast<const char*>(message.data()), message.size())});
   }
+  cutShort.finish();
   const std::optional<Problem> failed = files.writeFilesTogether(
       directory, plan, [&out](const std::string& path) { out.printf("%s\n", path.c_str()); });
   if (failed) err.put(renderProblemMessage(*failed, toolName, {failed->fileName}));

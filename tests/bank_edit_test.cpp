@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
+#include "file_access.h"
+#include "problem_messages.h"
 #include "test_support.h"
 
 namespace {
@@ -243,6 +247,50 @@ TEST(BankEdit, BanksOverTheFileLimitAreEditedUpTo16MiB) {
   r = runTev({"--program", "1", "--set", "name=x", "huge.syx"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "tev: ERROR: input file huge.syx is larger than 16 MiB.\n");
+}
+
+// Nothing is written that TEV could not read again: a bank edit that would
+// pass 16 MiB (names grown in a full bank) is refused with its size, and
+// one that just reaches the limit is written whole.
+TEST(BankEdit, AnEditedBankPastTheBankLimitIsNotWritten) {
+  TempDir dir;
+  const std::string program = example("f2_lead.syx");
+  const std::string edited = setAlone(program, {"name=Shimmer Lead Longer1"});
+  const size_t growth = edited.size() - program.size();
+  ASSERT_GT(growth, 0u);
+  // Two programs with filler between them (bytes outside messages stay).
+  const auto bankOf = [&](size_t editedSize) {
+    return program + std::string(editedSize - 2 * edited.size(), '\0') + program;
+  };
+  tevtest::writeText("fits.syx", bankOf(tev::kMaxBankBytes));
+  tevtest::writeText("over.syx", bankOf(tev::kMaxBankBytes + 1));
+  tevtest::RunResult r = runTev({"--all", "--set", "name=Shimmer Lead Longer1", "fits.syx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.size(), tev::kMaxBankBytes);
+  r = runTev({"--all", "--set", "name=Shimmer Lead Longer1", "over.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tev: ERROR: the file written would be 16,777,217 bytes, more than the 16 MiB "
+                   "(16,777,216 bytes) a bank file may hold; nothing was written.\n");
+
+  // The one check every mode that writes a dump or a bank makes.
+  const struct {
+    size_t size, programs;
+    bool isRefused;
+  } cases[] = {{tev::kMaxFileBytes, 1, false},       {tev::kMaxFileBytes + 1, 1, true},
+               {tev::kMaxFileBytes + 1, 2, false},   {tev::kMaxBankBytes, 63072, false},
+               {tev::kMaxBankBytes + 1, 2, true},    {0, 0, false}};
+  for (const auto& c : cases) {
+    const std::optional<tev::Problem> problem = tev::findOutputTooLarge(c.size, c.programs);
+    EXPECT_EQ(problem.has_value(), c.isRefused) << c.size << " " << c.programs;
+    if (problem) {
+      EXPECT_EQ(problem->kind, tev::ProblemKind::kOutputTooLarge);
+      EXPECT_EQ(problem->number, static_cast<long>(c.size));
+    }
+  }
+  EXPECT_EQ(tev::renderProblemMessage(*tev::findOutputTooLarge(64008, 1), "tev", {"p.syx"}),
+            "tev: ERROR: the file written would be 64,008 bytes, more than the 64,000 a program file "
+            "may hold; nothing was written.\n");
 }
 
 }  // namespace

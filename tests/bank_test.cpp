@@ -4,6 +4,7 @@
 #include "bank_reader.h"
 #include "listing_format.h"
 #include "options.h"
+#include "problem_messages.h"
 #include "split_files.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,63 @@ TEST(Bank, SplitLeavesOutDumpsCutShort) {
   EXPECT_NE(missing.err.find("tev: ERROR: directory nowhere does not exist.\n"), std::string::npos);
 }
 
+// A bank of thousands of odd programs would give a line each on standard
+// error: every bank mode says the first few and counts the rest, and a
+// refusal that ends the run still comes last.
+TEST(Bank, StandardErrorStaysSmallWhateverTheBank) {
+  TempDir dir;
+  const ByteVec lead = readExample("f2_lead.syx");
+  // Distinct programs (duplicates are said once), each cut short in its
+  // module blocks, and whole ones to edit.
+  ByteVec cut, whole;
+  for (int i = 0; i < 25; ++i) {
+    ByteVec program = lead;
+    program[12] = static_cast<uint8_t>('a' + i);
+    append(whole, program);
+    program.resize(120);
+    append(cut, program);
+  }
+  ByteVec mixed = cut;
+  append(mixed, lead);
+  writeFile("cut.syx", cut);
+  writeFile("whole.syx", whole);
+  writeFile("mixed.syx", mixed);
+  fs::create_directory("out");
+  const std::string more = "tev: ... and 15 more like these.\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* firstLine;
+    std::string lastLines;
+  } cases[] = {
+      {{"--all", "-n", "cut.syx"}, 1, "tev: ERROR: the program dump in program 1 (Saimmer Lead) of cut.syx is cut short;", more},
+      {{"--all", "--json", "cut.syx"}, 1, "tev: ERROR: the program dump in program 1 (Saimmer Lead)", more},
+      {{"--list", "cut.syx"}, 1, "tev: ERROR: the program dump in program 1 (Saimmer Lead)", more},
+      {{"--split", "out", "cut.syx"}, 1, "tev: ERROR: the program dump in program 1 (Saimmer Lead) of cut.syx is cut short; it is not written.", more},
+      {{"--all", "--set", "MVol=-3dB", "mixed.syx"}, 0, "tev: note: the program dump in program 1 (Saimmer Lead)",
+       more + "program 26 (Shimmer Lead) of mixed.syx: MVol: 0 -> -3dB\n"},
+      // The change lines alike, without the tool's name as each change.
+      {{"--all", "--set", "MVol=-3dB", "whole.syx"}, 0, "program 1 (Saimmer Lead) of whole.syx: MVol: 0 -> -3dB",
+       "... and 15 more like these.\n"},
+      // The notes are counted up before the refusal.
+      {{"--all", "--set", "Dly2 Delay=0.5", "mixed.syx"}, 1, "tev: note: the program dump in program 1",
+       more + "tev: ERROR: program 26 (Shimmer Lead) of mixed.syx: --set: Dly2 Delay=0.5: no value shows \"0.5\"; "
+              "valid: 0.000 to 25.755 in steps of 0.001; nothing was written.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const tevtest::RunResult r = runTev(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.rfind(c.firstLine, 0), 0u) << r.err;
+    const size_t lines = static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n'));
+    EXPECT_EQ(lines, tev::RepeatedMessages::kMostRepeatedMessages + std::count(c.lastLines.begin(), c.lastLines.end(), '\n'))
+        << r.err;
+    ASSERT_GE(r.err.size(), c.lastLines.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - c.lastLines.size()), c.lastLines) << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty("out"));
+}
+
 TEST(Bank, SplitFileNames) {
   const struct {
     size_t position, count;
@@ -692,8 +750,10 @@ TEST(Bank, CommandLine) {
   for (const auto& c : refused) {
     const auto r = runTev(c.args);
     EXPECT_EQ(r.status, c.status) << c.err;
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, usage);
+    // An edit's standard output is a dump file: the usage is only pointed to.
+    const bool isEdit = std::find(c.args.begin(), c.args.end(), "--set") != c.args.end();
+    EXPECT_EQ(r.err, isEdit ? c.err + tev::renderUsagePointer("tev") : c.err);
+    EXPECT_EQ(r.out, isEdit ? "" : usage);
   }
   // The value of --split is the directory whatever it looks like; a mode
   // given twice is the same mode.

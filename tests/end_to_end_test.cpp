@@ -1,6 +1,8 @@
 // Whole conversions: every factory algorithm in-process, and the real binary.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,59 @@ TEST(EndToEnd, StandardOutputThatCannotBeWrittenFails) {
   EXPECT_EQ(tevtest::readText("err.txt"), std::string(TEV_BINARY) +
                                               ": ERROR: unknown option --foo.\n" + kMessage +
                                               "No space left on device\n");
+}
+
+// Memory that runs out is a message and status 1 in every
+// mode, never an abort: the binary under an address-space limit too small
+// for a 16 MiB bank.
+TEST(EndToEnd, RunningOutOfMemoryIsAMessage) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  TempDir dir;
+  const std::string program = tevtest::readText(std::string(TEV_SOURCE_DIR) + "/examples/f2_lead.syx");
+  std::string bank;
+  while (bank.size() + program.size() <= (16u << 20)) bank += program;
+  tevtest::writeText("bank.syx", bank);
+  tevtest::writeText("p.syx", program);
+  mkdir("out", 0755);
+  const std::string message = std::string(TEV_BINARY) +
+                              ": ERROR: out of memory: the run needs more memory than the system gives it; it "
+                              "stops here.\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--all", "-n", "bank.syx"}, 1},
+      {{"--all", "--json", "bank.syx"}, 1},
+      {{"--list", "bank.syx"}, 1},
+      {{"--split", "out", "bank.syx"}, 1},
+      {{"--all", "--set", "MVol=-3dB", "bank.syx"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Room for the program, not for the bank read whole.
+      const rlimit limit{12u << 20, 12u << 20};
+      setrlimit(RLIMIT_AS, &limit);
+      const int out = open("/dev/null", O_WRONLY);
+      const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      std::vector<char*> argv{const_cast<char*>(TEV_BINARY)};
+      for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(TEV_BINARY, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(tevtest::readText("err.txt"), message);
+  }
 }
 
 // Standard output onto an input file is refused before anything is read or

@@ -3,6 +3,7 @@
 #include "file_io.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,6 +265,102 @@ TEST(DiskFileTarget, WritesFilesTogetherOrNone) {
                            ProblemKind::kAlgorithmTextFileUnwritable),
             std::nullopt);
   EXPECT_EQ(readText("out/1.syx"), "again");
+}
+
+// --split writes in a folder of its own inside the directory and moves the
+// files out at the end: two runs into one directory never mix, a run that
+// cannot move every file moves none, and the folder of a killed run is
+// removed by the next one.
+TEST(DiskFileTarget, FilesTogetherGoThroughAFolderOfTheRun) {
+  TempDir dir;
+  DiskFileTarget disk({});
+  const auto nothing = [](const std::string&) {};
+  fs::create_directory("out");
+  std::vector<std::string> names;
+  std::vector<std::string> contents;
+  for (int i = 0; i < 400; ++i) {
+    names.push_back("out/" + std::to_string(1000 + i) + ".syx");
+    contents.push_back(std::string(300, static_cast<char>('a' + i % 26)));
+  }
+  const auto planOf = [&](size_t count) {
+    std::vector<FileToWrite> plan;
+    for (size_t i = 0; i < count; ++i) plan.push_back({names[i], contents[i]});
+    return plan;
+  };
+  const auto entriesOf = [](const std::string& directory) {
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(directory)) entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+
+  // Two runs at once with the same names: one writes all, the other none.
+  pid_t runs[2];
+  for (pid_t& run : runs) {
+    run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+      const std::optional<Problem> problem = disk.writeFilesTogether("out", planOf(400), nothing);
+      _exit(!problem ? 0 : problem->kind == ProblemKind::kSplitFileExists ? 1 : 2);
+    }
+  }
+  int statuses[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+    ASSERT_TRUE(WIFEXITED(status));
+    statuses[i] = WEXITSTATUS(status);
+  }
+  std::sort(std::begin(statuses), std::end(statuses));
+  EXPECT_EQ(statuses[0], 0);
+  EXPECT_EQ(statuses[1], 1) << "the other run finds the first one's files and writes nothing";
+  EXPECT_EQ(entriesOf("out").size(), 400u) << "nothing hidden is left";
+  for (size_t i = 0; i < 400; ++i) ASSERT_EQ(readText(names[i]), contents[i]);
+
+  // A file that cannot be moved (its directory is not there): the ones moved
+  // before it go back.
+  fs::remove_all("out");
+  fs::create_directory("out");
+  std::vector<FileToWrite> blocked = planOf(3);
+  blocked.push_back({"out/gone/x.syx", "x"});
+  const std::optional<Problem> problem = disk.writeFilesTogether("out", blocked, nothing);
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->kind, ProblemKind::kSplitFileUnwritable);
+  EXPECT_EQ(problem->fileName, "out/gone/x.syx");
+  EXPECT_EQ(problem->systemError, ENOENT);
+  EXPECT_TRUE(fs::is_empty("out"));
+
+  // A run killed while it writes leaves its folder; the next run removes
+  // it, and a folder of a run that is still alive stays.
+  pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    std::vector<FileToWrite> endless;
+    const std::string big(1 << 12, 'z');
+    for (int i = 0; i < 20000; ++i) endless.push_back({"out/" + std::to_string(i) + ".syx", big});
+    disk.writeFilesTogether("out", endless, nothing);
+    _exit(0);
+  }
+  // Its folder, once a file is in it, is the signal.
+  const auto hasFolderWithFiles = [&] {
+    for (const auto& e : fs::directory_iterator("out"))
+      if (e.is_directory() && !fs::is_empty(e.path())) return true;
+    return false;
+  };
+  while (!hasFolderWithFiles()) {
+    ASSERT_EQ(waitpid(killed, nullptr, WNOHANG), 0) << "the run ended early";
+    usleep(1000);
+  }
+  kill(killed, SIGKILL);
+  ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
+  ASSERT_EQ(entriesOf("out").size(), 1u);
+  const std::string live = "out/.tev-split-" + std::to_string(getpid()) + "-live00";
+  fs::create_directory(live);
+  writeText(live + "/mine.syx", "mine");
+  EXPECT_EQ(disk.writeFilesTogether("out", planOf(2), nothing), std::nullopt);
+  EXPECT_EQ(entriesOf("out"), (std::vector<std::string>{".tev-split-" + std::to_string(getpid()) + "-live00",
+                                                         "1000.syx", "1001.syx"}));
+  EXPECT_EQ(readText(live + "/mine.syx"), "mine");
 }
 
 TEST(FindInputThatIsOutput, SameDeviceAndInodeOnly) {

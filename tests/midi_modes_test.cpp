@@ -2,6 +2,7 @@
 // clock only moves when the mode waits: timeouts, pacing and interruptions
 // are exact and take no time.
 #include "midi_modes.h"
+#include "problem_messages.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -192,6 +193,20 @@ TEST(MidiReceive, NothingWholeComesWithStatusOne) {
        "tev: ERROR: no program dump came from qmx:out in 2.5 seconds.\n"},
       {{"--receive", "1", "--timeout", "1"}, {}, kNever, "",
        "tev: ERROR: no program dump came from qmx:out in 1 second.\n"},
+      // A flood of other messages, then the silence: what was waited for is
+      // said as it was.
+      {{"--receive", "1", "--timeout", "5"},
+       {{1, {0xB0, 0x07, 0x64}}, {5, {0xC0, 0x05}}, {9, {0xB0, 0x07, 0x64}}, {13, {0xC0, 0x05}},
+        {17, {0xB0, 0x07, 0x64}}, {21, {0xC0, 0x05}}, {25, {0xB0, 0x07, 0x64}}, {29.2, {0xC0, 0x05}}},
+       kNever, "",
+       "tev: note: ignored a MIDI control change.\n"
+       "tev: note: ignored a MIDI program change.\n"
+       "tev: note: ignored a MIDI control change.\n"
+       "tev: note: ignored a MIDI program change.\n"
+       "tev: note: ignored a MIDI control change.\n"
+       "tev: note: 8 messages that are no program dump were ignored in all.\n"
+       "tev: ERROR: no program dump came from qmx:out: other messages came for 29 seconds, then the line "
+       "was silent for 5 seconds.\n"},
       // A dump that the silence cuts short: the whole ones before it stay.
       {{"--receive", "1", "--timeout", "2"}, {{1, cut}}, kNever, "",
        "tev: ERROR: a program dump was cut short after 120 bytes; it is left out.\n"},
@@ -501,8 +516,10 @@ TEST(MidiOptions, ClashesAndValues) {
     FakeMidi midi;
     const MidiRun r = runMidi(&midi, c.args);
     EXPECT_EQ(r.status, 1) << c.err;
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, tev::renderUsage("tev")) << c.err;
+    // The reason is not scrolled away under the usage, nor is the usage
+    // written where a received dump would go.
+    EXPECT_EQ(r.err, c.err + tev::renderUsagePointer("tev"));
+    EXPECT_EQ(r.out, "") << c.err;
     EXPECT_EQ(midi.opened, "");
   }
   FakeMidi midi;

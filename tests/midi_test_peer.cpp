@@ -19,7 +19,8 @@
 //       the end; --sensing-inside puts one such byte inside each message
 //       too, as a device may between the bytes of a long dump.  After the
 //       items the peer stays until the listener has gone, or --linger
-//       seconds (30).
+//       seconds (30).  "played N" on standard output says that the first N
+//       messages (active sensing counted) have gone out to the server.
 //
 //   tev_midi_peer NAME record FILE [--max SECONDS] [--leave-after N]
 //       Records every message that arrives on "in" until the sender that
@@ -321,8 +322,15 @@ int play(Peer& peer, const std::vector<std::string>& args) {
   // seconds after the last item.
   auto deadline = after(30);
   bool isDone = false;
+  size_t told = 0;
   while (!peer.isVanishing && !isEnding) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const size_t played = peer.next;
+    if (played != told) {
+      told = played;
+      std::printf("played %zu\n", played);
+      std::fflush(stdout);
+    }
     if (!isDone && peer.next >= peer.itemEvents && peer.isStarted) {
       isDone = true;
       deadline = after(linger);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "options.h"
+#include "problem_messages.h"
 #include "test_support.h"
 
 namespace {
@@ -118,6 +119,42 @@ TEST(CommandLine, UnknownLongOptionsAreRefusedBeforeAnyFileIsTouched) {
     EXPECT_EQ(r.out, tev::renderUsage("tev")) << unknown;
     EXPECT_EQ(tevtest::readText("U5.atx"), edited) << unknown;
   }
+}
+
+// Where standard output is binary (an edited dump, a rebuilt one, what
+// --receive takes), or a device's progress fills the screen, a refused
+// command line writes nothing to standard output, and its reason stays in
+// view with only a pointer to --help; the text modes keep the usage text.
+TEST(CommandLine, RefusalsInBinaryModesKeepStandardOutputEmpty) {
+  TempDir dir;
+  writeFile("p.syx", analogOnly().build());
+  const std::string pointer = "tev: the options and their values: tev --help\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } binaryModes[] = {
+      {{"--set", "name=x", "--program", "0", "p.syx"},
+       "tev: ERROR: --program needs a program's position in the file, from 1 (as --list numbers it), not 0.\n"},
+      {{"--program", "0", "--set", "name=x", "p.syx"},
+       "tev: ERROR: --program needs a program's position in the file, from 1 (as --list numbers it), not 0.\n"},
+      {{"--set-file"}, "tev: ERROR: --set-file needs a file of assignments.\n"},
+      {{"--from-listing", "--list", "p.tev"}, "tev: ERROR: --list cannot be combined with --from-listing.\n"},
+      {{"--list", "--from-json", "p.json"}, "tev: ERROR: --from-json cannot be combined with --list.\n"},
+      {{"--from-json", "--bogus", "p.json"}, "tev: ERROR: unknown option --bogus.\n"},
+      {{"--receive", "1", "--timeout", "0"},
+       "tev: ERROR: --timeout needs a number of seconds above 0 and at most 86400, not 0.\n"},
+      {{"--send", "2"}, "tev: ERROR: Please specify a QMX-7400 sysex program dump file.\n\n"},
+      {{"--ports", "--all"}, "tev: ERROR: --all cannot be combined with --ports.\n"},
+  };
+  for (const auto& c : binaryModes) {
+    const auto r = runTev(c.args);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.out, "") << c.err;
+    EXPECT_EQ(r.err, c.err + pointer);
+  }
+  const auto listing = runTev({"--list", "--all", "p.syx"});
+  EXPECT_EQ(listing.out, tev::renderUsage("tev"));
+  EXPECT_EQ(listing.err, "tev: ERROR: --all cannot be combined with --list.\n");
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptions) {

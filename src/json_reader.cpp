@@ -959,13 +959,29 @@ RebuildOutcome rebuildFromJson(ByteStream& document, const std::string& document
     outcome.problems.push_back(cannotOpenInput(base->name));
     return outcome;
   }
-  if (base && base->bytes.size() > kMaxFileBytes) {
+  if (base && base->bytes.size() > kMaxBankBytes) {
+    outcome.problems.emplace_back(ProblemKind::kBaseTooLarge, base->name,
+                                  static_cast<long>(kMaxBankBytes));
+    return outcome;
+  }
+  // A bank's document goes back on the bank it was made of: its programs
+  // are kept as described until the whole document is read, then laid over
+  // the base bank's program dumps in order.
+  const bool isOnBaseBank = base && countBasePrograms(*base) > 1;
+  if (base && !isOnBaseBank && base->bytes.size() > kMaxFileBytes) {
     outcome.problems.emplace_back(ProblemKind::kDumpTooLargeToEdit, base->name);
     return outcome;
   }
+  std::vector<std::vector<uint8_t>> described;
   long notHeld = 0;
   size_t written = 0;  // the bytes the programs make, kept or not
   auto takeProgram = [&](const DocumentProgram& program) {
+    if (isOnBaseBank) {
+      std::vector<uint8_t> dump = rebuildProgram(program, linkTable);
+      written += dump.size();
+      if (written <= kMaxBankBytes) described.push_back(std::move(dump));
+      return;
+    }
     // With --base, the programs past the first are counted only.
     if (base && program.position > 0) return;
     std::vector<uint8_t> dump = rebuildProgram(program, linkTable);
@@ -1013,12 +1029,37 @@ RebuildOutcome rebuildFromJson(ByteStream& document, const std::string& document
     p.text = refusal->place;
     p.secondText = refusal->reason;
     outcome.problems.push_back(std::move(p));
-  } else if (outcome.problems.empty() && base && handler.programCount != 1) {
+  } else if (outcome.problems.empty() && base && !isOnBaseBank && handler.programCount != 1) {
     outcome.problems.emplace_back(ProblemKind::kBaseTakesOneProgram, documentName,
                                   static_cast<long>(handler.programCount), 1);
   } else if (outcome.problems.empty() && written > kMaxBankBytes) {
     outcome.problems.emplace_back(ProblemKind::kRebuiltBankTooLarge, documentName,
                                   static_cast<long>(written));
+  }
+  if (outcome.problems.empty() && isOnBaseBank) {
+    const RebuiltBytesOutput collect = [&outcome](const uint8_t* data, size_t size) {
+      outcome.bytes.insert(outcome.bytes.end(), data, data + size);
+    };
+    const ProgramOnBaseMessage layProgram = [&](size_t index, const Bytes& message) {
+      RebuiltDump dump;
+      try {
+        dump.bytes = layOverBase(described[index], message, linkTable, base->name);
+      } catch (const Problem& p) {
+        dump.problem = p;
+      } catch (const Refusal& r) {
+        Problem p(ProblemKind::kJsonDocumentRefused, documentName, r.byte);
+        p.text = "programs[" + std::to_string(index) + "]";
+        p.secondText = r.reason;
+        dump.problem = std::move(p);
+      }
+      return dump;
+    };
+    long valuesNotListed = 0;
+    if (std::optional<Problem> problem = rebuildOnBaseBank(*base, documentName, described.size(),
+                                                           layProgram, collect, valuesNotListed)) {
+      if (problem->kind == ProblemKind::kBaseProgramCountDiffers) problem->thirdText = "document";
+      outcome.problems.push_back(std::move(*problem));
+    }
   }
   if (!outcome.problems.empty()) {
     outcome.bytes.clear();

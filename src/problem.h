@@ -113,7 +113,8 @@ enum class ProblemKind {
   kBaseCannotOpen,        // fileName: the base dump, which cannot be read
   kBaseTooLarge,          // fileName: the base dump; number: the limit in bytes
   // A listing of a bank on a base bank of another count of programs
-  // (number: the listing's; secondNumber: the base's).
+  // (number: the listing's; secondNumber: the base's; thirdText "document"
+  // when a JSON document holds them).
   kBaseProgramCountDiffers,
   // Not a refusal: values the listing does not show took the lowest raw
   // value of their type (number: how many), and listed values whose text

@@ -560,6 +560,11 @@ std::string renderProblemSentence(const Problem& problem, const ProblemSubject& 
                              "was written.", file)
                  : formatted("base dump %s is larger than 16 MiB; nothing was written.", file);
     case ProblemKind::kBaseProgramCountDiffers:
+      if (problem.thirdText == "document")
+        return formatted("%s holds %s, base dump %s holds %s; a bank's document is read back on "
+                         "the bank it was made of; nothing was written.", file,
+                         countOfListedPrograms(problem.number).c_str(), secondShown.c_str(),
+                         countOfPrograms(problem.secondNumber).c_str());
       return formatted("%s lists %s, base dump %s holds %s; a bank's listing is read back on "
                        "the bank it lists; nothing was written.", file,
                        countOfListedPrograms(problem.number).c_str(), secondShown.c_str(),

@@ -26,8 +26,10 @@ using tev::MemoryFiles;
 using tevtest::ByteVec;
 using tevtest::RunResult;
 
-RunResult fromJson(const std::string& document, std::vector<std::string> extra = {}) {
+RunResult fromJson(const std::string& document, std::vector<std::string> extra = {},
+                   const std::string& bank = "") {
   MemoryFiles files;
+  files.add("bank.syx", std::vector<uint8_t>(bank.begin(), bank.end()));
   files.add("doc.json", std::vector<uint8_t>(document.begin(), document.end()));
   const std::string dir = std::string(TEV_SOURCE_DIR) + "/";
   const std::string f2 = tevtest::readText(dir + "examples/f2_lead.syx");
@@ -207,6 +209,30 @@ TEST(JsonReader, ABanksDocumentGivesItsPrograms) {
   const RunResult back = fromJson(out.text());
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(back.out, bank);
+
+  // On the bank it was made of, with bytes between the messages that no
+  // document describes: the bank's bytes; a program's edit lands in its own
+  // message only.
+  const std::string between = "\xF0\x7E\x00\x06\x01\xF7";
+  const std::string baseBank = f2 + between + f33 + f2;
+  const RunResult onBase = fromJson(out.text(), {"--base", "bank.syx"}, baseBank);
+  ASSERT_EQ(onBase.status, 0) << onBase.err;
+  EXPECT_EQ(onBase.out, baseBank);
+  std::string edited = out.text();
+  const size_t name = edited.find("\"name\": \"Shimmer Lead\"");
+  ASSERT_NE(name, std::string::npos);
+  edited.replace(name, 22, "\"name\": \"Shimmer Loud\"");
+  const RunResult editedBack = fromJson(edited, {"--base", "bank.syx"}, baseBank);
+  ASSERT_EQ(editedBack.status, 0) << editedBack.err;
+  ASSERT_EQ(editedBack.out.size(), baseBank.size());
+  EXPECT_NE(editedBack.out.substr(0, f2.size()), f2);
+  EXPECT_EQ(editedBack.out.substr(f2.size()), baseBank.substr(f2.size()));
+
+  const RunResult fewer = fromJson(out.text(), {"--base", "bank.syx"}, f2 + f2);
+  EXPECT_EQ(fewer.status, 1);
+  EXPECT_EQ(fewer.out, "");
+  EXPECT_NE(fewer.err.find("doc.json holds 3 programs, base dump bank.syx holds 2"),
+            std::string::npos) << fewer.err;
 }
 
 }  // namespace

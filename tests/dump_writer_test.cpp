@@ -399,7 +399,7 @@ TEST(FromJson, AnEditedDocumentOnItsDumpChangesTheEditedWordsOnly) {
   const RunResult other = runInMemory(files, {"--from-json", "prog.json", "u5.lnk", "--base", "u5.syx"});
   EXPECT_EQ(other.status, 1);
   EXPECT_EQ(other.out, "");
-  EXPECT_EQ(other.err, "tev: ERROR: base dump u5.syx is on algorithm U5, the listing on F2; nothing was written.\n");
+  EXPECT_EQ(other.err, "tev: ERROR: base dump u5.syx is on algorithm U5, the document on F2; nothing was written.\n");
   files.add("bank.syx", bytesOf(tevtest::readText(dir + "examples/f2_lead.syx") +
                                 tevtest::readText(dir + "examples/f33_dual.syx")));
   files.add("bank.json", bytesOf(runInMemory(files, {"--all", "--json", "bank.syx"}).out));

@@ -83,7 +83,7 @@ TEST(JsonReader, HostileDocumentsAreRefusedWithOneCleanLine) {
                 kilobyteOfHex + "\"}]}}"),
        "runs[0].offset: a run of whole bytes inside the length"},
       {document(program().substr(0, program().size() - 1) +
-                R"(,"rawBytes":{"length":10,"runs":[{"offset":9,"hex":"4142"}]}}"),
+                R"(,"rawBytes":{"length":10,"runs":[{"offset":9,"hex":"4142"}]}})"),
        "programs[0].rawBytes.runs[0]: a run of whole bytes inside the length"},
       {document(program(parameter("9223372036854775762"))), "a parameter number from 0 to 32,000"},
       {document(program(parameter("9223372036854775807"))), "a parameter number from 0 to 32,000"},
@@ -94,8 +94,8 @@ TEST(JsonReader, HostileDocumentsAreRefusedWithOneCleanLine) {
       {document(program("", "2.5")), "an algorithm number from 1 to 64"},
       {document(program("", "1e400")), "a number too large (at byte"},
       {document(program("", "0")), "an algorithm number from 1 to 64"},
-      {document(program(parameter("0", R"("words":[256])"))), "a word is a whole number from 0 to 255"},
-      {document(program(parameter("0", R"("words":[1,2,3])"))), "one or two words"},
+      {document(program(parameter("0", "\"words\":[256]"))), "a word is a whole number from 0 to 255"},
+      {document(program(parameter("0", "\"words\":[1,2,3]"))), "one or two words"},
       // Empty documents, and ones that are not documents at all.
       {R"({"schema":"tev-program/1","programs":[]})", "doc.json: no program"},
       {"{}", "doc.json: not a tev-program/1 document"},

@@ -20,7 +20,7 @@ RUN_PACKAGES := g++ cmake make rapidjson-dev libsqlite3-dev
 # RtMidi builds tev-midi (the MIDI modes); its tests run against a JACK
 # server on jackd2's dummy back end, which needs no sound hardware.
 MIDI_PACKAGES := librtmidi-dev pkg-config jackd2
-TEST_PACKAGES := $(RUN_PACKAGES) nlohmann-json3-dev libgtest-dev graphviz python3-jsonschema $(MIDI_PACKAGES)
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev graphviz python3-jsonschema $(MIDI_PACKAGES)
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null

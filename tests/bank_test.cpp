@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "json_document.h"
 #include "test_support.h"
 
 // The bytes held through operator new while a test counts them, and their
@@ -76,9 +76,12 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delet
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 using tevtest::ByteVec;
 using tevtest::DumpBuilder;
+using tevtest::jsonAt;
+using tevtest::jsonItems;
+using tevtest::jsonText;
+using tevtest::parseJson;
 using tevtest::runTev;
 using tevtest::runTevWithInput;
 using tevtest::TempDir;
@@ -501,16 +504,16 @@ TEST(Bank, ReadsUpTo16MiB) {
 
 // --all --json -----------------------------------------------------------------
 
-Json parseDocument(const std::string& text) {
-  EXPECT_TRUE(Json::accept(text)) << text;
-  return Json::parse(text, nullptr, false);
-}
-
-// An entry of "programs" without the keys that tell its place in the file.
-Json withoutPlace(Json entry) {
-  entry.erase("position");
-  entry.erase("sameAs");
-  return entry;
+// An entry of "programs" without the keys that tell its place in the file,
+// as JSON text.
+std::string withoutPlace(const rapidjson::Value& entry) {
+  rapidjson::Document copy;
+  copy.CopyFrom(entry, copy.GetAllocator());
+  if (copy.IsObject()) {
+    copy.EraseMember("position");
+    copy.EraseMember("sameAs");
+  }
+  return jsonText(copy);
 }
 
 const ByteVec kRequest = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
@@ -532,46 +535,46 @@ TEST(BankJson, EveryProgramInFileOrderAsItsMessageAloneGivesIt) {
   const auto r = runTev({"--all", "--json", "bank.syx", "l.lnk"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  const Json document = parseDocument(r.out);
-  EXPECT_EQ(document["dumpFile"], "bank.syx");
-  EXPECT_EQ(document["linkFile"], "l.lnk");
+  const rapidjson::Document document = parseJson(r.out);
+  EXPECT_EQ(jsonText(document, "/dumpFile"), R"("bank.syx")");
+  EXPECT_EQ(jsonText(document, "/linkFile"), R"("l.lnk")");
   // The comment facts are the file's, as --json gives them for its first program.
-  const Json first = parseDocument(runTev({"--json", "bank.syx", "l.lnk"}).out);
-  EXPECT_EQ(document["comments"]["author"], "Jo");
-  EXPECT_EQ(document["comments"], first["comments"]);
+  const rapidjson::Document first = parseJson(runTev({"--json", "bank.syx", "l.lnk"}).out);
+  EXPECT_EQ(jsonText(document, "/comments/author"), R"("Jo")");
+  EXPECT_EQ(jsonText(document, "/comments"), jsonText(first, "/comments"));
 
   const struct {
     const char* name;
     bool truncated;
-    Json sameAs;
+    const char* sameAs;  // JSON
   } expected[] = {
-      {"Shimmer Lead", false, nullptr}, {"Wide Stereo Echo", false, nullptr},
-      {"Chorus Echo", false, nullptr},  {"Shimmer Lead", false, 1},
-      {"Clean / Dry!", false, nullptr}, {"Wide Stereo Echo", true, nullptr},
+      {"Shimmer Lead", false, "null"}, {"Wide Stereo Echo", false, "null"},
+      {"Chorus Echo", false, "null"},  {"Shimmer Lead", false, "1"},
+      {"Clean / Dry!", false, "null"}, {"Wide Stereo Echo", true, "null"},
   };
-  const Json& programs = document["programs"];
-  ASSERT_EQ(programs.size(), std::size(expected));
-  for (size_t i = 0; i < programs.size(); ++i) {
+  const auto programs = jsonItems(document, "/programs");
+  ASSERT_EQ(programs.Size(), std::size(expected));
+  for (rapidjson::SizeType i = 0; i < programs.Size(); ++i) {
     SCOPED_TRACE(i + 1);
-    const Json& entry = programs[i];
-    EXPECT_EQ(entry["position"], i + 1);
-    EXPECT_EQ(entry["name"], expected[i].name);
-    EXPECT_EQ(entry["truncated"], expected[i].truncated);
-    EXPECT_EQ(entry["sameAs"], expected[i].sameAs);
+    const rapidjson::Value& entry = programs[i];
+    EXPECT_EQ(jsonText(entry, "/position"), std::to_string(i + 1));
+    EXPECT_EQ(tevtest::jsonString(entry, "/name"), expected[i].name);
+    EXPECT_EQ(jsonText(entry, "/truncated"), expected[i].truncated ? "true" : "false");
+    EXPECT_EQ(jsonText(entry, "/sameAs"), expected[i].sameAs);
     // The single mode on the message alone: the same entry, truncation
     // included, at position 1 with nothing before it.
     const auto single = runTev({"--json", "p" + std::to_string(i + 1) + ".syx", "l.lnk"});
     ASSERT_EQ(single.status, 0) << single.err;
-    const Json alone = parseDocument(single.out)["programs"][0];
-    EXPECT_EQ(alone["position"], 1);
-    EXPECT_EQ(alone["sameAs"], nullptr);
+    const rapidjson::Document singleDocument = parseJson(single.out);
+    const rapidjson::Value& alone = jsonAt(singleDocument, "/programs/0");
+    EXPECT_EQ(jsonText(alone, "/position"), "1");
+    EXPECT_EQ(jsonText(alone, "/sameAs"), "null");
     EXPECT_EQ(withoutPlace(entry), withoutPlace(alone));
   }
 
   // -n leaves out the file's comment facts and nothing else.
-  Json bare = document;
-  bare["comments"] = nullptr;
-  EXPECT_EQ(parseDocument(runTev({"-n", "--all", "--json", "bank.syx", "l.lnk"}).out), bare);
+  EXPECT_EQ(jsonText(parseJson(runTev({"-n", "--all", "--json", "bank.syx", "l.lnk"}).out)),
+            tevtest::jsonTextWith(document, "comments", "null"));
 
   // -a writes the algorithm text file as --json does; -v, -p and -c change nothing.
   const auto saved = runTev({"-avpc", "--json", "--all", "bank.syx", "l.lnk"});
@@ -620,23 +623,24 @@ TEST(BankJson, ProgramsThatCannotBeConvertedKeepTheirPlace) {
     return "tev: ERROR: cannot determine the algorithm structure of program " + program +
            " of bank.syx: cannot open algorithm link table file [none.lnk].\n";
   };
-  const Json unknown = Json::parse(R"j([{"kind": "algorithmStructureUnknown",
-      "message": "# ERROR: Cannot determine algorithm structure. "}])j");
-  Json unopened = Json::parse(R"j([{"kind": "linkTableCannotBeOpened",
-      "message": "# ERROR: Cannot open algorithm link table file [none.lnk]"}])j");
-  unopened.push_back(unknown[0]);
-  const Json unmatched = Json::parse(R"j([{"kind": "programDoesNotMatchAlgorithm",
+  const std::string unknown = R"j({"kind": "algorithmStructureUnknown",
+      "message": "# ERROR: Cannot determine algorithm structure. "})j";
+  const std::string unopened = tevtest::compactJson(R"j([{"kind": "linkTableCannotBeOpened",
+      "message": "# ERROR: Cannot open algorithm link table file [none.lnk]"}, )j" + unknown + "]");
+  const std::string unmatched = tevtest::compactJson(R"j([{"kind": "programDoesNotMatchAlgorithm",
       "message": "#\n# ERROR: This QMX Program does not match its algorithm.\n#"}])j");
+  const std::string unknownAlone = tevtest::compactJson("[" + unknown + "]");
+  const std::string converted;  // a converted program has no messages
   const struct {
     std::string link;
-    std::vector<Json> messages;  // per program: null for a converted one
+    std::vector<std::string> messages;  // per program, as JSON
     std::string err;
   } cases[] = {
       {"l.lnk",
-       {nullptr, unmatched, nullptr, unknown, nullptr},
+       {converted, unmatched, converted, unknownAlone, converted},
        noMatch + unknownAlgorithm + cut},
       {"none.lnk",
-       {nullptr, unopened, unopened, unknown, nullptr},
+       {converted, unopened, unopened, unknownAlone, converted},
        noLinks("2") + noLinks("3 (Chorus Echo)") + unknownAlgorithm + cut},
   };
   for (const auto& c : cases) {
@@ -644,38 +648,41 @@ TEST(BankJson, ProgramsThatCannotBeConvertedKeepTheirPlace) {
     const auto r = runTev({"-n", "--all", "--json", "bank.syx", c.link});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
-    const Json document = parseDocument(r.out);
-    ASSERT_EQ(document["programs"].size(), programs.size());
-    for (size_t i = 0; i < programs.size(); ++i) {
+    const rapidjson::Document document = parseJson(r.out);
+    const auto entries = jsonItems(document, "/programs");
+    ASSERT_EQ(entries.Size(), programs.size());
+    for (rapidjson::SizeType i = 0; i < programs.size(); ++i) {
       SCOPED_TRACE(i + 1);
-      const Json& entry = document["programs"][i];
-      EXPECT_EQ(entry["position"], i + 1);
-      EXPECT_EQ(entry["truncated"], i + 1 == programs.size());
+      const rapidjson::Value& entry = entries[i];
+      EXPECT_EQ(jsonText(entry, "/position"), std::to_string(i + 1));
+      EXPECT_EQ(jsonText(entry, "/truncated"), i + 1 == programs.size() ? "true" : "false");
       const std::string single = "p" + std::to_string(i + 1) + ".syx";
-      if (c.messages[i].is_null()) {
-        EXPECT_EQ(withoutPlace(entry),
-                  withoutPlace(parseDocument(runTev({"--json", single, c.link}).out)["programs"][0]));
+      const bool hasMessages = entry.IsObject() && entry.HasMember("messages");
+      if (c.messages[i].empty()) {
+        const rapidjson::Document alone = parseJson(runTev({"--json", single, c.link}).out);
+        EXPECT_EQ(withoutPlace(entry), withoutPlace(jsonAt(alone, "/programs/0")));
         continue;
       }
       // Not converted: the names and algorithm, and the messages as the
       // listing prints them.
-      EXPECT_EQ(entry.value("messages", Json()), c.messages[i]);
+      EXPECT_EQ(hasMessages ? jsonText(entry, "/messages") : "null", c.messages[i]);
       std::string listed;
-      for (const Json& m : entry["messages"]) listed += m["message"].get<std::string>() + "\n";
+      for (const rapidjson::Value& m : jsonItems(entry, "/messages"))
+        listed += tevtest::jsonString(m, "/message") + "\n";
       EXPECT_EQ(listed, runTev({"-n", single, c.link}).out);
     }
   }
 
-  const Json u5 = parseDocument(runTev({"--all", "--json", "bank.syx"}).out)["programs"][2];
-  EXPECT_EQ(u5, Json::parse(R"j({"position": 3, "truncated": false, "sameAs": null,
+  const rapidjson::Document bankDocument = parseJson(runTev({"--all", "--json", "bank.syx"}).out);
+  EXPECT_EQ(jsonText(bankDocument, "/programs/2"),
+            tevtest::compactJson(R"j({"position": 3, "truncated": false, "sameAs": null,
       "name": "Chorus Echo",
       "algorithm": {"kind": "user", "number": 5, "name": "U5 (ChoDly)", "nameField": "ChoDly"},
       "quickKeyNames": "Chorus/Echo",
       "messages": [{"kind": "algorithmStructureUnknown",
                     "message": "# ERROR: Cannot determine algorithm structure. "}]})j"));
-  const Json nowhere = parseDocument(runTev({"--all", "--json", "bank.syx"}).out)["programs"][3];
-  EXPECT_EQ(nowhere["name"], "Nowhere");
-  EXPECT_EQ(nowhere["algorithm"], nullptr);
+  EXPECT_EQ(jsonText(bankDocument, "/programs/3/name"), R"("Nowhere")");
+  EXPECT_EQ(jsonText(bankDocument, "/programs/3/algorithm"), "null");
 }
 
 TEST(BankJson, FilesWithoutABankGiveWhatJsonGives) {
@@ -708,11 +715,11 @@ TEST(BankJson, FilesWithoutABankGiveWhatJsonGives) {
   // Standard input: the same document under the name "-".
   const TestBank bank = makeBank();
   writeBankFiles(bank);
-  Json fromFile = parseDocument(runTev({"-n", "--all", "--json", "bank.syx", "l.lnk"}).out);
-  fromFile["dumpFile"] = "-";
-  EXPECT_EQ(parseDocument(runTevWithInput({"-n", "--all", "--json", "-", "l.lnk"},
-                                          asText(bank.bytes)).out),
-            fromFile);
+  const rapidjson::Document fromFile =
+      parseJson(runTev({"-n", "--all", "--json", "bank.syx", "l.lnk"}).out);
+  EXPECT_EQ(jsonText(parseJson(runTevWithInput({"-n", "--all", "--json", "-", "l.lnk"},
+                                               asText(bank.bytes)).out)),
+            tevtest::jsonTextWith(fromFile, "dumpFile", R"("-")"));
 }
 
 TEST(Bank, CommandLine) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,28 +11,27 @@
 #include "comment_blocks.h"
 #include "file_io.h"
 #include "input_files.h"
+#include "json_document.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 using tevtest::ByteVec;
 using tevtest::DumpBuilder;
+using tevtest::jsonAt;
+using tevtest::jsonItems;
+using tevtest::jsonString;
+using tevtest::jsonText;
 using tevtest::LinkRecord;
 using tevtest::LinkTableBuilder;
+using tevtest::parseJson;
 using tevtest::runTev;
 using tevtest::TempDir;
 using tevtest::writeFile;
 using tevtest::writeText;
 
 constexpr int kCho = 30, kDly = 28, k2x1 = 100, kNode = 0x7F;
-
-// The document of a run, which must parse.
-Json parseDocument(const std::string& text) {
-  EXPECT_TRUE(Json::accept(text)) << text;
-  return Json::parse(text, nullptr, false);
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -110,15 +108,16 @@ VerboseListing readVerboseListing(const std::string& text) {
 
 // A parameter's text as the listing shows it, put together from the
 // document's facts: the value text, the controller and the slots.
-std::string listedTextOf(const Json& parameter) {
-  std::string text = parameter["valueText"];
-  const Json& c = parameter["controller"];
-  if (!c.is_null()) {
-    text += c["sourceName"].is_null() ? " cc[" : " cc:" + c["sourceName"].get<std::string>() + "[";
-    text +=
-        c["lower"]["text"].get<std::string>() + "," + c["upper"]["text"].get<std::string>() + "]";
+std::string listedTextOf(const rapidjson::Value& parameter) {
+  std::string text = jsonString(parameter, "/valueText");
+  const rapidjson::Value& c = jsonAt(parameter, "/controller");
+  if (!c.IsNull()) {
+    const rapidjson::Value& sourceName = jsonAt(c, "/sourceName");
+    text += sourceName.IsNull() ? " cc[" : " cc:" + jsonString(sourceName) + "[";
+    text += jsonString(c, "/lower/text") + "," + jsonString(c, "/upper/text") + "]";
   }
-  for (const Json& key : parameter["slots"]) text += " fk[" + std::to_string(key.get<int>()) + "]";
+  for (const rapidjson::Value& key : jsonItems(parameter, "/slots"))
+    text += " fk[" + jsonText(key) + "]";
   return text;
 }
 
@@ -129,36 +128,38 @@ std::string padded(const std::string& s, size_t width) {
 // Holds one program of the document against the verbose listing of the same
 // files: header lines, diagnostics, module and parameter order, every text
 // with its controller and slot marks, and the linkage section.
-void expectSameFacts(const Json& program, const std::string& verbose) {
+void expectSameFacts(const rapidjson::Value& program, const std::string& verbose) {
   const VerboseListing listing = readVerboseListing(verbose);
 
   std::vector<std::string> messages;
-  for (const Json& d : program["diagnostics"]) messages.push_back(d["message"]);
+  for (const rapidjson::Value& d : jsonItems(program, "/diagnostics"))
+    messages.push_back(jsonString(d, "/message"));
   EXPECT_EQ(messages, listing.diagnostics);
 
   ASSERT_EQ(listing.headerLines.size(), 4u);
-  EXPECT_EQ(listing.headerLines[0], padded(program["device"], 30) + "#  Device ID");
-  const std::string version = program["softwareVersion"];
-  const std::string card = program["expansionCard"].is_null()
-                               ? ""
-                               : "  #  " + program["expansionCard"].get<std::string>();
+  EXPECT_EQ(listing.headerLines[0], padded(jsonString(program, "/device"), 30) + "#  Device ID");
+  const std::string version = jsonString(program, "/softwareVersion");
+  const rapidjson::Value& expansionCard = jsonAt(program, "/expansionCard");
+  const std::string card = expansionCard.IsNull() ? "" : "  #  " + jsonString(expansionCard);
   EXPECT_EQ(listing.headerLines[1], padded(version + card, 30) + "#  Software Version ");
-  EXPECT_EQ(listing.headerLines[2], padded(program["name"], 30) + "#  Program Name");
-  EXPECT_EQ(listing.headerLines[3], padded(program["algorithm"]["name"], 30) + "#  Algorithm");
+  EXPECT_EQ(listing.headerLines[2], padded(jsonString(program, "/name"), 30) + "#  Program Name");
+  EXPECT_EQ(listing.headerLines[3],
+            padded(jsonString(program, "/algorithm/name"), 30) + "#  Algorithm");
 
-  ASSERT_EQ(listing.modules.size(), program["modules"].size());
-  for (size_t m = 0; m < listing.modules.size(); ++m) {
-    const Json& module = program["modules"][m];
+  const auto modules = jsonItems(program, "/modules");
+  ASSERT_EQ(listing.modules.size(), modules.Size());
+  for (rapidjson::SizeType m = 0; m < listing.modules.size(); ++m) {
+    const rapidjson::Value& module = modules[m];
     const ListedModule& listed = listing.modules[m];
     SCOPED_TRACE(listed.name);
-    EXPECT_EQ(listed.name, module["displayName"]);
-    EXPECT_EQ(listed.longName, module["longName"]);
+    EXPECT_EQ(listed.name, jsonString(module, "/displayName"));
+    EXPECT_EQ(listed.longName, jsonString(module, "/longName"));
     // The verbose layout shows exactly the listed parameters.
     std::vector<std::string> texts, titles;
-    for (const Json& p : module["parameters"]) {
-      if (!p["listed"]) continue;
+    for (const rapidjson::Value& p : jsonItems(module, "/parameters")) {
+      if (jsonText(p, "/listed") != "true") continue;
       texts.push_back(listedTextOf(p));
-      titles.push_back(p["title"]);
+      titles.push_back(jsonString(p, "/title"));
     }
     EXPECT_EQ(texts, listed.texts);
     for (size_t k = 0; k < titles.size() && k < listed.titles.size(); ++k)
@@ -168,14 +169,16 @@ void expectSameFacts(const Json& program, const std::string& verbose) {
   }
 
   std::vector<std::string> linkage;
-  if (!program["routing"].is_null()) {
-    const Json& mismatch = program["routing"]["mismatch"];
-    if (!mismatch.is_null()) {
+  const rapidjson::Value& routing = jsonAt(program, "/routing");
+  if (!routing.IsNull()) {
+    const rapidjson::Value& mismatch = jsonAt(routing, "/mismatch");
+    if (!mismatch.IsNull()) {
       const std::string expected =
-          program["modules"][mismatch["expectedModule"].get<size_t>()]["shortName"];
+          jsonString(program, "/modules/" + jsonText(mismatch, "/expectedModule") + "/shortName");
       linkage.push_back("mismatch before " + expected);
     }
-    for (const Json& line : program["routing"]["lines"]) linkage.push_back(line);
+    for (const rapidjson::Value& line : jsonItems(routing, "/lines"))
+      linkage.push_back(jsonString(line));
   }
   std::vector<std::string> listedLinkage = listing.linkageLines;
   if (!listedLinkage.empty() && listedLinkage[0].find(" doesn't match ") != std::string::npos)
@@ -288,9 +291,9 @@ TEST(JsonDocument, AgreesWithTheVerboseListing) {
     ASSERT_EQ(verbose.status, c.status) << verbose.out;
     EXPECT_EQ(json.status, c.status);
     EXPECT_EQ(json.err, verbose.err);
-    const Json document = parseDocument(json.out);
-    ASSERT_EQ(document["programs"].size(), 1u);
-    expectSameFacts(document["programs"][0], verbose.out);
+    const rapidjson::Document document = parseJson(json.out);
+    ASSERT_EQ(jsonItems(document, "/programs").Size(), 1u);
+    expectSameFacts(jsonAt(document, "/programs/0"), verbose.out);
   }
 }
 
@@ -302,14 +305,15 @@ TEST(JsonDocument, ParameterWithoutATextIsNotListed) {
   d.words[4] = 1;  // Dist on
   d.words[5] = 3;  // Overdrive
   writeFile("p.syx", d.build());
-  const Json program = parseDocument(runTev({"--json", "p.syx"}).out)["programs"][0];
-  const Json& dist = program["modules"][1]["parameters"];
-  ASSERT_EQ(dist.size(), 5u);
-  EXPECT_EQ(dist[4]["title"], "Gain2");
-  EXPECT_EQ(dist[4]["valueText"], "");
-  std::vector<bool> listed;
-  for (const Json& p : dist) listed.push_back(p["listed"]);
-  EXPECT_EQ(listed, std::vector<bool>({true, true, false, true, false}));
+  const rapidjson::Document document = parseJson(runTev({"--json", "p.syx"}).out);
+  const rapidjson::Value& program = jsonAt(document, "/programs/0");
+  const auto dist = jsonItems(program, "/modules/1/parameters");
+  ASSERT_EQ(dist.Size(), 5u);
+  EXPECT_EQ(jsonText(dist[4], "/title"), R"("Gain2")");
+  EXPECT_EQ(jsonText(dist[4], "/valueText"), R"("")");
+  std::vector<std::string> listed;
+  for (const rapidjson::Value& p : dist) listed.push_back(jsonText(p, "/listed"));
+  EXPECT_EQ(listed, std::vector<std::string>({"true", "true", "false", "true", "false"}));
   expectSameFacts(program, runTev({"-v", "-n", "p.syx"}).out);
 }
 
@@ -318,47 +322,58 @@ TEST(JsonDocument, ParameterWithoutATextIsNotListed) {
 TEST(JsonDocument, RawWordsOffsetsControllersAndSlots) {
   TempDir dir;
   writeFile("f2.syx", tevtest::exampleF2Lead().build());
-  const Json program = parseDocument(runTev({"--json", "f2.syx"}).out)["programs"][0];
-  EXPECT_EQ(program["algorithm"], Json::parse(R"j({"kind": "factory", "number": 2, "name": "F2",
-                                                  "nameField": "PchChoDly"})j"));
-  EXPECT_EQ(program["quickKeyNames"], "Pitch/Chorus/Delay");
-  EXPECT_EQ(program["slots"], Json::parse("[29, 16, 0]"));
-  ASSERT_EQ(program["controllers"].size(), 2u);
-  const Json& entry = program["controllers"][0];
-  EXPECT_EQ(entry["source"], 141);
-  EXPECT_EQ(entry["sourceName"], "EXP");
-  EXPECT_EQ(entry["parameterNumber"], 16);
-  EXPECT_EQ(entry["lowerWords"], Json::parse("[0, 0]"));
-  EXPECT_EQ(entry["upperWords"], Json::parse("[31, 0]"));
-  EXPECT_EQ(program["controllers"][1]["sourceName"], "7");
+  const rapidjson::Document document = parseJson(runTev({"--json", "f2.syx"}).out);
+  const rapidjson::Value& program = jsonAt(document, "/programs/0");
+  EXPECT_EQ(jsonText(program, "/algorithm"),
+            tevtest::compactJson(R"j({"kind": "factory", "number": 2, "name": "F2",
+                                      "nameField": "PchChoDly"})j"));
+  EXPECT_EQ(jsonText(program, "/quickKeyNames"), R"("Pitch/Chorus/Delay")");
+  EXPECT_EQ(jsonText(program, "/slots"), "[29,16,0]");
+  ASSERT_EQ(jsonItems(program, "/controllers").Size(), 2u);
+  const rapidjson::Value& entry = jsonAt(program, "/controllers/0");
+  EXPECT_EQ(jsonText(entry, "/source"), "141");
+  EXPECT_EQ(jsonText(entry, "/sourceName"), R"("EXP")");
+  EXPECT_EQ(jsonText(entry, "/parameterNumber"), "16");
+  EXPECT_EQ(jsonText(entry, "/lowerWords"), "[0,0]");
+  EXPECT_EQ(jsonText(entry, "/upperWords"), "[31,0]");
+  EXPECT_EQ(jsonText(program, "/controllers/1/sourceName"), R"("7")");
 
   // MVol, parameter 16: on the expression pedal and slot 2.
-  const Json& mvol = program["modules"][3];
-  EXPECT_EQ(mvol["shortName"], "MVol");
-  EXPECT_EQ(mvol["catalogNumber"], -4);
-  const Json& volume = mvol["parameters"][0];
-  EXPECT_EQ(volume["number"], 16);
-  EXPECT_EQ(volume["words"], Json::parse("[16, 0]"));
-  EXPECT_EQ(volume["valueText"], "0");
-  EXPECT_EQ(volume["slots"], Json::parse("[2]"));
-  EXPECT_EQ(volume["controller"], Json::parse(R"j({"entry": 0, "source": 141, "sourceName": "EXP",
+  const rapidjson::Value& mvol = jsonAt(program, "/modules/3");
+  EXPECT_EQ(jsonText(mvol, "/shortName"), R"("MVol")");
+  EXPECT_EQ(jsonText(mvol, "/catalogNumber"), "-4");
+  const rapidjson::Value& volume = jsonAt(mvol, "/parameters/0");
+  EXPECT_EQ(jsonText(volume, "/number"), "16");
+  EXPECT_EQ(jsonText(volume, "/words"), "[16,0]");
+  EXPECT_EQ(jsonText(volume, "/valueText"), R"("0")");
+  EXPECT_EQ(jsonText(volume, "/slots"), "[2]");
+  EXPECT_EQ(jsonText(volume, "/controller"),
+            tevtest::compactJson(R"j({"entry": 0, "source": 141, "sourceName": "EXP",
       "lower": {"words": [0, 0], "text": "-16dB"}, "upper": {"words": [31, 0], "text": "+15dB"}})j"));
   // The offsets point at the words in the dump.
   const ByteVec bytes = tevtest::exampleF2Lead().build();
   const tev::Bytes dump(bytes.data(), bytes.size());
-  EXPECT_EQ(tev::readMidiWord(dump, volume["offset"].get<long>()), 16u);
-  EXPECT_EQ(tev::readMidiWord(dump, entry["offset"].get<long>()), 141u);
-  EXPECT_EQ(tev::readMidiWord(dump, entry["offset"].get<long>() + 2), 16u);
-  EXPECT_EQ(tev::readMidiWord(dump, program["controllers"][1]["offset"].get<long>()), 7u);
-  EXPECT_EQ(program["modules"][0]["offset"], program["modules"][0]["parameters"][0]["offset"]);
+  auto wordAt = [&](const rapidjson::Value& offset, long after) -> unsigned {
+    if (!offset.IsInt64()) {
+      ADD_FAILURE() << "not an offset: " << jsonText(offset);
+      return 0;
+    }
+    return tev::readMidiWord(dump, offset.GetInt64() + after);
+  };
+  EXPECT_EQ(wordAt(jsonAt(volume, "/offset"), 0), 16u);
+  EXPECT_EQ(wordAt(jsonAt(entry, "/offset"), 0), 141u);
+  EXPECT_EQ(wordAt(jsonAt(entry, "/offset"), 2), 16u);
+  EXPECT_EQ(wordAt(jsonAt(program, "/controllers/1/offset"), 0), 7u);
+  EXPECT_EQ(jsonText(program, "/modules/0/offset"),
+            jsonText(program, "/modules/0/parameters/0/offset"));
 
   // Dist is bypassed: its other parameters are there but not listed.
-  const Json& dist = program["modules"][1];
-  EXPECT_TRUE(dist["parameters"][0]["listed"]);
-  for (size_t i = 1; i < dist["parameters"].size(); ++i)
-    EXPECT_FALSE(dist["parameters"][i]["listed"]);
-  EXPECT_EQ(program["routing"], nullptr);
-  EXPECT_EQ(program["diagnostics"], Json::array());
+  const auto dist = jsonItems(program, "/modules/1/parameters");
+  EXPECT_EQ(jsonText(dist[0], "/listed"), "true");
+  for (rapidjson::SizeType i = 1; i < dist.Size(); ++i)
+    EXPECT_EQ(jsonText(dist[i], "/listed"), "false");
+  EXPECT_EQ(jsonText(program, "/routing"), "null");
+  EXPECT_EQ(jsonText(program, "/diagnostics"), "[]");
 }
 
 // The single mode's one program stands first and alone; its message is
@@ -386,10 +401,11 @@ TEST(JsonDocument, PlaceOfTheProgramInItsFile) {
     writeFile("p.syx", c.bytes);
     const tevtest::RunResult r = runTev({"--json", "p.syx"});
     EXPECT_EQ(r.status, 0) << c.what;
-    const Json program = parseDocument(r.out)["programs"][0];
-    EXPECT_EQ(program["position"], 1) << c.what;
-    EXPECT_EQ(program["truncated"], c.truncated) << c.what;
-    EXPECT_EQ(program["sameAs"], nullptr) << c.what;
+    const rapidjson::Document document = parseJson(r.out);
+    const rapidjson::Value& program = jsonAt(document, "/programs/0");
+    EXPECT_EQ(jsonText(program, "/position"), "1") << c.what;
+    EXPECT_EQ(jsonText(program, "/truncated"), c.truncated ? "true" : "false") << c.what;
+    EXPECT_EQ(jsonText(program, "/sameAs"), "null") << c.what;
   }
 }
 
@@ -397,82 +413,115 @@ TEST(JsonDocument, RoutingOfAUserAlgorithm) {
   TempDir dir;
   writeFile("p.syx", u5().build());
   writeFile("p.lnk", u5Links({{1, 2}}, {{3, 1}}).build());
-  const Json routing =
-      parseDocument(runTev({"--json", "p.syx", "p.lnk"}).out)["programs"][0]["routing"];
+  const rapidjson::Document document = parseJson(runTev({"--json", "p.syx", "p.lnk"}).out);
+  const rapidjson::Value& routing = jsonAt(document, "/programs/0/routing");
   // Modules 6 to 9: Cho, Dly, 2x1, MMix after the analog section.
-  EXPECT_EQ(routing["nodes"][0], Json::parse(R"j({"node": 2, "module": 6, "inputs": [
+  EXPECT_EQ(jsonText(routing, "/nodes/0"),
+            tevtest::compactJson(R"j({"node": 2, "module": 6, "inputs": [
       {"from": "Right Input", "module": null, "output": null, "sourceNode": 1, "sourceOutput": 2}]})j"));
-  EXPECT_EQ(routing["nodes"][2]["inputs"], Json::parse(R"j([
+  EXPECT_EQ(jsonText(routing, "/nodes/2/inputs"), tevtest::compactJson(R"j([
       {"from": "module", "module": 7, "output": 1, "sourceNode": 3, "sourceOutput": 1},
       {"from": "Left Input", "module": null, "output": null, "sourceNode": null, "sourceOutput": null}])j"));
-  EXPECT_EQ(routing["nodes"][3]["module"], 9);
-  EXPECT_EQ(routing["mismatch"], nullptr);
-  EXPECT_EQ(routing["lines"], Json::parse(R"j(["Cho  <- (Right Input)", "Dly  <- (Cho Out 1)",
+  EXPECT_EQ(jsonText(routing, "/nodes/3/module"), "9");
+  EXPECT_EQ(jsonText(routing, "/mismatch"), "null");
+  EXPECT_EQ(jsonText(routing, "/lines"),
+            tevtest::compactJson(R"j(["Cho  <- (Right Input)", "Dly  <- (Cho Out 1)",
       "2x1  <- (Dly Out 1, Left Input)", "MMix <- (2x1 Out 1, 2x1 Out 1)"])j"));
 
   writeFile("p.lnk", u5Links({{0, 1}}, {{2, 1}}, 1).build());
-  const Json stopped =
-      parseDocument(runTev({"--json", "p.syx", "p.lnk"}).out)["programs"][0]["routing"];
-  EXPECT_EQ(stopped["mismatch"], Json::parse(R"j({"moduleByte": 1, "expectedModule": 7})j"));
-  EXPECT_EQ(stopped["nodes"].size(), 1u);
+  const rapidjson::Document stopped = parseJson(runTev({"--json", "p.syx", "p.lnk"}).out);
+  EXPECT_EQ(jsonText(stopped, "/programs/0/routing/mismatch"), R"({"moduleByte":1,"expectedModule":7})");
+  EXPECT_EQ(jsonItems(stopped, "/programs/0/routing/nodes").Size(), 1u);
 }
 
-const Json& resolved(const Json& schema, const Json& rules) {
-  if (!rules.contains("$ref")) return rules;
-  const std::string ref = rules["$ref"];
-  return schema.at("$defs").at(ref.substr(ref.rfind('/') + 1));
+// The member `key` of `object`, or null when it has none or is no object.
+const rapidjson::Value* findMember(const rapidjson::Value& object, const std::string& key) {
+  if (!object.IsObject()) return nullptr;
+  const rapidjson::Value name(rapidjson::StringRef(key.data(), key.size()));
+  const auto member = object.FindMember(name);
+  return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+std::string nameOf(const rapidjson::Value::ConstMemberIterator::Reference member) {
+  return std::string(member.name.GetString(), member.name.GetStringLength());
+}
+
+const rapidjson::Value& resolved(const rapidjson::Value& schema, const rapidjson::Value& rules) {
+  const rapidjson::Value* ref = findMember(rules, "$ref");
+  if (!ref) return rules;
+  const std::string target = jsonString(*ref);
+  return jsonAt(schema, "/$defs/" + target.substr(target.rfind('/') + 1));
+}
+
+// The keys that `rules` requires.
+std::vector<std::string> requiredKeys(const rapidjson::Value& rules) {
+  std::vector<std::string> keys;
+  if (const rapidjson::Value* required = findMember(rules, "required"))
+    for (const rapidjson::Value& key : jsonItems(*required)) keys.push_back(jsonString(key));
+  return keys;
 }
 
 // Whether the object has the keys that `rules` lists, in any order: every
 // one it requires, and none it does not list.
-bool hasKeysOf(const Json& rules, const Json& object) {
-  if (!rules.contains("properties")) return false;
-  for (const auto& [key, v] : object.items())
-    if (!rules["properties"].contains(key)) return false;
-  for (const Json& key : rules.value("required", Json::array()))
-    if (!object.contains(key.get<std::string>())) return false;
+bool hasKeysOf(const rapidjson::Value& rules, const rapidjson::Value& object) {
+  const rapidjson::Value* properties = findMember(rules, "properties");
+  if (!properties) return false;
+  for (const auto& member : object.GetObject())
+    if (!findMember(*properties, nameOf(member))) return false;
+  for (const std::string& key : requiredKeys(rules))
+    if (!findMember(object, key)) return false;
   return true;
 }
 
 // Every object's keys in the order of its "properties" in the schema.
-void expectSchemaOrder(const Json& schema, const Json& rules, const Json& value,
-                       const std::string& path) {
-  if (rules.contains("$ref")) return expectSchemaOrder(schema, resolved(schema, rules), value, path);
-  if (rules.contains("oneOf")) {
-    if (value.is_null()) return;
+void expectSchemaOrder(const rapidjson::Value& schema, const rapidjson::Value& rules,
+                       const rapidjson::Value& value, const std::string& path) {
+  if (findMember(rules, "$ref"))
+    return expectSchemaOrder(schema, resolved(schema, rules), value, path);
+  if (const rapidjson::Value* choices = findMember(rules, "oneOf")) {
+    if (value.IsNull()) return;
     // An object goes by the one choice whose keys it has.
     int matched = 0;
-    for (const Json& choice : rules["oneOf"]) {
-      if (choice.value("type", "") == "null") continue;
-      if (value.is_object() && !hasKeysOf(resolved(schema, choice), value)) continue;
+    for (const rapidjson::Value& choice : jsonItems(*choices)) {
+      const rapidjson::Value* type = findMember(choice, "type");
+      if (type && jsonText(*type) == R"("null")") continue;
+      if (value.IsObject() && !hasKeysOf(resolved(schema, choice), value)) continue;
       ++matched;
       expectSchemaOrder(schema, choice, value, path);
     }
     EXPECT_GE(matched, 1) << path << ": no choice of the schema has these keys";
     return;
   }
-  if (value.is_object()) {
+  if (value.IsObject()) {
+    const rapidjson::Value& properties = jsonAt(rules, "/properties");
+    if (!properties.IsObject()) {
+      ADD_FAILURE() << path << ": the schema lists no properties";
+      return;
+    }
     std::vector<std::string> keys, documented;
-    for (const auto& [key, v] : value.items()) keys.push_back(key);
+    for (const auto& member : value.GetObject()) keys.push_back(nameOf(member));
     // A key the schema does not require (rawBytes) is left out where absent.
-    const Json required = rules.value("required", Json::array());
-    for (const auto& [key, v] : rules.at("properties").items())
-      if (value.contains(key) || std::find(required.begin(), required.end(), key) != required.end())
+    const std::vector<std::string> required = requiredKeys(rules);
+    for (const auto& property : properties.GetObject()) {
+      const std::string key = nameOf(property);
+      if (findMember(value, key) || std::find(required.begin(), required.end(), key) != required.end())
         documented.push_back(key);
+    }
     EXPECT_EQ(keys, documented) << path;
-    for (const auto& [key, v] : value.items())
-      if (rules.at("properties").contains(key))
-        expectSchemaOrder(schema, rules.at("properties").at(key), v, path + "." + key);
-  } else if (value.is_array() && rules.contains("items")) {
-    for (size_t i = 0; i < value.size(); ++i)
-      expectSchemaOrder(schema, rules["items"], value[i], path + "[" + std::to_string(i) + "]");
+    for (const auto& member : value.GetObject())
+      if (const rapidjson::Value* property = findMember(properties, nameOf(member)))
+        expectSchemaOrder(schema, *property, member.value, path + "." + nameOf(member));
+  } else if (value.IsArray()) {
+    if (const rapidjson::Value* items = findMember(rules, "items"))
+      for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+        expectSchemaOrder(schema, *items, value[i], path + "[" + std::to_string(i) + "]");
   }
 }
 
 TEST(JsonDocument, KeysComeInTheOrderOfTheSchema) {
-  const Json schema =
-      Json::parse(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/doc/tev-program.schema.json"));
-  ASSERT_TRUE(schema.is_object());
+  const rapidjson::Document schema =
+      parseJson(tevtest::readText(std::string(TEV_SOURCE_DIR) + "/doc/tev-program.schema.json"));
+  ASSERT_TRUE(schema.IsObject());
   for (const ConversionCase& c : exampleCases()) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -480,8 +529,8 @@ TEST(JsonDocument, KeysComeInTheOrderOfTheSchema) {
     writeText("author.dat", "Someone\n");
     std::vector<std::string> args = {"--json"};
     args.insert(args.end(), c.names.begin(), c.names.end());
-    const Json document = parseDocument(runTev(args).out);
-    ASSERT_EQ(document["schema"], "tev-program/1");
+    const rapidjson::Document document = parseJson(runTev(args).out);
+    ASSERT_EQ(jsonText(document, "/schema"), R"("tev-program/1")");
     expectSchemaOrder(schema, schema, document, "");
   }
 
@@ -492,8 +541,8 @@ TEST(JsonDocument, KeysComeInTheOrderOfTheSchema) {
   const ByteVec user = u5().build();
   bank.insert(bank.end(), user.begin(), user.end());
   writeFile("bank.syx", bank);
-  const Json document = parseDocument(runTev({"--all", "--json", "bank.syx"}).out);
-  ASSERT_TRUE(document["programs"][1].contains("messages"));
+  const rapidjson::Document document = parseJson(runTev({"--all", "--json", "bank.syx"}).out);
+  ASSERT_TRUE(findMember(jsonAt(document, "/programs/1"), "messages"));
   expectSchemaOrder(schema, schema, document, "");
 }
 
@@ -510,22 +559,23 @@ TEST(JsonDocument, CommentFactsFromTheSideFiles) {
   writeText("lead.use", "");
 
   const tevtest::RunResult r = runTev({"--json", "lead.syx"});
-  const Json document = parseDocument(r.out);
-  EXPECT_EQ(document["dumpFile"], "lead.syx");
-  EXPECT_EQ(document["linkFile"], nullptr);
-  const Json& comments = document["comments"];
-  EXPECT_EQ(comments["author"], "Jo Player");
+  const rapidjson::Document document = parseJson(r.out);
+  EXPECT_EQ(jsonText(document, "/dumpFile"), R"("lead.syx")");
+  EXPECT_EQ(jsonText(document, "/linkFile"), "null");
+  const rapidjson::Value& comments = jsonAt(document, "/comments");
+  EXPECT_EQ(jsonString(comments, "/author"), "Jo Player");
   tev::DiskFileSource source(nullptr);
-  EXPECT_EQ(comments["dateCreated"], tev::readCommentFacts(source, "lead.syx").dateCreated);
-  EXPECT_EQ(comments["description"], tevtest::readText("lead.txt"));
-  EXPECT_EQ(comments["notes"], "Rack rig\n");
-  EXPECT_EQ(comments["usage"], "") << "an empty side file counts";
+  EXPECT_EQ(jsonString(comments, "/dateCreated"),
+            tev::readCommentFacts(source, "lead.syx").dateCreated);
+  EXPECT_EQ(jsonString(comments, "/description"), tevtest::readText("lead.txt"));
+  EXPECT_EQ(jsonString(comments, "/notes"), "Rack rig\n");
+  EXPECT_EQ(jsonString(comments, "/usage"), "") << "an empty side file counts";
 
   fs::remove("author.dat");
   fs::remove("lead.txt");
-  const Json bare = parseDocument(runTev({"--json", "lead.syx"}).out)["comments"];
-  EXPECT_EQ(bare["author"], nullptr);
-  EXPECT_EQ(bare["description"], nullptr);
+  const rapidjson::Document bare = parseJson(runTev({"--json", "lead.syx"}).out);
+  EXPECT_EQ(jsonText(bare, "/comments/author"), "null");
+  EXPECT_EQ(jsonText(bare, "/comments/description"), "null");
 }
 
 TEST(JsonDocument, ListingOptionsAreIgnoredAndNLeavesOutTheCommentFacts) {
@@ -541,11 +591,10 @@ TEST(JsonDocument, ListingOptionsAreIgnoredAndNLeavesOutTheCommentFacts) {
   writeText("tev.dat", "vc");
   EXPECT_EQ(runTev({"--json", "lead.syx"}).out, plain.out) << "letters from tev.dat";
 
-  Json expected = parseDocument(plain.out);
-  expected["comments"] = nullptr;
-  EXPECT_EQ(parseDocument(runTev({"--json", "-n", "lead.syx"}).out), expected);
+  const std::string expected = tevtest::jsonTextWith(parseJson(plain.out), "comments", "null");
+  EXPECT_EQ(jsonText(parseJson(runTev({"--json", "-n", "lead.syx"}).out)), expected);
   writeText("tev.dat", "n");
-  EXPECT_EQ(parseDocument(runTev({"--json", "lead.syx"}).out), expected);
+  EXPECT_EQ(jsonText(parseJson(runTev({"--json", "lead.syx"}).out)), expected);
 }
 
 // Side-file bytes that are not UTF-8 become U+FFFD; well-formed characters,
@@ -567,13 +616,12 @@ TEST(JsonDocument, SideFileTextThatIsNotUtf8GetsReplacementCharacters) {
   for (const Case& c : cases) {
     writeText("lead.txt", c.bytes);
     const tevtest::RunResult r = runTev({"--json", "lead.syx"});
-    const Json document = parseDocument(r.out);
-    EXPECT_EQ(document["comments"]["description"], c.text) << c.bytes;
+    EXPECT_EQ(jsonString(parseJson(r.out), "/comments/description"), c.text) << c.bytes;
   }
   // File names too.
   const std::string name = "lead\xFF.syx";
   writeFile(name, tevtest::exampleF2Lead().build());
-  EXPECT_EQ(parseDocument(runTev({"--json", name}).out)["dumpFile"], "lead" + fffd + ".syx");
+  EXPECT_EQ(jsonString(parseJson(runTev({"--json", name}).out), "/dumpFile"), "lead" + fffd + ".syx");
 }
 
 TEST(JsonDocument, FilesThatCannotBeConvertedWriteNothingOnStandardOutput) {
@@ -634,7 +682,7 @@ TEST(JsonDocument, AlgorithmTextFileIsStillWrittenUnderA) {
   const tevtest::RunResult blocked = runTev({"--json", "-a", "p.syx", "p.lnk"});
   EXPECT_EQ(blocked.status, 1);
   EXPECT_EQ(blocked.err, "# ERROR: can't open algorithm output file [U5.atx].\n");
-  EXPECT_EQ(parseDocument(blocked.out), parseDocument(r.out));
+  EXPECT_EQ(jsonText(parseJson(blocked.out)), jsonText(parseJson(r.out)));
 }
 
 }  // namespace

@@ -9,14 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "json_document.h"
 #include "test_support.h"
 
 namespace {
 
 using tevtest::DumpBuilder;
+using tevtest::jsonAt;
+using tevtest::jsonText;
 using tevtest::LinkTableBuilder;
+using tevtest::parseJson;
 using tevtest::runTev;
 using tevtest::TempDir;
 using tevtest::writeFile;
@@ -211,8 +213,6 @@ TEST(ProgramDiff, ChangesTheTextsAloneWouldHide) {
             "  Dist  Gain2  5.0              ->\n");
 }
 
-nlohmann::json parseJson(const std::string& text) { return nlohmann::json::parse(text); }
-
 // Validates every document against doc/tev-diff.schema.json with python3's
 // jsonschema (Debian: python3-jsonschema, which make test installs).
 void expectValidDocuments(const std::vector<std::string>& files) {
@@ -260,20 +260,20 @@ TEST(ProgramDiff, JsonDocumentsFollowTheSchema) {
   }
   expectValidDocuments(files);
 
-  const nlohmann::json edited = parseJson(tevtest::readText("edited.json"));
-  EXPECT_EQ(edited["same"], false);
-  EXPECT_EQ(edited["names"][0]["b"], "Shimmer Lead 2");
-  const nlohmann::json& level = edited["modules"][1]["parameters"][0];
-  EXPECT_EQ(level["title"], "Level");
-  EXPECT_EQ(level["changes"], nlohmann::json::array({"controller"}));
-  EXPECT_EQ(level["a"]["controller"]["upper"], "100");
-  EXPECT_EQ(level["b"]["controller"]["upperRaw"], nlohmann::json::array({80, 0}));
-  EXPECT_EQ(level["b"]["slots"], nlohmann::json::array({1}));
+  const rapidjson::Document edited = parseJson(tevtest::readText("edited.json"));
+  EXPECT_EQ(jsonText(edited, "/same"), "false");
+  EXPECT_EQ(jsonText(edited, "/names/0/b"), R"("Shimmer Lead 2")");
+  const rapidjson::Value& level = jsonAt(edited, "/modules/1/parameters/0");
+  EXPECT_EQ(jsonText(level, "/title"), R"("Level")");
+  EXPECT_EQ(jsonText(level, "/changes"), R"(["controller"])");
+  EXPECT_EQ(jsonText(level, "/a/controller/upper"), R"("100")");
+  EXPECT_EQ(jsonText(level, "/b/controller/upperRaw"), "[80,0]");
+  EXPECT_EQ(jsonText(level, "/b/slots"), "[1]");
 
-  const nlohmann::json links = parseJson(tevtest::readText("links.json"));
-  EXPECT_EQ(links["routing"][0]["b"]["inputs"], nlohmann::json::array({"Dly Out 1", "Cho Out 1"}));
-  EXPECT_TRUE(parseJson(tevtest::readText("user-factory.json"))["routing"].is_null());
-  EXPECT_EQ(parseJson(tevtest::readText("same.json"))["same"], true);
+  const rapidjson::Document links = parseJson(tevtest::readText("links.json"));
+  EXPECT_EQ(jsonText(links, "/routing/0/b/inputs"), R"(["Dly Out 1","Cho Out 1"])");
+  EXPECT_TRUE(jsonAt(parseJson(tevtest::readText("user-factory.json")), "/routing").IsNull());
+  EXPECT_EQ(jsonText(parseJson(tevtest::readText("same.json")), "/same"), "true");
 }
 
 }  // namespace

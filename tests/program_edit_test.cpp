@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalog.h"
+#include "json_document.h"
 #include "problem_messages.h"
 #include "program_loader.h"
 #include "test_support.h"
@@ -115,20 +114,26 @@ TEST(SetValues, OneValuePerModuleChangesExactlyThoseValues) {
     std::vector<std::string> before = {"--json"}, after = {"--json"};
     before.insert(before.end(), files.begin(), files.end());
     after.insert(after.end(), newFiles.begin(), newFiles.end());
-    const nlohmann::json oldProgram = nlohmann::json::parse(runTev(before).out)["programs"][0];
-    const nlohmann::json newProgram = nlohmann::json::parse(runTev(after).out)["programs"][0];
-    ASSERT_EQ(oldProgram["modules"].size(), newProgram["modules"].size());
+    const rapidjson::Document oldDocument = tevtest::parseJson(runTev(before).out);
+    const rapidjson::Document newDocument = tevtest::parseJson(runTev(after).out);
+    const rapidjson::Value& oldProgram = tevtest::jsonAt(oldDocument, "/programs/0");
+    const rapidjson::Value& newProgram = tevtest::jsonAt(newDocument, "/programs/0");
+    const auto oldModules = tevtest::jsonItems(oldProgram, "/modules");
+    const auto newModules = tevtest::jsonItems(newProgram, "/modules");
+    ASSERT_EQ(oldModules.Size(), newModules.Size());
     size_t changed = 0;
-    for (size_t m = 0; m < oldProgram["modules"].size(); ++m) {
-      const nlohmann::json& oldParameters = oldProgram["modules"][m]["parameters"];
-      const nlohmann::json& newParameters = newProgram["modules"][m]["parameters"];
-      ASSERT_EQ(oldParameters.size(), newParameters.size());
-      for (size_t i = 0; i < oldParameters.size(); ++i)
-        changed += oldParameters[i]["valueText"] != newParameters[i]["valueText"];
+    for (rapidjson::SizeType m = 0; m < oldModules.Size(); ++m) {
+      const auto oldParameters = tevtest::jsonItems(oldModules[m], "/parameters");
+      const auto newParameters = tevtest::jsonItems(newModules[m], "/parameters");
+      ASSERT_EQ(oldParameters.Size(), newParameters.Size());
+      for (rapidjson::SizeType i = 0; i < oldParameters.Size(); ++i)
+        changed += tevtest::jsonText(oldParameters[i], "/valueText") !=
+                   tevtest::jsonText(newParameters[i], "/valueText");
     }
     EXPECT_EQ(changed, assignments.size());
-    EXPECT_EQ(oldProgram["controllers"], newProgram["controllers"]);
-    EXPECT_EQ(oldProgram["slots"], newProgram["slots"]);
+    EXPECT_EQ(tevtest::jsonText(oldProgram, "/controllers"),
+              tevtest::jsonText(newProgram, "/controllers"));
+    EXPECT_EQ(tevtest::jsonText(oldProgram, "/slots"), tevtest::jsonText(newProgram, "/slots"));
 
     std::vector<std::string> diff = {"--diff", "old.syx", "new.syx"};
     if (!c.links.empty()) diff.push_back("p.lnk");

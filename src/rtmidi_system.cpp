@@ -355,6 +355,10 @@ class JackOutput final : public MidiOutput {
     JackOutput& output = *static_cast<JackOutput*>(self);
     void* buffer = jack_port_get_buffer(output.port_, frames);
     jack_midi_clear_buffer(buffer);
+    ++output.cycles_;
+    // A connection made just now reaches the server's graph a cycle or more
+    // later: a message written before then would go nowhere, so it waits.
+    if (jack_port_connected(output.port_) == 0) return 0;
     uint32_t size = 0;
     while (jack_ringbuffer_peek(output.ring_, reinterpret_cast<char*>(&size), sizeof size) == sizeof size &&
            jack_ringbuffer_read_space(output.ring_) >= sizeof size + size) {
@@ -364,7 +368,6 @@ class JackOutput final : public MidiOutput {
       jack_ringbuffer_read_advance(output.ring_, sizeof size);
       jack_ringbuffer_read(output.ring_, reinterpret_cast<char*>(event), size);
     }
-    ++output.cycles_;
     return 0;
   }
   static void onShutdown(void* self) { static_cast<JackOutput*>(self)->hasShutDown_ = true; }

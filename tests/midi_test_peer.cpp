@@ -119,7 +119,7 @@ struct Peer {
   std::vector<Event> events;
   size_t itemEvents = 0;  // the events up to the last item's (the rest is sensing)
   std::atomic<bool> isStarted{false};
-  jack_nframes_t startFrame = 0;
+  jack_time_t startTime = 0;
   std::atomic<size_t> next{0};
   std::atomic<bool> isVanishing{false};
   std::atomic<bool> hasListened{false};
@@ -136,7 +136,6 @@ struct Peer {
 
 int process(jack_nframes_t frames, void* arg) {
   Peer& peer = *static_cast<Peer*>(arg);
-  const jack_nframes_t cycleStart = jack_last_frame_time(peer.client);
   const jack_nframes_t rate = jack_get_sample_rate(peer.client);
 
   if (peer.out) {
@@ -144,8 +143,14 @@ int process(jack_nframes_t frames, void* arg) {
     jack_midi_clear_buffer(buffer);
     const bool isListened = jack_port_connected(peer.out) > 0;
     if (isListened) peer.hasListened = true;
+    // The script keeps to the server's clock in microseconds: the dummy
+    // back end's frame count falls behind the wall clock when a loaded
+    // machine holds its cycles up, and the script would run that much slower
+    // than the listener's clock.
+    const jack_time_t now = jack_get_time();
+    const jack_time_t cycleEnd = now + static_cast<jack_time_t>(frames) * 1000000 / rate;
     if (!peer.isStarted && isListened) {
-      peer.startFrame = cycleStart;
+      peer.startTime = now;
       peer.isStarted = true;
     }
     if (peer.isStarted && !peer.isVanishing) {
@@ -153,14 +158,15 @@ int process(jack_nframes_t frames, void* arg) {
       size_t next = peer.next;
       while (next < peer.events.size()) {
         const Event& e = peer.events[next];
-        const jack_nframes_t due = peer.startFrame + static_cast<jack_nframes_t>(e.at * rate);
-        if (static_cast<int32_t>(due - (cycleStart + frames)) >= 0) break;
+        const jack_time_t due = peer.startTime + static_cast<jack_time_t>(e.at * 1e6);
+        if (due >= cycleEnd) break;
         if (e.isVanish) {
           peer.isVanishing = true;
           break;
         }
-        jack_nframes_t offset = static_cast<int32_t>(due - cycleStart) > 0 ? due - cycleStart : 0;
-        offset = std::max(offset, lastOffset);
+        jack_nframes_t offset =
+            due > now ? static_cast<jack_nframes_t>((due - now) * rate / 1000000) : 0;
+        offset = std::min(std::max(offset, lastOffset), frames - 1);
         // A full buffer takes the rest in the next cycle.
         if (jack_midi_event_write(buffer, offset, peer.pool.data() + e.offset, e.size) != 0) break;
         lastOffset = offset;

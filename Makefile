@@ -32,7 +32,7 @@ build: configure
 run:
 	tools/need_packages.sh $(RUN_PACKAGES)
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target tev
+	cmake --build $(BUILD) -j $(JOBS) --target tev_programs
 	cd examples && $(abspath $(BUILD))/tev $(notdir $(EXAMPLE))
 
 test:

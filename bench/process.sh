@@ -150,9 +150,9 @@ F2 # Algorithm
   # --from-json over 16 MiB documents an attacker writes: brackets opened
   # and never closed, and an array of empty objects.
   head -c "$size" /dev/zero | tr '\000' '[' >brackets.json
-  { printf '['; i=0; while [ "$i" -lt 16; do printf '{},'; i=$((i + 1)); done; } >piece.json
+  printf '{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},' >piece.json
   while [ "$(wc -c <piece.json)" -lt $((size / 2)) ]; do cat piece.json piece.json >twice.json; mv twice.json piece.json; done
-  { cat piece.json; printf '{}]'; } >objects.json
+  { printf '['; cat piece.json; printf '{}]'; } >objects.json
   for input in brackets objects; do
     set -- $(./measure_run 600 "$tev" --from-json "$input.json")
     printf "from-json, %-12s %6.1f s, peak %6.1f MB, status %s (16 MiB; target: at most 64 MB)\n" \

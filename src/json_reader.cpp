@@ -952,6 +952,67 @@ const char* describeSyntaxError(rapidjson::ParseErrorCode code) {
 
 }  // namespace
 
+namespace {
+
+// The refusal of a program laid over a base, as the run's problem.
+Problem refusalProblem(const Refusal& refusal, const std::string& documentName, size_t index) {
+  Problem p(ProblemKind::kJsonDocumentRefused, documentName, refusal.byte);
+  p.text = refusal.place.empty() ? "programs[" + std::to_string(index) + "]" : refusal.place;
+  p.secondText = refusal.reason;
+  return p;
+}
+
+// The programs of a document read with --base laid over it: one over the
+// base file (a program dump, or the first of a small bank), several over a
+// base bank of as many program dumps, matched by position.
+void layDocumentOverBase(const std::vector<std::vector<uint8_t>>& described, const InputFile& base,
+                         const std::string& documentName, RunLinkTable& linkTable,
+                         RebuildOutcome& outcome) {
+  const size_t basePrograms = countBasePrograms(base);
+  if (described.size() == 1) {
+    if (base.bytes.size() > kMaxFileBytes) {
+      outcome.problems.emplace_back(ProblemKind::kDumpTooLargeToEdit, base.name);
+      return;
+    }
+    try {
+      outcome.bytes = layOverBase(described.front(), Bytes(base.bytes.data(), base.bytes.size()),
+                                  linkTable, base.name);
+    } catch (const Problem& p) {
+      outcome.problems.push_back(p);
+    } catch (const Refusal& r) {
+      outcome.problems.push_back(refusalProblem(r, documentName, 0));
+    }
+    return;
+  }
+  if (basePrograms <= 1) {
+    outcome.problems.emplace_back(ProblemKind::kBaseTakesOneProgram, documentName,
+                                  static_cast<long>(described.size()), 1);
+    return;
+  }
+  const RebuiltBytesOutput collect = [&outcome](const uint8_t* data, size_t size) {
+    outcome.bytes.insert(outcome.bytes.end(), data, data + size);
+  };
+  const ProgramOnBaseMessage layProgram = [&](size_t index, const Bytes& message) {
+    RebuiltDump dump;
+    try {
+      dump.bytes = layOverBase(described[index], message, linkTable, base.name);
+    } catch (const Problem& p) {
+      dump.problem = p;
+    } catch (const Refusal& r) {
+      dump.problem = refusalProblem(r, documentName, index);
+    }
+    return dump;
+  };
+  long valuesNotListed = 0;
+  if (std::optional<Problem> problem =
+          rebuildOnBaseBank(base, documentName, described.size(), layProgram, collect, valuesNotListed)) {
+    if (problem->kind == ProblemKind::kBaseProgramCountDiffers) problem->thirdText = "document";
+    outcome.problems.push_back(std::move(*problem));
+  }
+}
+
+}  // namespace
+
 RebuildOutcome rebuildFromJson(ByteStream& document, const std::string& documentName,
                                RunLinkTable& linkTable, const InputFile* base) {
   RebuildOutcome outcome;
@@ -964,30 +1025,22 @@ RebuildOutcome rebuildFromJson(ByteStream& document, const std::string& document
                                   static_cast<long>(kMaxBankBytes));
     return outcome;
   }
-  // A bank's document goes back on the bank it was made of: its programs
-  // are kept as described until the whole document is read, then laid over
-  // the base bank's program dumps in order.
-  const bool isOnBaseBank = base && countBasePrograms(*base) > 1;
-  if (base && !isOnBaseBank && base->bytes.size() > kMaxFileBytes) {
-    outcome.problems.emplace_back(ProblemKind::kDumpTooLargeToEdit, base->name);
-    return outcome;
-  }
+  // A bank's document goes back on the bank it was made of: with --base the
+  // programs are kept as described until the whole document is read; one
+  // program is then laid over the base file, several over the base bank's
+  // program dumps in order.
   std::vector<std::vector<uint8_t>> described;
   long notHeld = 0;
   size_t written = 0;  // the bytes the programs make, kept or not
   auto takeProgram = [&](const DocumentProgram& program) {
-    if (isOnBaseBank) {
+    if (base) {
       std::vector<uint8_t> dump = rebuildProgram(program, linkTable);
       written += dump.size();
       if (written <= kMaxBankBytes) described.push_back(std::move(dump));
       return;
     }
-    // With --base, the programs past the first are counted only.
-    if (base && program.position > 0) return;
     std::vector<uint8_t> dump = rebuildProgram(program, linkTable);
-    if (base)
-      dump = layOverBase(dump, Bytes(base->bytes.data(), base->bytes.size()), linkTable, base->name);
-    else if (program.hasRawBytes)
+    if (program.hasRawBytes)
       dump = layOverRawBytes(dump, program, linkTable);
     else if (!isHeldWhole(program, dump, linkTable))
       ++notHeld;
@@ -1029,38 +1082,11 @@ RebuildOutcome rebuildFromJson(ByteStream& document, const std::string& document
     p.text = refusal->place;
     p.secondText = refusal->reason;
     outcome.problems.push_back(std::move(p));
-  } else if (outcome.problems.empty() && base && !isOnBaseBank && handler.programCount != 1) {
-    outcome.problems.emplace_back(ProblemKind::kBaseTakesOneProgram, documentName,
-                                  static_cast<long>(handler.programCount), 1);
   } else if (outcome.problems.empty() && written > kMaxBankBytes) {
     outcome.problems.emplace_back(ProblemKind::kRebuiltBankTooLarge, documentName,
                                   static_cast<long>(written));
   }
-  if (outcome.problems.empty() && isOnBaseBank) {
-    const RebuiltBytesOutput collect = [&outcome](const uint8_t* data, size_t size) {
-      outcome.bytes.insert(outcome.bytes.end(), data, data + size);
-    };
-    const ProgramOnBaseMessage layProgram = [&](size_t index, const Bytes& message) {
-      RebuiltDump dump;
-      try {
-        dump.bytes = layOverBase(described[index], message, linkTable, base->name);
-      } catch (const Problem& p) {
-        dump.problem = p;
-      } catch (const Refusal& r) {
-        Problem p(ProblemKind::kJsonDocumentRefused, documentName, r.byte);
-        p.text = "programs[" + std::to_string(index) + "]";
-        p.secondText = r.reason;
-        dump.problem = std::move(p);
-      }
-      return dump;
-    };
-    long valuesNotListed = 0;
-    if (std::optional<Problem> problem = rebuildOnBaseBank(*base, documentName, described.size(),
-                                                           layProgram, collect, valuesNotListed)) {
-      if (problem->kind == ProblemKind::kBaseProgramCountDiffers) problem->thirdText = "document";
-      outcome.problems.push_back(std::move(*problem));
-    }
-  }
+  if (outcome.problems.empty() && base) layDocumentOverBase(described, *base, documentName, linkTable, outcome);
   if (!outcome.problems.empty()) {
     outcome.bytes.clear();
     outcome.bytes.shrink_to_fit();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "catalog.h"
 #include "decode.h"
@@ -432,12 +435,26 @@ std::string Editor::setController(const Parameter& p, std::string_view value) {
     }
   }
   if (source < 0 || source >= kMidiWordValues) {
-    // The controller numbers, then the device's own names.
-    std::string names;
+    // The controller numbers, then the device's own names in the order an
+    // owner reads them (FS1 before FS10), not the device's numbering.
+    std::vector<std::string> sourceNames;
     for (int s = kMidiControllerNumbers; s < kMidiWordValues; ++s) {
-      const std::string name = renderControllerSourceName(s);
-      if (!name.empty()) names += ", " + name;
+      std::string name = renderControllerSourceName(s);
+      if (!name.empty()) sourceNames.push_back(std::move(name));
     }
+    const auto splitAtDigits = [](const std::string& name) {
+      const size_t digits = name.find_first_of("0123456789");
+      std::string letters = name.substr(0, digits);
+      for (char& c : letters) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const int number = digits == std::string::npos ? -1 : std::atoi(name.c_str() + digits);
+      return std::make_pair(letters, number);
+    };
+    std::stable_sort(sourceNames.begin(), sourceNames.end(),
+                     [&](const std::string& a, const std::string& b) {
+                       return splitAtDigits(a) < splitAtDigits(b);
+                     });
+    std::string names;
+    for (const std::string& name : sourceNames) names += ", " + name;
     return "no controller source " + renderInputExcerpt(sourceText) + "; sources are 0 to " +
            std::to_string(kMidiControllerNumbers - 1) + names +
            ", cc[LOWER,UPPER] for one without a name, or raw:N";

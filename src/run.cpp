@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -145,6 +146,9 @@ int runCommandLine(int argc, const char* const* argv, std::FILE* in, Sink& out, 
   err.flush();
   out.flush();
   if (const int error = out.writeError()) {
+    // A reader that closes the pipe early (tev --list bank.syx | head) has
+    // what it wanted of a text; of a dump, what it did not read is lost.
+    if (error == EPIPE && !line.namesBinaryOrMidiMode) return status;
     err.printf("tev: cannot write standard output: %s\n", std::strerror(error));
     err.flush();
     return line.troubleStatus;

@@ -417,8 +417,8 @@ TEST(Bank, StandardErrorStaysSmallWhateverTheBank) {
       {{"--all", "--set", "MVol=-3dB", "whole.syx"}, 0, "program 1 (Saimmer Lead) of whole.syx: MVol: 0 -> -3dB",
        "... and 15 more like these.\n"},
       // The notes are counted up before the refusal.
-      {{"--all", "--set", "Dly2 Delay=0.5", "mixed.syx"}, 1, "tev: note: the program dump in program 1",
-       more + "tev: ERROR: program 26 (Shimmer Lead) of mixed.syx: --set: Dly2 Delay=0.5: no value shows \"0.5\"; "
+      {{"--all", "--set", "Dly2 Delay=0.5001", "mixed.syx"}, 1, "tev: note: the program dump in program 1",
+       more + "tev: ERROR: program 26 (Shimmer Lead) of mixed.syx: --set: Dly2 Delay=0.5001: no value shows \"0.5001\"; "
               "valid: 0.000 to 25.755 in steps of 0.001; nothing was written.\n"},
   };
   for (const auto& c : cases) {

@@ -128,8 +128,11 @@ TEST(EndToEnd, StandardOutputThatCannotBeWrittenFails) {
       EXPECT_EQ(tevtest::readText("err.txt"), kMessage + c.reason + "\n") << args << c.redirect;
     }
   }
-  EXPECT_EQ(runIntoClosedPipe({"-n", dump}, "err.txt"), 1);
-  EXPECT_EQ(tevtest::readText("err.txt"), kMessage + "Broken pipe\n");
+  // A reader that stops early is no failure of a listing; of a dump it is.
+  EXPECT_EQ(runIntoClosedPipe({"-n", dump}, "err.txt"), 0);
+  EXPECT_EQ(tevtest::readText("err.txt"), "");
+  EXPECT_EQ(runIntoClosedPipe({"--set", "name=Piped", dump}, "err.txt"), 1);
+  EXPECT_EQ(tevtest::readText("err.txt"), "name: Shimmer Lead -> Piped\n" + kMessage + "Broken pipe\n");
   // The command-line errors still reach standard error before the report.
   int status = -1;
   binary("--foo >/dev/full 2>err.txt", &status);

@@ -284,7 +284,7 @@ TEST(SetErrors, EachIsClearAndWritesNothing) {
       {{"--set", "Pan Speed=12.01Hz", "p.syx"}, "no value shows \"12.01Hz\"; valid:"},
       {{"--set", "Comp=On", "p.syx"}, "module Comp lists more than one value: name one by its title"},
       {{"--set", "Pch Level cc=PEDAL[0,1]", "p.syx"},
-       "sources are 0 to 127, chP, EXP, FS10, FS1, FS2, FS3, FS4, FS5, FS6, FS7, FS8, FS9, "
+       "sources are 0 to 127, chP, EXP, FS1, FS2, FS3, FS4, FS5, FS6, FS7, FS8, FS9, FS10, "
        "cc[LOWER,UPPER] for one without a name, or raw:N"},
       {{"--set-file", "edits.txt", "p.syx"}, "edits.txt:4:   Dly2 Fdback=loud: no value shows \"loud\""},
       {{"--set-file", "missing.txt", "p.syx"}, "cannot read assignment file missing.txt"},

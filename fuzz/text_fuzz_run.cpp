@@ -138,10 +138,22 @@ const char* brokenRunRule(const Outcome& o, bool isEdit, bool isBank) {
 // A dump written with status 0 lists the same when its listing is read
 // back: every program of it loads, and the listing's rebuild lists alike.
 const char* brokenRoundTrip(tev::MemoryFiles& files, const Outcome& o, bool hasLinkTable) {
+  // The listing without the "# Program N (NAME) of FILE" lines a bank's
+  // listing starts each program with: they show the name with the trailing
+  // blanks that the "Program Name" line, the one read back, leaves out.
   auto listing = [&](const char* dump) {
     std::vector<std::string> args{"--all", "-vn", dump};
     if (hasLinkTable) args.push_back("u.lnk");
-    return runInMemory(files, args);
+    Outcome o = runInMemory(files, args);
+    std::string kept;
+    for (size_t at = 0; at < o.out.size();) {
+      size_t end = o.out.find('\n', at);
+      end = end == std::string::npos ? o.out.size() : end + 1;
+      if (o.out.compare(at, 10, "# Program ") != 0) kept.append(o.out, at, end - at);
+      at = end;
+    }
+    o.out = kept;
+    return o;
   };
   files.add("new.syx", Bytes(o.out.begin(), o.out.end()));
   const Outcome listed = listing("new.syx");
@@ -151,8 +163,9 @@ const char* brokenRoundTrip(tev::MemoryFiles& files, const Outcome& o, bool hasL
   if (hasLinkTable) back.push_back("u.lnk");
   const Outcome rebuilt = runInMemory(files, back);
   if (rebuilt.status != 0) return "the written dump's listing is not read back";
-  files.add("again.syx", Bytes(rebuilt.out.begin(), rebuilt.out.end()));
-  if (listing("again.syx").out != listed.out) return "the listing read back lists otherwise";
+  // Under the same name: a bank's listing names its file.
+  files.add("new.syx", Bytes(rebuilt.out.begin(), rebuilt.out.end()));
+  if (listing("new.syx").out != listed.out) return "the listing read back lists otherwise";
   return nullptr;
 }
 

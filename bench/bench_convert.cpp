@@ -28,6 +28,8 @@
 #include "catalog.h"
 #include "program_listing.h"
 #include "program_loader.h"
+#include "memory_files.h"
+#include "input_files.h"
 #include "decode.h"
 #include "display_texts.h"
 #include "dump_builder.h"
@@ -212,7 +214,9 @@ void runConversion(benchmark::State& state, std::vector<const char*> args) {
 void decodeConversion(benchmark::State& state, const DumpBuilder& builder, bool verbose) {
   const ByteVec dump = builder.build();
   const tev::Bytes bytes(dump.data(), dump.size());
-  const std::string fileName = "dump.syx", noLinkFile;
+  const tev::CommentFacts facts;
+  const tev::SavedAlgorithmTexts savedTexts;
+  tev::MemoryFiles files;
   tev::Sink out;
   tev::RunOptions options;
   options.withCommentBlocks = false;
@@ -225,7 +229,7 @@ void decodeConversion(benchmark::State& state, const DumpBuilder& builder, bool 
       state.SkipWithError("not decoded");
       break;
     }
-    tev::writeProgramListing(out, options, tev::CommentFacts(), loaded, {fileName, noLinkFile});
+    tev::writeProgramListing(out, options, {facts, savedTexts, files}, loaded);
     benchmark::DoNotOptimize(out.text().data());
     benchmark::ClobberMemory();
   }

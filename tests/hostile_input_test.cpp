@@ -619,7 +619,8 @@ TEST(HostileInput, BankFiles) {
   }
 }
 
-// --split into a directory where nothing can be created: nothing is written.
+// --split into a directory where nothing can be created (not even the run's
+// own folder the files are written in first): nothing is written.
 TEST(HostileInput, SplitIntoAnUnwritableDirectory) {
   TempDir dir;
   writeFile("b.syx", analogOnly().build());
@@ -632,7 +633,7 @@ TEST(HostileInput, SplitIntoAnUnwritableDirectory) {
   const auto r = runTev({"--split", "out", "b.syx"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "tev: ERROR: cannot write out/001-Lead.syx: Permission denied; nothing was written.\n");
+  EXPECT_EQ(r.err, "tev: ERROR: cannot use directory out: Permission denied.\n");
   EXPECT_TRUE(std::filesystem::is_empty("out"));
 }
 

@@ -868,10 +868,10 @@ describe('the editor', () => {
     // Its range in words, without listing its 25,756 texts.
     assert.equal(await page.textContent('#choice-range'),
                  'Valid: 0.000 to 25.755 in steps of 0.001; or raw:N for the raw value.');
-    await page.fill('#choice-entry', '0.5');
+    await page.fill('#choice-entry', '0.5001');
     await page.click('#choice-set');
     await page.waitForSelector('#choice-refusal:not([hidden])');
-    assert.match(await page.textContent('#choice-refusal'), /no value shows "0\.5"; valid: 0\.000 to/);
+    assert.match(await page.textContent('#choice-refusal'), /no value shows "0\.5001"; valid: 0\.000 to/);
     await page.fill('#choice-entry', '0 . 5 0 0');
     let shown = await setInChooser();
     // The listing shown is that of the edited file.
